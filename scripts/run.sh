@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Vellumtide.
+# Without a display it brings up a private one (Xvfb, openbox, a session bus),
+# saves a screenshot and says where; Ctrl-C ends the program and that desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh --run
+bash scripts/build.sh release
+program=$root/build/native/vellumtide
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$program" "$@"
+fi
+
+desk=$root/tests/out/run-desktop
+rm -rf "$desk"
+eval "$(tests/harness/desktop-env.sh start "$desk" 1920x1080)" >/dev/null
+"$program" "$@" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; tests/harness/desktop-env.sh stop "$desk"' EXIT
+sleep 6
+shot=$root/tests/out/screenshot.png
+import -window root "$shot"
+echo "Vellumtide is running on the virtual display $DISPLAY (pid $pid)."
+echo "Screenshot: $shot"
+echo "Press Ctrl-C to stop."
+wait $pid

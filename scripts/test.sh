@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test layer:
+#   C++ unit tests (plain and sanitized), page logic under Node, fuzzing,
+#   and whole-program tests under a private X display and session bus.
+# Ends with one line: "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/tests/out
+mkdir -p "$out"
+: >"$out/counts"
+
+bash scripts/deps.sh --test || exit 1
+bash scripts/build.sh release || { echo "0 passed, 1 failed"; exit 1; }
+bash scripts/build.sh asan || { echo "0 passed, 1 failed"; exit 1; }
+
+count() { echo "$1 $2 $3" >>"$out/counts"; }
+
+ctest_layer() {  # name build-dir
+  local log=$out/ctest-$1.log
+  ctest --test-dir "$2" -j "$(nproc)" --output-on-failure >"$log" 2>&1
+  local total failed
+  total=$(grep -oE 'out of [0-9]+' "$log" | grep -oE '[0-9]+' | tail -n1)
+  failed=$(grep -oE '[0-9]+ tests failed' "$log" | grep -oE '[0-9]+' | tail -n1)
+  total=${total:-0}; failed=${failed:-0}
+  [ "$total" -eq 0 ] && ! grep -q 'No tests were found' "$log" && failed=1
+  grep -E '^\s*[0-9]+ - |tests passed|Failed|\*\*\*' "$log" | tail -n 20
+  count "$1" $((total - failed)) "$failed"
+}
+
+node_layer() {
+  local files=()
+  mapfile -t files < <(find tests/pages -name '*.test.js' | sort)
+  [ ${#files[@]} -eq 0 ] && return
+  local log=$out/node.log
+  node --test "${files[@]}" >"$log" 2>&1
+  local pass fail
+  pass=$(grep -E '^# pass [0-9]+' "$log" | grep -oE '[0-9]+' | tail -n1)
+  fail=$(grep -E '^# fail [0-9]+' "$log" | grep -oE '[0-9]+' | tail -n1)
+  grep -E '^not ok|^# (tests|pass|fail)' "$log"
+  count pages "${pass:-0}" "${fail:-1}"
+}
+
+script_layer() {  # name script: the script prints its own "N passed, N failed" last line
+  [ -x "$2" ] || return
+  local log=$out/$1.log
+  "$2" >"$log" 2>&1
+  local rc=$? line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n1)
+  tail -n 5 "$log"
+  if [ -n "$line" ]; then
+    count "$1" "$(echo "$line" | cut -d' ' -f1)" "$(echo "$line" | cut -d' ' -f3)"
+  else
+    count "$1" 0 1
+  fi
+  [ $rc -ne 0 ] && [ -n "$line" ] && [ "$(echo "$line" | cut -d' ' -f3)" = 0 ] && count "$1-exit" 0 1
+}
+
+program_layer() {
+  local files=()
+  mapfile -t files < <(find tests/program -name 'test_*.py' | sort)
+  [ ${#files[@]} -eq 0 ] && return
+  local log=$out/program.log
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider "${files[@]}" >"$log" 2>&1
+  local last pass fail
+  last=$(tail -n1 "$log")
+  pass=$(echo "$last" | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+')
+  fail=$(echo "$last" | grep -oE '[0-9]+ (failed|errors?)' | awk '{ s += $1 } END { print s + 0 }')
+  grep -E '^(FAILED|ERROR)' "$log" | head -n 20
+  echo "$last"
+  count program "${pass:-0}" "${fail:-0}"
+  [ -z "$pass" ] && [ -z "$fail" ] && count program-run 0 1
+}
+
+echo "== C++ unit tests";            ctest_layer unit build
+echo "== C++ unit tests, sanitized";  ctest_layer asan build-asan
+echo "== page logic";                node_layer
+echo "== fuzzing";                   script_layer fuzz scripts/fuzz.sh
+echo "== whole program";             program_layer
+
+echo "== summary"
+awk '{ printf "%-12s %4d passed, %d failed\n", $1, $2, $3; p += $2; f += $3 }
+     END { printf "%d passed, %d failed\n", p, f; exit (f > 0) }' "$out/counts"

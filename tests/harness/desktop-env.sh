@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A private desktop for tests and headless runs: Xvfb, openbox and a session bus,
+# with temporary HOME and XDG folders. Everything it starts is ended by PID.
+#
+#   eval "$(tests/harness/desktop-env.sh start DIR [WxH])"   # exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*
+#   tests/harness/desktop-env.sh stop DIR
+set -euo pipefail
+
+cmd=${1:?start|stop}
+dir=${2:?state folder}
+
+free_display() {
+  local n
+  for n in $(seq 90 199); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo "$n"; return; }
+  done
+  echo "no free display number" >&2; exit 1
+}
+
+start() {
+  local size=${1:-1920x1080}
+  mkdir -p "$dir"/{home,config,data,cache,runtime}
+  chmod 700 "$dir/runtime"
+  local n; n=$(free_display)
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
+
+  export DISPLAY=":$n" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
+  export XDG_CACHE_HOME="$dir/cache" XDG_RUNTIME_DIR="$dir/runtime" NO_AT_BRIDGE=1
+  # DISPLAY is set before the bus starts so that activated services inherit it.
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$dir/bus.address" 4>"$dir/bus.pid"
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.address")
+  openbox >"$dir/openbox.log" 2>&1 &
+  echo $! >"$dir/openbox.pid"
+  xset s off -dpms 2>/dev/null || true
+
+  for v in DISPLAY HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS; do
+    printf 'export %s=%q\n' "$v" "${!v}"
+  done | tee "$dir/env.sh"
+}
+
+stop() {
+  local f
+  for f in openbox bus xvfb; do
+    [ -f "$dir/$f.pid" ] || continue
+    kill "$(head -n1 "$dir/$f.pid")" 2>/dev/null || true
+    rm -f "$dir/$f.pid"
+  done
+}
+
+case "$cmd" in
+  start) shift 2; start "$@" ;;
+  stop) stop ;;
+  *) echo "usage: $0 start|stop DIR [WxH]" >&2; exit 2 ;;
+esac
