@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+#include "state/app.h"
+#include "state/records.h"
+#include "state/settings.h"
+
+// The settings and account files in the configuration folder.
+namespace vt {
+
+// "settings.json" at start: the defaults when it is missing or unreadable in any way.
+// An unreadable file is kept as "settings.json.bad" when the first save replaces it.
+Settings read_settings_file(const std::filesystem::path& dir);
+
+// Writes "settings.json" through "settings.json.tmp" (flushed to disk, then renamed over).
+// Saves from all threads take their turn; errors are dropped. Creates the folder first.
+void write_settings_file(const std::filesystem::path& dir, const Settings& settings);
+
+// Copies App.settings under its lock and writes the copy without holding it.
+void save_settings(App& app);
+
+// "account.json" at start: signed out (empty account) when missing or unreadable.
+Account read_account_file(const std::filesystem::path& dir);
+
+// Writes "account.json" (folder 0700, file 0600, through a temporary file and a rename) while
+// the token is not empty, deletes it otherwise. Errors are dropped. Callers hold App.account.
+void save_account(const std::filesystem::path& dir, const Account& account);
+
+}  // namespace vt
