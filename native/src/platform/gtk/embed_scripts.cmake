@@ -1,0 +1,11 @@
+# Writes OUT: one `extern const char* const kScript_<name>` per script in SCRIPTS (a ;-list of .js files).
+separate_arguments(scripts UNIX_COMMAND "${SCRIPTS}")
+set(text "// Generated from platform/gtk/js at build time.\nnamespace vt::platform::gtk {\n")
+foreach(script ${scripts})
+  get_filename_component(name ${script} NAME_WE)
+  string(MAKE_C_IDENTIFIER ${name} id)
+  file(READ ${script} body)
+  string(APPEND text "extern const char* const kScript_${id};\nconst char* const kScript_${id} = R\"vtjs(${body})vtjs\";\n")
+endforeach()
+string(APPEND text "}  // namespace vt::platform::gtk\n")
+file(WRITE ${OUT} "${text}")

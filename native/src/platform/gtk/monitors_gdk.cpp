@@ -1,0 +1,46 @@
+// The monitor list as GDK reports the RandR monitors.
+
+#include <gdk/gdk.h>
+
+#include "platform/loop.h"
+#include "platform/monitors.h"
+
+namespace vt::platform {
+
+namespace {
+
+std::vector<DisplayMonitor> read_monitors() {
+    std::vector<DisplayMonitor> list;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return list;
+    int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        if (monitor == nullptr) continue;
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        int scale = gdk_monitor_get_scale_factor(monitor);
+        const char* model = gdk_monitor_get_model(monitor);  // the RandR output name on X11
+        DisplayMonitor entry;
+        entry.name = model != nullptr ? model : "";
+        entry.x = area.x * scale;
+        entry.y = area.y * scale;
+        entry.w = static_cast<std::uint32_t>(area.width * scale);
+        entry.h = static_cast<std::uint32_t>(area.height * scale);
+        entry.scale = scale;
+        entry.primary = gdk_monitor_is_primary(monitor);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+class GdkMonitors final : public Monitors {
+public:
+    std::vector<DisplayMonitor> list() override { return call_main_for(read_monitors); }
+};
+
+}  // namespace
+
+std::unique_ptr<Monitors> make_gdk_monitors() { return std::make_unique<GdkMonitors>(); }
+
+}  // namespace vt::platform

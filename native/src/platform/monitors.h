@@ -1,0 +1,32 @@
+#pragma once
+// The displays as the window system reports them.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt::platform {
+
+struct DisplayMonitor {
+    std::string name;  // output name such as "HDMI-1"; empty when it has none
+    std::int32_t x = 0;
+    std::int32_t y = 0;  // physical pixels of the virtual screen
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    double scale = 1.0;
+    bool primary = false;
+};
+
+class Monitors {
+public:
+    virtual ~Monitors() = default;
+    // Every monitor, in the window system's order; empty when none can be read. Any thread.
+    virtual std::vector<DisplayMonitor> list() = 0;
+};
+
+// The monitors GDK reports; defined in platform/gtk.
+std::unique_ptr<Monitors> make_gdk_monitors();
+
+}  // namespace vt::platform
