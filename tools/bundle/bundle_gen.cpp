@@ -63,7 +63,8 @@ Options parse_options(int argc, char** argv) {
         }
     }
     if (o.list.empty() || o.dist.empty() || o.out.empty()) {
-        throw std::runtime_error("usage: vt-bundle-gen --list FILE --dist DIR --out FILE [--icon SIZE=PNG]...");
+        throw std::runtime_error(
+            "usage: vt-bundle-gen --list FILE --dist DIR --out FILE [--icon SIZE=PNG]...");
     }
     return o;
 }

@@ -10,8 +10,9 @@ UpdaterConfig updater_config() {
     return {
         .endpoints = {"https://updates.vellumtide.com/latest.json"},
         // Key id 6EF13A044C510CFA; the secret half stays with whoever signs releases.
-        .public_key = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNkVGMTNBMDQ0QzUxMENGQQpSV1Q2REZG"
-                      "TUJEcnhiaG9uU3VSRFNSdHB1Vm9YNHE3OHJZTVh4Tk9XcEJFN2lUeUJZWW9XaktGRQo=",
+        .public_key =
+            "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNkVGMTNBMDQ0QzUxMENGQQpSV1Q2REZG"
+            "TUJEcnhiaG9uU3VSRFNSdHB1Vm9YNHE3OHJZTVh4Tk9XcEJFN2lUeUJZWW9XaktGRQo=",
         .install_mode = "passive",
     };
 }

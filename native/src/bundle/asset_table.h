@@ -21,8 +21,8 @@ std::span<const Asset> assets();
 std::span<const std::string_view> script_digests();
 
 struct WindowIcon {
-    int size;               // square, in pixels
-    std::string_view png;   // the product mark at that size
+    int size;              // square, in pixels
+    std::string_view png;  // the product mark at that size
 };
 
 // The product mark in every size windows may ask for, smallest first.

@@ -27,7 +27,8 @@ std::optional<std::string> brotli_decompress(std::string_view stream, std::size_
     for (;;) {
         size_t out_left = out.size() - written;
         auto* next_out = reinterpret_cast<uint8_t*>(out.data()) + written;
-        auto result = BrotliDecoderDecompressStream(decoder.get(), &in_left, &in, &out_left, &next_out, nullptr);
+        auto result =
+            BrotliDecoderDecompressStream(decoder.get(), &in_left, &in, &out_left, &next_out, nullptr);
         written = out.size() - out_left;
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:

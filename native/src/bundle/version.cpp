@@ -3,7 +3,8 @@
 namespace vt::bundle {
 
 std::string to_string(const Version& v) {
-    std::string text = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+    std::string text =
+        std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
     if (!v.pre.empty()) text += "-" + v.pre;
     if (!v.build.empty()) text += "+" + v.build;
     return text;
