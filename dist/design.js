@@ -698,9 +698,1576 @@
 
   /* ── renderer ─────────────────────────────────────────────────────── */
 
+  // Layout rules shared by every view of the page; the widget rules follow in the widgets section.
+  var RENDER_CSS = [
+    '.dz{position:absolute;inset:0;container:dz/size;overflow:hidden;isolation:isolate;font-variant-numeric:tabular-nums}',
+    '.dz>.l{position:absolute;inset:0;pointer-events:none}',
+    '.dz>.im{inset:-6%;background-repeat:no-repeat}',
+    '.dz>.im>i{position:absolute;inset:0;background-repeat:no-repeat;transition:opacity 1.6s}',
+    '.dz>.gr{inset:-10%}',
+    '.dz-el{position:absolute;left:calc(var(--x)*1%);top:calc(var(--y)*1%);font-size:calc(var(--s)*1cqmin);' +
+      'transform:translate(-50%,-50%) rotate(calc(var(--r)*1deg));line-height:1;white-space:pre;z-index:2}',
+    '@container dz (max-aspect-ratio:1/1){.dz-el{left:calc(var(--px,var(--x))*1%);top:calc(var(--py,var(--y))*1%);' +
+      'font-size:calc(var(--ps,var(--s))*1cqmin)}}',
+    '.dz-el.al-left{transform:translate(0,-50%) rotate(calc(var(--r)*1deg));transform-origin:0 50%}',
+    '.dz-el.al-right{transform:translate(-100%,-50%) rotate(calc(var(--r)*1deg));transform-origin:100% 50%}',
+    '.dz-el .tx{display:block}',
+    '.dz-el .stk{display:block;line-height:.82}',
+    '.dz-el.box{width:1em}',
+    '.dz-el img{display:block;width:1em;height:auto;pointer-events:none;-webkit-user-drag:none;user-select:none}',
+    '.dz-el .bl{opacity:var(--bo,1)}',
+    '.dz-el .dial{display:block;width:1em;height:1em;overflow:visible}',
+    '.dz-el .sh{box-sizing:border-box}',
+    '.dz-el .tk{width:1em;overflow:hidden}',
+    '.dz-el .fl{height:100%;width:0}',
+    '.dz .au i{position:absolute;width:70cqmax;height:70cqmax;border-radius:50%;filter:blur(8cqmin);opacity:.75;' +
+      'animation:dzau calc(26s / var(--sp,1)) ease-in-out infinite alternate}',
+    '@media (prefers-reduced-motion:reduce){.dz,.dz *{animation:none!important}}',
+    '@keyframes dzflow{0%{background-position:0% 50%}50%{background-position:100% 50%}100%{background-position:0% 50%}}',
+    '@keyframes dzpulse{50%{filter:brightness(1.18) saturate(1.15)}}',
+    '@keyframes dzau{50%{transform:translate(8%,-6%) scale(1.15)}100%{transform:translate(-6%,6%) scale(.9)}}',
+    '@keyframes dzgrain{0%{transform:translate(0,0)}25%{transform:translate(-3%,2%)}' +
+      '50%{transform:translate(2%,-3%)}75%{transform:translate(-2%,-2%)}100%{transform:translate(0,0)}}'
+  ].join('\n');
+
+  // A 220 px tile of fractal noise for the film grain.
+  var GRAIN_TILE = 'url("data:image/svg+xml,' + encodeURIComponent(
+    '<svg xmlns="http://www.w3.org/2000/svg" width="220" height="220"><filter id="n"><feTurbulence ' +
+    'type="fractalNoise" baseFrequency="0.85" numOctaves="3" stitchTiles="stitch"/></filter>' +
+    '<rect width="100%" height="100%" filter="url(#n)"/></svg>') + '")';
+
+  var LAYER_NAMES = ['bg', 'im', 'an', 'dim', 'vig', 'gr'];
+  var BOX_TYPES = ['shape', 'image', 'analog', 'bar', 'widget'];
+  var AURORA_BLOBS = [
+    { left: '-15%', top: '-25%', delay: '0s' },
+    { left: '45%', top: '5%', delay: '-8s' },
+    { left: '15%', top: '45%', delay: '-16s' }
+  ];
+  var DATE_OPTIONS = {
+    full: { weekday: 'long', month: 'long', day: 'numeric' },
+    long: { year: 'numeric', month: 'long', day: 'numeric' },
+    md: { month: 'long', day: 'numeric' },
+    wd: { weekday: 'long' },
+    wds: { weekday: 'short' },
+    num: { year: 'numeric', month: '2-digit', day: '2-digit' },
+    year: { year: 'numeric' },
+    month: { month: 'long' }
+  };
+  var SHORT_WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+  var MAX_FRAME_STEP_MS = 100;
+  var MAX_FORMATTERS = 400;
+
+  var liveViews = [];
+  var styleSheetAdded = false;
+  var frameRequest = 0;
+  var lastFrameTime = null;
+  var formatters = new Map();
+
+  function twoDigits(n) {
+    return (n < 10 ? '0' : '') + n;
+  }
+
+  function isTextType(type) {
+    return TEXT.indexOf(type) >= 0;
+  }
+
+  // The browser's language, or "en" when it names none the date formatter accepts (a bare "C" locale, say).
+  function defaultLocale() {
+    var language = typeof navigator !== 'undefined' && navigator.language;
+    try {
+      return (language && Intl.getCanonicalLocales(language)[0]) || 'en';
+    } catch (e) {
+      return 'en';
+    }
+  }
+
+  // Date formatters are costly to make and cheap to reuse; the cache is emptied rather than grown past its cap.
+  function dateFormatter(locale, options) {
+    var key = locale + JSON.stringify(options);
+    var f = formatters.get(key);
+    if (!f) {
+      if (formatters.size > MAX_FORMATTERS) formatters.clear();
+      f = new Intl.DateTimeFormat(locale, options);
+      formatters.set(key, f);
+    }
+    return f;
+  }
+
+  function inZone(options, tz) {
+    return tz ? Object.assign({ timeZone: tz }, options) : options;
+  }
+
+  function partsOf(formatter, instant) {
+    var out = {};
+    formatter.formatToParts(instant).forEach(function (p) { out[p.type] = p.value; });
+    return out;
+  }
+
+  function clockAt(instant, tz) {
+    if (!tz) {
+      return {
+        d: instant, h: instant.getHours(), m: instant.getMinutes(), s: instant.getSeconds(),
+        ms: instant.getMilliseconds(), Y: instant.getFullYear(), M: instant.getMonth(), D: instant.getDate(),
+        wd: instant.getDay()
+      };
+    }
+    var p = partsOf(dateFormatter('en-US', {
+      timeZone: tz, hourCycle: 'h23', year: 'numeric', month: 'numeric', day: 'numeric',
+      hour: 'numeric', minute: 'numeric', second: 'numeric', weekday: 'short'
+    }), instant);
+    return {
+      d: instant, h: Number(p.hour) % 24, m: Number(p.minute), s: Number(p.second), ms: instant.getMilliseconds(),
+      Y: Number(p.year), M: Number(p.month) - 1, D: Number(p.day), wd: SHORT_WEEKDAYS.indexOf(p.weekday)
+    };
+  }
+
+  function now(tz) {
+    return clockAt(new Date(), tz || '');
+  }
+
+  // Midnight UTC of a calendar day; months and days outside the calendar roll over, years below 100 stay as given.
+  function utcDay(y, m, d) {
+    var t = new Date(0);
+    t.setUTCFullYear(y, m, d);
+    return t.getTime();
+  }
+
+  function progress(unit, c) {
+    var sec = c.s + c.ms / 1000;
+    var min = c.m + sec / 60;
+    var hr = c.h + min / 60;
+    switch (unit) {
+      case 'minute': return sec / 60;
+      case 'hour': return min / 60;
+      case 'day': return hr / 24;
+      case 'week': return (((c.wd + 6) % 7) + hr / 24) / 7;
+      case 'month': return (c.D - 1 + hr / 24) / new Date(utcDay(c.Y, c.M + 1, 0)).getUTCDate();
+      case 'year': return (utcDay(c.Y, c.M, c.D) - utcDay(c.Y, 0, 1) + hr * 3600000) /
+        (utcDay(c.Y + 1, 0, 1) - utcDay(c.Y, 0, 1));
+      default: return 0;
+    }
+  }
+
+  function shows24Hours(view) {
+    var h24 = view.opts.h24;
+    return h24 === true || (h24 == null && view.design.h24);
+  }
+
+  function timeMarkup(el, c, h24, blinkOn) {
+    var hour = h24 ? c.h : (c.h % 12 || 12);
+    var H = el.pad ? twoDigits(hour) : String(hour);
+    var M = twoDigits(c.m);
+    var sep = escapeHTML(el.sep);
+    if (el.blink && !blinkOn) sep = '<span class="bl" style="--bo:.15">' + sep + '</span>';
+    switch (el.fmt) {
+      case 'hms': return H + sep + M + sep + twoDigits(c.s);
+      case 'stack': return '<span class="stk">' + H + '</span><span class="stk">' + M + '</span>';
+      case 'h': return H;
+      case 'm': return M;
+      default: return H + sep + M;
+    }
+  }
+
+  function dateText(df, c, opts) {
+    if (df === 'iso') return c.Y + '-' + twoDigits(c.M + 1) + '-' + twoDigits(c.D);
+    try {
+      return dateFormatter(opts.locale, inZone(DATE_OPTIONS[df], opts.tz)).format(c.d);
+    } catch (e) {
+      return '';
+    }
+  }
+
+  function dayPeriod(c, opts) {
+    try {
+      var p = partsOf(dateFormatter(opts.locale, inZone({ hour: 'numeric', hourCycle: 'h12' }, opts.tz)), c.d);
+      if (p.dayPeriod) return p.dayPeriod;
+    } catch (e) { /* the fallback below */ }
+    return c.h < 12 ? 'AM' : 'PM';
+  }
+
+  // ── building a view ──
+
+  function addStyleSheet() {
+    if (styleSheetAdded) return;
+    var style = document.createElement('style');
+    style.textContent = RENDER_CSS + '\n' + WIDGET_CSS;
+    document.head.appendChild(style);
+    styleSheetAdded = true;
+  }
+
+  function gradientStops(stops) {
+    return stops.map(function (s) { return s[0] + ' ' + s[1] + '%'; }).join(',');
+  }
+
+  function fillLayer(layer, bg) {
+    var st = layer.style;
+    var stops = gradientStops(bg.stops);
+    if (bg.kind === 'solid') st.background = bg.color;
+    else if (bg.kind === 'linear') st.backgroundImage = 'linear-gradient(' + bg.angle + 'deg,' + stops + ')';
+    else if (bg.kind === 'radial') st.backgroundImage = 'radial-gradient(circle farthest-corner at 50% 45%,' + stops + ')';
+    else st.backgroundImage = 'conic-gradient(from ' + bg.angle + 'deg at 50% 50%,' + stops + ')';
+    if (bg.anim === 'flow' && bg.kind !== 'solid') {
+      st.backgroundSize = '300% 300%';
+      st.animation = 'dzflow ' + 24 / bg.speed + 's ease-in-out infinite';
+    } else if (bg.anim === 'pulse') {
+      st.animation = 'dzpulse ' + 10 / bg.speed + 's ease-in-out infinite';
+    }
+  }
+
+  function pictureLayer(view, layer, bg) {
+    var list = (bg.img ? [bg.img] : []).concat(bg.slides);
+    if (!list.length) return;
+    layer.style.filter = 'blur(' + 0.5 * bg.blur + 'cqmin) brightness(' + bg.bright + '%) saturate(' + bg.sat + '%)';
+    var boxes = list.map(function (src, i) {
+      var box = document.createElement('i');
+      box.style.backgroundImage = 'url("' + srcURL(src) + '")';
+      box.style.backgroundPosition = bg.pos;
+      box.style.backgroundSize = bg.fit;
+      box.style.opacity = i === 0 ? '1' : '0';
+      layer.appendChild(box);
+      return box;
+    });
+    if (boxes.length < 2 || view.opts.live === false) return;
+    var shown = 0;
+    view.slideTimer = setInterval(function () {
+      boxes[shown].style.opacity = '0';
+      shown = (shown + 1) % boxes.length;
+      boxes[shown].style.opacity = '1';
+    }, bg.every * 1000);
+  }
+
+  function animationLayer(view, layer, bg) {
+    if (bg.anim === 'aurora') {
+      layer.classList.add('au');
+      layer.style.setProperty('--sp', String(bg.speed));
+      bg.stops.slice(0, 3).forEach(function (stop, i) {
+        var blob = document.createElement('i');
+        var place = AURORA_BLOBS[i];
+        blob.style.background = stop[0];
+        blob.style.left = place.left;
+        blob.style.top = place.top;
+        blob.style.animationDelay = place.delay;
+        layer.appendChild(blob);
+      });
+    } else if (PARTICLE_KINDS.indexOf(bg.anim) >= 0) {
+      var canvas = document.createElement('canvas');
+      canvas.style.cssText = 'width:100%;height:100%;display:block';
+      layer.appendChild(canvas);
+      view.particleLayer = particles(canvas, bg);
+    }
+  }
+
+  function fillLayers(view, layers, bg) {
+    fillLayer(layers.bg, bg);
+    pictureLayer(view, layers.im, bg);
+    animationLayer(view, layers.an, bg);
+    if (bg.dim > 0) {
+      layers.dim.style.background = '#000';
+      layers.dim.style.opacity = String(bg.dim);
+    }
+    if (bg.vignette > 0) {
+      layers.vig.style.background = 'radial-gradient(ellipse at center,transparent ' + (60 - 40 * bg.vignette) +
+        '%,rgba(0,0,0,' + (0.35 + 0.55 * bg.vignette) + ') 100%)';
+    }
+    if (bg.grain > 0) {
+      var gr = layers.gr.style;
+      gr.backgroundImage = GRAIN_TILE;
+      gr.opacity = String(0.35 * bg.grain);
+      gr.mixBlendMode = 'overlay';
+      gr.animation = 'dzgrain .9s steps(1,end) infinite';
+    }
+  }
+
+  function makeElementNode(el) {
+    var node = document.createElement('div');
+    node.setAttribute('data-id', el.id);
+    var entry = { node: node, el: null, holder: null, last: null, look: null, hands: null, fill: null, width: '' };
+    var inner;
+    switch (el.type) {
+      case 'image':
+        inner = document.createElement('img');
+        inner.alt = '';
+        inner.draggable = false;
+        break;
+      case 'bar':
+        inner = document.createElement('div');
+        inner.className = 'tk';
+        entry.fill = document.createElement('div');
+        entry.fill.className = 'fl';
+        inner.appendChild(entry.fill);
+        break;
+      case 'widget':
+        inner = document.createElement('div');
+        inner.className = 'wgt';
+        break;
+      case 'shape':
+        inner = document.createElement('div');
+        inner.className = 'sh';
+        break;
+      case 'analog':
+        inner = document.createElement('div');
+        break;
+      default:
+        inner = document.createElement('span');
+        inner.className = 'tx';
+    }
+    node.appendChild(inner);
+    entry.holder = inner;
+    return entry;
+  }
+
+  function teardown(view) {
+    if (view.particleLayer) view.particleLayer.stop();
+    view.particleLayer = null;
+    if (view.slideTimer) clearInterval(view.slideTimer);
+    view.slideTimer = 0;
+  }
+
+  function buildView(view) {
+    teardown(view);
+    var root = view.root;
+    while (root.firstChild) root.removeChild(root.firstChild);
+    view.entries = new Map();
+    var layers = {};
+    LAYER_NAMES.forEach(function (name) {
+      var layer = document.createElement('div');
+      layer.className = 'l ' + name;
+      root.appendChild(layer);
+      layers[name] = layer;
+    });
+    view.layers = layers;
+    if (!view.opts.transparent) fillLayers(view, layers, view.design.bg);
+    view.design.els.forEach(function (el) {
+      var entry = makeElementNode(el);
+      root.appendChild(entry.node);
+      view.entries.set(el.id, entry);
+      styleElement(entry, el, view.design.pl[el.id]);
+    });
+    view.lastSecond = -1;
+  }
+
+  // ── styling elements ──
+
+  function familyList(font) {
+    return '"' + famOf(font) + '", system-ui, sans-serif';
+  }
+
+  function filterOf(el) {
+    var parts = [];
+    if (el.sh) parts.push('drop-shadow(' + el.sh.x + 'em ' + el.sh.y + 'em ' + el.sh.b + 'em ' + el.sh.c + ')');
+    if (el.glow) {
+      parts.push('drop-shadow(0 0 ' + 0.5 * el.glow.b + 'em ' + el.glow.c + ')');
+      parts.push('drop-shadow(0 0 ' + el.glow.b + 'em ' + el.glow.c + ')');
+    }
+    return parts.length ? parts.join(' ') : 'none';
+  }
+
+  function setBackdropBlur(st, px) {
+    var value = px > 0 ? 'blur(' + px + 'px)' : '';
+    st.backdropFilter = value;
+    st.webkitBackdropFilter = value;
+  }
+
+  function styleTextFace(st, el) {
+    st.fontFamily = familyList(el.font);
+    st.fontWeight = String(el.w);
+    st.fontStyle = el.it ? 'italic' : 'normal';
+    st.letterSpacing = el.ls + 'em';
+    st.textTransform = el.up ? 'uppercase' : 'none';
+  }
+
+  function styleText(entry, el) {
+    loadFont(el.font);
+    var node = entry.node.style;
+    var st = entry.holder.style;
+    styleTextFace(st, el);
+    st.textAlign = el.al;
+    st.fontVariantNumeric = el.tab === false ? 'normal' : 'tabular-nums';
+    if (el.grad) {
+      st.backgroundImage = 'linear-gradient(' + el.grad.a + 'deg,' + el.grad.from + ',' + el.grad.to + ')';
+      st.webkitBackgroundClip = 'text';
+      st.backgroundClip = 'text';
+      st.color = 'transparent';
+    } else {
+      st.backgroundImage = '';
+      st.webkitBackgroundClip = '';
+      st.backgroundClip = '';
+      st.color = el.color;
+    }
+    st.webkitTextStroke = el.st ? el.st.w + 'em ' + el.st.c : '';
+    var p = el.plate;
+    node.background = p ? p.c : '';
+    node.padding = p ? 0.6 * p.p + 'em ' + p.p + 'em' : '';
+    node.borderRadius = p ? p.r + 'em' : '';
+    node.border = p && p.bc !== 'transparent' ? '1px solid ' + p.bc : '';
+    setBackdropBlur(node, p ? p.blur : 0);
+  }
+
+  function styleShape(entry, el) {
+    var st = entry.holder.style;
+    var round = el.k === 'circle' || el.k === 'ring';
+    st.width = '1em';
+    st.height = round ? '1em' : el.ar + 'em';
+    st.borderRadius = round ? '50%' : el.k === 'pill' ? '999em' : el.r + 'em';
+    st.background = el.k === 'ring' ? 'transparent' : el.fill;
+    if (el.k === 'ring') st.border = Math.max(el.bw, 0.01) + 'em solid ' + el.bc;
+    else st.border = el.bw > 0 ? el.bw + 'em solid ' + el.bc : 'none';
+    setBackdropBlur(st, el.bblur);
+  }
+
+  function styleImage(entry, el) {
+    var img = entry.holder;
+    var src = el.src ? srcURL(el.src) : '';
+    if (!src) img.removeAttribute('src');
+    else if (img.getAttribute('src') !== src) img.setAttribute('src', src);
+    img.style.borderRadius = el.r + 'em';
+    img.style.transform = el.flip ? 'scaleX(-1)' : '';
+  }
+
+  function dialLine(angle, from, to) {
+    var sin = Math.sin(angle), cos = Math.cos(angle);
+    return 'x1="' + (from * sin).toFixed(2) + '" y1="' + (-from * cos).toFixed(2) +
+      '" x2="' + (to * sin).toFixed(2) + '" y2="' + (-to * cos).toFixed(2) + '"';
+  }
+
+  function dialMarkup(el) {
+    var ticks = '';
+    for (var i = 0; i < 60; i++) {
+      var major = i % 5 === 0;
+      if (!major && !el.minor) continue;
+      ticks += '<line ' + dialLine(i * Math.PI / 30, 90, major ? 77 : 85) + ' stroke-width="' +
+        (major ? '2.6' : '1" opacity=".55') + '"/>';
+    }
+    var numerals = '';
+    if (el.num) {
+      for (var n = 1; n <= 12; n++) {
+        var a = n * Math.PI / 6;
+        numerals += '<text x="' + (64 * Math.sin(a)).toFixed(1) + '" y="' + (-64 * Math.cos(a) + 4.5).toFixed(1) +
+          '">' + n + '</text>';
+      }
+      numerals = '<g fill="' + escapeAttr(el.tick) + '" font-size="13" text-anchor="middle" font-family="' +
+        escapeAttr("'" + famOf(el.font) + "', system-ui, sans-serif") + '">' + numerals + '</g>';
+    }
+    return '<svg class="dial" viewBox="-100 -100 200 200" aria-hidden="true">' +
+      '<circle r="96" fill="' + escapeAttr(el.face) + '" stroke="' + escapeAttr(el.ring) + '" stroke-width="2"/>' +
+      '<g stroke="' + escapeAttr(el.tick) + '" stroke-linecap="round">' + ticks + '</g>' + numerals +
+      '<g stroke="' + escapeAttr(el.hand) + '" stroke-linecap="round">' +
+      '<line class="hh" y1="12" y2="-46" stroke-width="6"/><line class="hm" y1="14" y2="-74" stroke-width="3.6"/></g>' +
+      '<g class="hs"' + (el.secOn ? '' : ' display="none"') + '>' +
+      '<line y1="22" y2="-82" stroke="' + escapeAttr(el.secc) + '" stroke-width="1.4" stroke-linecap="round"/>' +
+      '<circle r="3.6" fill="' + escapeAttr(el.secc) + '"/></g></svg>';
+  }
+
+  function styleAnalog(entry, el) {
+    var look = JSON.stringify([el.face, el.ring, el.tick, el.hand, el.secc, el.num, el.secOn, el.minor, el.font]);
+    if (look === entry.look) return;
+    entry.look = look;
+    entry.holder.innerHTML = dialMarkup(el);
+    entry.hands = ['.hh', '.hm', '.hs'].map(function (sel) { return entry.holder.querySelector(sel); });
+  }
+
+  function hasNoBorder(color) {
+    return color === 'transparent' || /^rgba\(.*,\s*0\s*\)$/i.test(color);
+  }
+
+  function styleWidget(entry, el) {
+    loadFont(el.font);
+    var card = entry.holder;
+    var st = card.style;
+    styleTextFace(st, el);
+    st.color = el.color;
+    st.background = el.bgc;
+    st.borderRadius = 10 * el.rad + 'em';
+    st.padding = 10 * el.pad + 'em';
+    st.border = hasNoBorder(el.bc) ? 'none' : '.08em solid ' + el.bc;
+    setBackdropBlur(st, el.blur);
+    st.setProperty('--ac', el.accent);
+    card.className = 'wgt v-' + el.v;
+    entry.last = null;
+  }
+
+  function styleBar(entry, el) {
+    var track = entry.holder.style;
+    var radius = el.r * el.ar * 0.5 + 'em';
+    track.height = el.ar + 'em';
+    track.background = el.track;
+    track.borderRadius = radius;
+    entry.fill.style.background = el.fill;
+    entry.fill.style.borderRadius = radius;
+  }
+
+  function styleElement(entry, el, place) {
+    var node = entry.node;
+    var st = node.style;
+    st.setProperty('--x', String(el.x));
+    st.setProperty('--y', String(el.y));
+    st.setProperty('--s', String(el.s));
+    st.setProperty('--r', String(el.rot));
+    ['x', 'y', 's'].forEach(function (k) {
+      if (place) st.setProperty('--p' + k, String(place[k]));
+      else st.removeProperty('--p' + k);
+    });
+    var text = isTextType(el.type);
+    node.className = 'dz-el t-' + el.type + (BOX_TYPES.indexOf(el.type) >= 0 ? ' box' : '') +
+      (text && el.al !== 'center' ? ' al-' + el.al : '');
+    st.opacity = String(el.op);
+    st.mixBlendMode = el.blend;
+    st.display = el.hide ? 'none' : '';
+    st.filter = filterOf(el);
+    if (text) styleText(entry, el);
+    else if (el.type === 'shape') styleShape(entry, el);
+    else if (el.type === 'image') styleImage(entry, el);
+    else if (el.type === 'analog') styleAnalog(entry, el);
+    else if (el.type === 'widget') styleWidget(entry, el);
+    else if (el.type === 'bar') styleBar(entry, el);
+    entry.el = el;
+  }
+
+  // ── drawing ──
+
+  function writeMarkup(entry, html) {
+    if (html === entry.last) return;
+    entry.holder.innerHTML = html;
+    entry.last = html;
+  }
+
+  function writeText(entry, text) {
+    if (text === entry.last) return;
+    entry.holder.textContent = text;
+    entry.last = text;
+  }
+
+  function textPass(view, c) {
+    var h24 = shows24Hours(view);
+    var opts = view.opts;
+    view.design.els.forEach(function (el) {
+      var entry = view.entries.get(el.id);
+      if (el.hide || !entry) return;
+      switch (el.type) {
+        case 'widget': writeMarkup(entry, widgetHTML(el, c, opts)); break;
+        case 'time': writeMarkup(entry, timeMarkup(el, c, h24, view.blinkOn)); break;
+        case 'sec': writeText(entry, twoDigits(c.s)); break;
+        case 'ampm': writeText(entry, dayPeriod(c, opts)); break;
+        case 'date': writeText(entry, dateText(el.df, c, opts)); break;
+        case 'text': writeText(entry, el.text); break;
+      }
+    });
+  }
+
+  function turnHands(entry, c) {
+    var sec = c.s + c.ms / 1000;
+    var min = c.m + sec / 60;
+    var angles = [30 * ((c.h % 12) + min / 60), 6 * min, 6 * sec];
+    entry.hands.forEach(function (hand, i) {
+      hand.setAttribute('transform', 'rotate(' + angles[i].toFixed(2) + ')');
+    });
+  }
+
+  function fillBar(entry, el, c) {
+    var width = (100 * progress(el.unit, c)).toFixed(2) + '%';
+    if (width === entry.width) return;
+    entry.fill.style.width = width;
+    entry.width = width;
+  }
+
+  function drawView(view, step) {
+    var second = Math.floor(Date.now() / 1000);
+    var moving = view.design.els.some(function (el) {
+      return !el.hide && (el.type === 'analog' || el.type === 'bar');
+    });
+    if (second !== view.lastSecond || moving) {
+      var c = now(view.opts.tz);
+      if (second !== view.lastSecond) {
+        view.lastSecond = second;
+        view.blinkOn = !view.blinkOn;
+        textPass(view, c);
+      }
+      view.design.els.forEach(function (el) {
+        var entry = view.entries.get(el.id);
+        if (el.hide || !entry) return;
+        if (el.type === 'analog') turnHands(entry, c);
+        else if (el.type === 'bar') fillBar(entry, el, c);
+      });
+    }
+    if (view.particleLayer && view.opts.live) view.particleLayer.draw(step);
+  }
+
+  function requestFrame() {
+    frameRequest = root.requestAnimationFrame(onFrame);
+  }
+
+  function onFrame(time) {
+    frameRequest = 0;
+    var step = lastFrameTime === null ? 0 : Math.max(0, Math.min(MAX_FRAME_STEP_MS, time - lastFrameTime));
+    lastFrameTime = time;
+    liveViews.slice().forEach(function (view) {
+      if (!view.root.isConnected) destroyView(view);
+      else drawView(view, step);
+    });
+    if (liveViews.length && !frameRequest) requestFrame();
+  }
+
+  function destroyView(view) {
+    var i = liveViews.indexOf(view);
+    if (i >= 0) liveViews.splice(i, 1);
+    view.dead = true;
+    teardown(view);
+    if (view.root.parentNode) view.root.parentNode.removeChild(view.root);
+    if (!liveViews.length && frameRequest) {
+      root.cancelAnimationFrame(frameRequest);
+      frameRequest = 0;
+    }
+  }
+
+  function redrawViews() {
+    liveViews.forEach(function (view) { view.lastSecond = -1; });
+  }
+
+  function sameElementList(a, b) {
+    return a.length === b.length && a.every(function (el, i) { return el.id === b[i].id && el.type === b[i].type; });
+  }
+
+  function updateView(view, design, full) {
+    if (view.dead) return;
+    var next = clean(design);
+    var previous = view.design;
+    view.design = next;
+    if (full || JSON.stringify(next.bg) !== JSON.stringify(previous.bg) || !sameElementList(next.els, previous.els)) {
+      buildView(view);
+      return;
+    }
+    next.els.forEach(function (el) {
+      styleElement(view.entries.get(el.id), el, next.pl[el.id]);
+    });
+    view.lastSecond = -1;
+  }
+
+  function mount(host, design, options) {
+    addStyleSheet();
+    var view = {
+      root: document.createElement('div'),
+      opts: Object.assign({ tz: '', locale: defaultLocale(), h24: null, transparent: false, live: true }, options),
+      design: clean(design),
+      entries: new Map(),
+      layers: null,
+      particleLayer: null,
+      slideTimer: 0,
+      lastSecond: -1,
+      blinkOn: true,
+      dead: false
+    };
+    view.root.className = 'dz';
+    host.appendChild(view.root);
+    buildView(view);
+    liveViews.push(view);
+    if (!frameRequest) requestFrame();
+    return Object.freeze({
+      root: view.root,
+      get design() { return view.design; },
+      set: function (options) {
+        Object.assign(view.opts, options);
+        view.lastSecond = -1;
+      },
+      update: function (design, full) { updateView(view, design, full); },
+      node: function (id) {
+        var entry = view.entries.get(id);
+        return entry ? entry.node : undefined;
+      },
+      destroy: function () { destroyView(view); }
+    });
+  }
+
+  // ── still pictures for gallery previews ──
+
+  var SNAPSHOT_DEFAULTS = { w: 1200, h: 630, type: 'image/jpeg', q: 0.86 };
+  var WIDGET_SAMPLES = {
+    weather: function () { return '21°'; },
+    todo: function () { return 'To-do'; },
+    dday: function (el) { return el.label || 'D-DAY'; },
+    cal: function (el, c) { return String(c.D); },
+    city: function (el, c) { return (el.label || cityOf(el.tz)) + ' ' + twoDigits(c.h) + ':' + twoDigits(c.m); }
+  };
+
+  function loadPicture(src) {
+    return new Promise(function (resolve) {
+      if (!src) return resolve(null);
+      var img = new Image();
+      img.onload = function () { resolve(img); };
+      img.onerror = function () { resolve(null); };
+      img.src = srcURL(src);
+    });
+  }
+
+  function canvasGradient(ctx, bg, w, h) {
+    var g;
+    if (bg.kind === 'radial') {
+      g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.hypot(w, h) / 2);
+    } else if (bg.kind === 'conic' && ctx.createConicGradient) {
+      g = ctx.createConicGradient(0, w / 2, h / 2);
+    } else {
+      var a = (bg.angle - 90) * Math.PI / 180;
+      var dx = Math.cos(a), dy = Math.sin(a);
+      var half = Math.abs(w / 2 * dx) + Math.abs(h / 2 * dy);
+      g = ctx.createLinearGradient(w / 2 - dx * half, h / 2 - dy * half, w / 2 + dx * half, h / 2 + dy * half);
+    }
+    bg.stops.forEach(function (s) {
+      try {
+        g.addColorStop(s[1] / 100, s[0]);
+      } catch (e) { /* a colour the canvas rejects is left out */ }
+    });
+    return g;
+  }
+
+  function drawSnapshotBackground(ctx, bg, picture, w, h) {
+    var unit = Math.min(w, h) / 100;
+    ctx.fillStyle = bg.kind === 'solid' ? bg.color : canvasGradient(ctx, bg, w, h);
+    ctx.fillRect(0, 0, w, h);
+    if (picture) {
+      var scale = (bg.fit === 'contain' ? Math.min : Math.max)(w / picture.width, h / picture.height);
+      var pw = picture.width * scale, ph = picture.height * scale;
+      ctx.save();
+      ctx.filter = 'blur(' + 0.5 * bg.blur * unit + 'px) brightness(' + bg.bright + '%) saturate(' + bg.sat + '%)';
+      ctx.drawImage(picture, (w - pw) / 2, (h - ph) / 2, pw, ph);
+      ctx.restore();
+    }
+    if (bg.anim === 'stars' || bg.anim === 'snow') {
+      ctx.fillStyle = bg.animColor;
+      for (var i = Math.round(90 * bg.amount); i > 0; i--) {
+        ctx.globalAlpha = randomIn(0.3, 0.9);
+        ctx.beginPath();
+        ctx.arc(randomIn(0, w), randomIn(0, h), randomIn(0.6, bg.anim === 'snow' ? 3 : 1.6) * unit / 4, 0, 2 * Math.PI);
+        ctx.fill();
+      }
+      ctx.globalAlpha = 1;
+    }
+    if (bg.dim > 0) {
+      ctx.fillStyle = 'rgba(0,0,0,' + bg.dim + ')';
+      ctx.fillRect(0, 0, w, h);
+    }
+    if (bg.vignette > 0) {
+      var v = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.hypot(w, h) / 2);
+      v.addColorStop((60 - 40 * bg.vignette) / 100, 'rgba(0,0,0,0)');
+      v.addColorStop(1, 'rgba(0,0,0,' + (0.35 + 0.55 * bg.vignette) + ')');
+      ctx.fillStyle = v;
+      ctx.fillRect(0, 0, w, h);
+    }
+  }
+
+  function snapshotText(el, c, h24, locale) {
+    switch (el.type) {
+      case 'time': {
+        var hour = h24 ? c.h : (c.h % 12 || 12);
+        var H = el.pad ? twoDigits(hour) : String(hour), M = twoDigits(c.m);
+        if (el.fmt === 'stack') return H + '\n' + M;
+        if (el.fmt === 'h') return H;
+        if (el.fmt === 'm') return M;
+        return H + el.sep + M + (el.fmt === 'hms' ? el.sep + twoDigits(c.s) : '');
+      }
+      case 'sec': return twoDigits(c.s);
+      case 'ampm': return c.h < 12 ? 'AM' : 'PM';
+      case 'date': return dateText(el.df, c, { locale: locale, tz: '' });
+      default: return el.text;
+    }
+  }
+
+  function fontSpec(el, px) {
+    return (el.it ? 'italic ' : '') + el.w + ' ' + px + 'px ' + familyList(el.font);
+  }
+
+  function awaitFont(el, px) {
+    loadFont(el.font);
+    if (typeof document === 'undefined' || !document.fonts) return Promise.resolve();
+    return document.fonts.load(fontSpec(el, px)).catch(function () {});
+  }
+
+  function roundedBox(ctx, x, y, w, h, r) {
+    ctx.beginPath();
+    if (ctx.roundRect) ctx.roundRect(x, y, w, h, Math.max(0, Math.min(r, w / 2, h / 2)));
+    else ctx.rect(x, y, w, h);
+  }
+
+  function drawSnapshotText(ctx, el, text, px) {
+    if (el.up) text = text.toUpperCase();
+    var lines = text.split('\n');
+    var gap = el.type === 'time' && el.fmt === 'stack' ? 0.92 * px : px;
+    ctx.font = fontSpec(el, px);
+    if ('letterSpacing' in ctx) ctx.letterSpacing = el.ls * px + 'px';
+    ctx.textAlign = el.al;
+    ctx.textBaseline = 'middle';
+    var width = Math.max.apply(null, lines.map(function (l) { return ctx.measureText(l).width; }));
+    var height = gap * lines.length;
+    var left = el.al === 'left' ? 0 : el.al === 'right' ? -width : -width / 2;
+    if (el.plate) {
+      var p = el.plate;
+      ctx.fillStyle = p.c;
+      roundedBox(ctx, left - p.p * px, -height / 2 - 0.6 * p.p * px, width + 2 * p.p * px, height + 1.2 * p.p * px, p.r * px);
+      ctx.fill();
+    }
+    if (el.glow) {
+      ctx.shadowColor = el.glow.c;
+      ctx.shadowBlur = el.glow.b * px;
+    } else if (el.sh) {
+      ctx.shadowColor = el.sh.c;
+      ctx.shadowBlur = el.sh.b * px;
+      ctx.shadowOffsetX = el.sh.x * px;
+      ctx.shadowOffsetY = el.sh.y * px;
+    }
+    if (el.grad) {
+      var a = (el.grad.a - 90) * Math.PI / 180;
+      var g = ctx.createLinearGradient(-Math.cos(a) * width / 2, -Math.sin(a) * height / 2,
+        Math.cos(a) * width / 2, Math.sin(a) * height / 2);
+      g.addColorStop(0, el.grad.from);
+      g.addColorStop(1, el.grad.to);
+      ctx.fillStyle = g;
+    } else {
+      ctx.fillStyle = el.color;
+    }
+    lines.forEach(function (line, i) {
+      var y = (i - (lines.length - 1) / 2) * gap;
+      ctx.fillText(line, 0, y);
+      if (el.st) {
+        ctx.shadowColor = 'transparent';
+        ctx.lineWidth = el.st.w * px;
+        ctx.strokeStyle = el.st.c;
+        ctx.strokeText(line, 0, y);
+      }
+    });
+  }
+
+  function drawSnapshotShape(ctx, el, size) {
+    var round = el.k === 'circle' || el.k === 'ring';
+    var h = round ? size : el.ar * size;
+    var radius = round ? size / 2 : el.k === 'pill' ? h / 2 : el.r * size;
+    roundedBox(ctx, -size / 2, -h / 2, size, h, radius);
+    if (el.k !== 'ring') {
+      ctx.fillStyle = el.fill;
+      ctx.fill();
+    }
+    var border = el.k === 'ring' ? Math.max(el.bw, 0.01) : el.bw;
+    if (border > 0) {
+      ctx.lineWidth = border * size;
+      ctx.strokeStyle = el.bc;
+      ctx.stroke();
+    }
+  }
+
+  function drawSnapshotDial(ctx, el, size, c) {
+    var k = size / 200;
+    ctx.scale(k, k);
+    ctx.beginPath();
+    ctx.arc(0, 0, 96, 0, 2 * Math.PI);
+    ctx.fillStyle = el.face;
+    ctx.fill();
+    ctx.lineWidth = 2;
+    ctx.strokeStyle = el.ring;
+    ctx.stroke();
+    ctx.lineCap = 'round';
+    ctx.strokeStyle = el.tick;
+    ctx.lineWidth = 2.6;
+    for (var i = 0; i < 12; i++) {
+      var a = i * Math.PI / 6;
+      ctx.beginPath();
+      ctx.moveTo(90 * Math.sin(a), -90 * Math.cos(a));
+      ctx.lineTo(77 * Math.sin(a), -77 * Math.cos(a));
+      ctx.stroke();
+    }
+    var hand = function (deg, back, len, width, color) {
+      var a = deg * Math.PI / 180;
+      ctx.beginPath();
+      ctx.moveTo(-back * Math.sin(a), back * Math.cos(a));
+      ctx.lineTo(len * Math.sin(a), -len * Math.cos(a));
+      ctx.lineWidth = width;
+      ctx.strokeStyle = color;
+      ctx.stroke();
+    };
+    hand(30 * ((c.h % 12) + c.m / 60), 12, 46, 6, el.hand);
+    hand(6 * c.m, 14, 74, 3.6, el.hand);
+    if (el.secOn) hand(6 * c.s, 22, 82, 1.4, el.secc);
+  }
+
+  function drawSnapshotElement(ctx, el, picture, size, c, h24, locale) {
+    if (isTextType(el.type)) return drawSnapshotText(ctx, el, snapshotText(el, c, h24, locale), size);
+    switch (el.type) {
+      case 'image':
+        if (!picture) return;
+        var ph = size * picture.height / picture.width;
+        if (el.flip) ctx.scale(-1, 1);
+        roundedBox(ctx, -size / 2, -ph / 2, size, ph, el.r * size);
+        ctx.clip();
+        ctx.drawImage(picture, -size / 2, -ph / 2, size, ph);
+        return;
+      case 'shape': return drawSnapshotShape(ctx, el, size);
+      case 'analog': return drawSnapshotDial(ctx, el, size, c);
+      case 'bar': {
+        var bh = el.ar * size, r = el.r * bh / 2;
+        roundedBox(ctx, -size / 2, -bh / 2, size, bh, r);
+        ctx.fillStyle = el.track;
+        ctx.fill();
+        roundedBox(ctx, -size / 2, -bh / 2, 0.6 * size, bh, r);
+        ctx.fillStyle = el.fill;
+        ctx.fill();
+        return;
+      }
+      case 'widget': {
+        var ch = 0.62 * size;
+        roundedBox(ctx, -size / 2, -ch / 2, size, ch, el.rad * size);
+        ctx.fillStyle = el.bgc;
+        ctx.fill();
+        ctx.font = fontSpec(el, size / 7);
+        ctx.fillStyle = el.color;
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
+        ctx.fillText(WIDGET_SAMPLES[el.kind](el, c), 0, 0, 0.9 * size);
+      }
+    }
+  }
+
+  function snapshot(design, options) {
+    var o = Object.assign({ locale: defaultLocale() }, SNAPSHOT_DEFAULTS, options);
+    var d = clean(design);
+    var canvas = document.createElement('canvas');
+    canvas.width = o.w;
+    canvas.height = o.h;
+    var ctx = canvas.getContext('2d');
+    var unit = Math.min(o.w, o.h) / 100;
+    var portrait = o.w <= o.h;
+    var c = now('');
+    var h24 = d.h24;
+    var shown = d.els.filter(function (el) { return !el.hide; });
+    return loadPicture(d.bg.img).then(function (picture) {
+      drawSnapshotBackground(ctx, d.bg, picture, o.w, o.h);
+      return shown.reduce(function (done, el) {
+        var place = (portrait && d.pl[el.id]) || el;
+        var size = place.s * unit;
+        return done.then(function () {
+          return Promise.all([el.type === 'image' ? loadPicture(el.src) : null,
+            isTextType(el.type) || el.type === 'widget' ? awaitFont(el, size) : null]);
+        }).then(function (loaded) {
+          ctx.save();
+          ctx.translate(place.x / 100 * o.w, place.y / 100 * o.h);
+          ctx.rotate(el.rot * Math.PI / 180);
+          ctx.globalAlpha = el.op;
+          drawSnapshotElement(ctx, el, loaded[0], size, c, h24, o.locale);
+          ctx.restore();
+        });
+      }, Promise.resolve());
+    }).then(function () {
+      return new Promise(function (resolve, reject) {
+        canvas.toBlob(function (blob) {
+          if (blob) resolve(blob);
+          else reject(new Error('the picture could not be encoded'));
+        }, o.type, o.q);
+      });
+    });
+  }
+
+  if (root.__vtdTestHooks) {
+    Object.assign(root.__vtdTestHooks, {
+      progress: progress, clockAt: clockAt, timeMarkup: timeMarkup, dateText: dateText, dayPeriod: dayPeriod
+    });
+  }
+
+  Object.assign(api, { mount: mount, now: now, snapshot: snapshot });
+
   /* ── widgets ──────────────────────────────────────────────────────── */
 
+  var WIDGET_CSS = [
+    '.dz-el.t-widget>.wgt{font-size:.1em;width:10em;box-sizing:border-box;display:flex;flex-direction:column;gap:.25em;' +
+      'line-height:1.15;font-variant-numeric:tabular-nums;white-space:nowrap}',
+    '.wgt .wg-wr{display:flex;align-items:center;gap:.6em}',
+    '.wgt .wg-wc{display:flex;flex-direction:column;min-width:0}',
+    '.wgt .wg-wt{font-size:2.6em;letter-spacing:-.02em;line-height:1}',
+    '.wgt .wg-ws{font-size:.95em;opacity:.7;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
+    '.wgt .wg-wi{width:3.2em;height:3.2em;flex:none}',
+    '.wgt.v-big .wg-wt{font-size:4.4em}',
+    '.wgt.v-big .wg-wi{width:4.4em;height:4.4em}',
+    '.wgt.v-icon{align-items:center}',
+    '.wgt.v-icon .wg-wi{width:9em;height:9em;margin:0 auto}',
+    '.wgt.v-line .wg-wt{font-size:1.8em}',
+    '.wgt.v-line .wg-wi{width:2em;height:2em}',
+    '.wgt.v-line .wg-wr{justify-content:space-between}',
+    '.wgt.v-line .wg-cv{font-size:2em}',
+    '.wgt.v-line .wg-dd{font-size:2.4em}',
+    '.wgt .wg-mh{font-weight:700;margin-bottom:.3em;color:var(--ac)}',
+    '.wgt .wg-mg{display:grid;grid-template-columns:repeat(7,1fr);gap:.2em .15em;text-align:center;font-size:.8em;' +
+      'letter-spacing:-.03em}',
+    '.wgt .wg-mg>*{padding:.18em 0;border-radius:999em}',
+    '.wgt .wg-mg .wg-h{opacity:.5;font-size:.85em}',
+    '.wgt .wg-mg .wg-on{background:var(--ac);color:#111;font-weight:700}',
+    '.wgt .wg-wk{display:grid;grid-template-columns:repeat(7,1fr);gap:.25em;text-align:center}',
+    '.wgt .wg-wk>div{display:flex;flex-direction:column;gap:.2em;padding:.4em 0;border-radius:.6em}',
+    '.wgt .wg-wk small{opacity:.6}',
+    '.wgt .wg-wk b{font-size:1.6em}',
+    '.wgt .wg-wk .wg-on{background:var(--ac);color:#111}',
+    '.wgt .wg-wk .wg-on small{opacity:.8}',
+    '.wgt .wg-tm{text-align:center;overflow:hidden;border-radius:.6em}',
+    '.wgt .wg-tmh{background:var(--ac);color:#111;font-weight:700;padding:.4em 0;letter-spacing:.12em;' +
+      'text-transform:uppercase}',
+    '.wgt .wg-tmd{font-size:5em;font-weight:700;line-height:1.05}',
+    '.wgt .wg-tmw{opacity:.7;padding-bottom:.3em}',
+    '.wgt .wg-td{display:flex;align-items:center;gap:.55em;font-size:1.35em;padding:.15em 0;cursor:pointer;' +
+      'text-align:left}',
+    '.wgt .wg-td i{flex:none;width:.9em;height:.9em;box-sizing:border-box;border-radius:50%;' +
+      'border:.12em solid currentColor;opacity:.75}',
+    '.wgt .wg-td.wg-dn{opacity:.45;text-decoration:line-through}',
+    '.wgt .wg-td.wg-dn i{background:var(--ac);border-color:var(--ac);opacity:1}',
+    '.wgt.v-list .wg-td i{width:.42em;height:.42em;border:0;background:var(--ac);opacity:1}',
+    '.wgt.v-one .wg-td{font-size:2.2em;font-weight:700}',
+    '.wgt .wg-tde{opacity:.5;font-size:1.2em}',
+    '.wgt .wg-cl{font-size:1.05em;opacity:.75}',
+    '.wgt .wg-cv{font-size:3em;line-height:1;letter-spacing:-.02em}',
+    '.wgt .wg-cv small{font-size:.4em;margin-left:.15em;opacity:.7}',
+    '.wgt .wg-co{font-size:.95em;color:var(--ac)}',
+    '.wgt .wg-dd{font-size:3.4em;white-space:nowrap;font-weight:800;line-height:1;color:var(--ac);letter-spacing:-.03em}',
+    '.wgt .wg-dl{font-size:1.3em}',
+    '.wgt .wg-dc{font-size:2.2em;letter-spacing:-.01em}',
+    '.wgt svg.wg-an{width:4.2em;height:4.2em;flex:none}'
+  ].join('\n');
+
+  var TOOLS_KEY = 'vellumtide-x';
+  var GEOCODE_PREFIX = 'vt-geo:';
+  var GEOCODE_URL = 'https://geocoding-api.open-meteo.com/v1/search';
+  var FORECAST_URL = 'https://api.open-meteo.com/v1/forecast';
+  var WEATHER_FRESH_MS = 30 * 60000;
+  var WEATHER_RETRY_MS = 5 * 60000;
+  var MAX_TODO_ITEMS = 6;
+  var DAY_MS = 86400000;
+
+  var WEATHER_ICONS = (function () {
+    var cloud = function (fill) {
+      return '<path fill="' + fill + '" d="M7 18h10a4 4 0 0 0 .6-7.95A5.5 5.5 0 0 0 7.1 9.2 4.4 4.4 0 0 0 7 18z"/>';
+    };
+    var svg = function (body) {
+      return '<svg class="wg-wi" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + body + '</svg>';
+    };
+    var rays = '';
+    for (var i = 0; i < 8; i++) {
+      var a = i * Math.PI / 4;
+      rays += '<line x1="' + (12 + 6.5 * Math.cos(a)).toFixed(2) + '" y1="' + (12 + 6.5 * Math.sin(a)).toFixed(2) +
+        '" x2="' + (12 + 9 * Math.cos(a)).toFixed(2) + '" y2="' + (12 + 9 * Math.sin(a)).toFixed(2) + '"/>';
+    }
+    return {
+      sun: svg('<circle cx="12" cy="12" r="4.5" fill="#ffd23f"/><g stroke="#ffd23f" stroke-width="1.6" ' +
+        'stroke-linecap="round">' + rays + '</g>'),
+      moon: svg('<path fill="#ffe9a8" d="M15.5 3.5a8.5 8.5 0 1 0 5 14.9A7 7 0 0 1 15.5 3.5z"/>'),
+      pcloud: svg('<circle cx="8.5" cy="8.5" r="4.5" fill="#ffd23f"/>' + cloud('#eef1f5')),
+      cloud: svg(cloud('#d6dbe3')),
+      fog: svg('<g stroke="#d6dbe3" stroke-width="2" stroke-linecap="round"><line x1="4" y1="8" x2="20" y2="8"/>' +
+        '<line x1="3" y1="12.5" x2="21" y2="12.5"/><line x1="5" y1="17" x2="19" y2="17"/></g>'),
+      rain: svg('<g transform="translate(0 -3)">' + cloud('#d6dbe3') + '</g><g stroke="#7ab8ff" stroke-width="1.6" ' +
+        'stroke-linecap="round"><line x1="8" y1="18" x2="7" y2="21"/><line x1="12" y1="18" x2="11" y2="21"/>' +
+        '<line x1="16" y1="18" x2="15" y2="21"/></g>'),
+      snow: svg('<g transform="translate(0 -3)">' + cloud('#eef1f5') + '</g><g fill="#ffffff">' +
+        '<circle cx="8" cy="19.5" r="1.2"/><circle cx="12" cy="21" r="1.2"/><circle cx="16" cy="19.5" r="1.2"/></g>'),
+      storm: svg('<g transform="translate(0 -3)">' + cloud('#aab2bf') + '</g>' +
+        '<path fill="#ffd23f" d="M12.5 14 9 19.5h3l-1 4 4.5-6h-3l1.5-3.5z"/>')
+    };
+  })();
+
+  var weatherCache = new Map();
+  var systemZone = (function () {
+    try {
+      return new Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
+    } catch (e) {
+      return 'UTC';
+    }
+  })();
+
+  // Everything from a design, the stored tools record, the weather service or a date formatter is text, never markup.
+  function escapeHTML(text) {
+    return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;');
+  }
+
+  function escapeAttr(text) {
+    return escapeHTML(text).replace(/"/g, '&quot;');
+  }
+
+  function isFiniteNumber(v) {
+    return typeof v === 'number' && isFinite(v);
+  }
+
+  function pageStorage() {
+    try {
+      return root.localStorage || null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function readStored(key) {
+    try {
+      var text = pageStorage().getItem(key);
+      return text ? JSON.parse(text) : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function writeStored(key, value) {
+    try {
+      pageStorage().setItem(key, JSON.stringify(value));
+    } catch (e) { /* a full or missing storage only loses the write */ }
+  }
+
+  function toolsRecord() {
+    var rec = readStored(TOOLS_KEY);
+    return rec && typeof rec === 'object' && !Array.isArray(rec) ? rec : {};
+  }
+
+  function cityOf(zone) {
+    return (zone || systemZone).split('/').pop().replace(/_/g, ' ');
+  }
+
+  function formatUTC(locale, options, time) {
+    try {
+      return dateFormatter(locale, Object.assign({ timeZone: 'UTC' }, options)).format(time);
+    } catch (e) {
+      return '';
+    }
+  }
+
+  // ── weather ──
+
+  function weatherIcon(code, day) {
+    if (code <= 1) return day ? 'sun' : 'moon';
+    if (code === 2) return 'pcloud';
+    if (code === 3) return 'cloud';
+    if (code >= 4 && code <= 49) return 'fog';
+    if ((code >= 50 && code <= 69) || (code >= 80 && code <= 82)) return 'rain';
+    if ((code >= 70 && code <= 79) || code === 85 || code === 86) return 'snow';
+    return 'storm';
+  }
+
+  function savedLocation(el) {
+    if (!el.loc) return null;
+    var geo = toolsRecord().geo;
+    return geo && isFiniteNumber(geo.lat) && isFiniteNumber(geo.lon) ? geo : null;
+  }
+
+  function wantsFahrenheit(el, opts) {
+    if (el.unit !== 'auto') return el.unit === 'f';
+    return /^en-us/i.test(opts.locale || defaultLocale());
+  }
+
+  function plainDecimal(n) {
+    var text = String(n);
+    return /e/i.test(text) ? n.toFixed(6) : text;
+  }
+
+  function fetchJSON(url) {
+    return root.fetch(url).then(function (reply) {
+      if (!reply.ok) throw new Error('status ' + reply.status);
+      return reply.json();
+    });
+  }
+
+  function locateCity(city) {
+    if (!/^[A-Za-z .'-]+$/.test(city) || /^(UTC|GMT)/.test(city)) return Promise.reject(new Error('no city'));
+    var cached = readStored(GEOCODE_PREFIX + city);
+    if (cached && isFiniteNumber(cached.lat) && isFiniteNumber(cached.lon)) {
+      return Promise.resolve({ lat: cached.lat, lon: cached.lon, name: city });
+    }
+    return fetchJSON(GEOCODE_URL + '?count=1&name=' + encodeURIComponent(city)).then(function (reply) {
+      var first = reply && Array.isArray(reply.results) ? reply.results[0] : null;
+      if (!first || !isFiniteNumber(first.latitude) || !isFiniteNumber(first.longitude)) throw new Error('no place');
+      writeStored(GEOCODE_PREFIX + city, { lat: first.latitude, lon: first.longitude });
+      return { lat: first.latitude, lon: first.longitude, name: city };
+    });
+  }
+
+  function forecastURL(place, fahrenheit) {
+    return FORECAST_URL + '?latitude=' + plainDecimal(place.lat) + '&longitude=' + plainDecimal(place.lon) +
+      '&current=temperature_2m,weather_code,is_day&daily=temperature_2m_max,temperature_2m_min' +
+      '&forecast_days=1&timezone=auto' + (fahrenheit ? '&temperature_unit=fahrenheit' : '');
+  }
+
+  function firstOf(list) {
+    return Array.isArray(list) ? list[0] : undefined;
+  }
+
+  // A reply with a missing or non-finite figure counts as a failure, so the card never shows "NaN°".
+  function weatherRecord(reply, name) {
+    var current = (reply && reply.current) || {};
+    var daily = (reply && reply.daily) || {};
+    var hi = firstOf(daily.temperature_2m_max);
+    var lo = firstOf(daily.temperature_2m_min);
+    var figures = [current.temperature_2m, current.weather_code, current.is_day, hi, lo];
+    if (!figures.every(isFiniteNumber)) throw new Error('incomplete forecast');
+    return {
+      t: Math.round(current.temperature_2m), c: current.weather_code, day: current.is_day !== 0,
+      hi: Math.round(hi), lo: Math.round(lo), name: name
+    };
+  }
+
+  function requestWeather(geo, fahrenheit, opts) {
+    var place = geo
+      ? Promise.resolve({ lat: geo.lat, lon: geo.lon, name: geo.name == null ? '' : String(geo.name) })
+      : locateCity(cityOf(opts.tz));
+    return place.then(function (p) {
+      return fetchJSON(forecastURL(p, fahrenheit)).then(function (reply) { return weatherRecord(reply, p.name); });
+    });
+  }
+
+  function weatherFor(el, opts) {
+    var geo = savedLocation(el);
+    var fahrenheit = wantsFahrenheit(el, opts);
+    var key = (geo ? geo.lat.toFixed(2) + ',' + geo.lon.toFixed(2) : 'tz:' + (opts.tz || systemZone)) +
+      (fahrenheit ? 'F' : 'C');
+    var entry = weatherCache.get(key);
+    var stamp = Date.now();
+    if (entry && (entry.busy || stamp - entry.t < WEATHER_FRESH_MS)) return entry.data;
+    var previous = entry ? entry.data : undefined;
+    weatherCache.set(key, { busy: true, t: stamp, data: previous });
+    var request;
+    try {
+      request = requestWeather(geo, fahrenheit, opts);
+    } catch (e) {
+      request = Promise.reject(e);
+    }
+    request.then(function (record) {
+      weatherCache.set(key, { busy: false, t: Date.now(), data: record });
+    }, function () {
+      // Stamped so that the entry turns stale, and is asked for again, after the retry delay.
+      weatherCache.set(key, { busy: false, t: Date.now() - (WEATHER_FRESH_MS - WEATHER_RETRY_MS), data: undefined });
+    }).then(redrawViews);
+    return previous;
+  }
+
+  function weatherHTML(el, opts) {
+    var rec = weatherFor(el, opts);
+    if (!rec) {
+      return '<div class="wg-wr">' + WEATHER_ICONS.pcloud + '<div class="wg-wc"><div class="wg-wt">--°</div>' +
+        '<div class="wg-ws">' + escapeHTML(cityOf(opts.tz)) + '</div></div></div>';
+    }
+    var icon = WEATHER_ICONS[weatherIcon(rec.c, rec.day)];
+    var temp = '<div class="wg-wt">' + rec.t + '°</div>';
+    switch (el.v) {
+      case 'icon': return icon;
+      case 'line': return '<div class="wg-wr">' + icon + temp + '<div class="wg-ws">' + escapeHTML(rec.name) + '</div></div>';
+      default:
+        return '<div class="wg-wr">' + icon + '<div class="wg-wc">' + temp + '<div class="wg-ws">' +
+          escapeHTML(el.label || rec.name) + ' · ' + rec.hi + '° / ' + rec.lo + '°</div></div></div>';
+    }
+  }
+
+  // ── calendar ──
+
+  function calendarHTML(el, c, opts) {
+    var locale = opts.locale || 'en';
+    var firstWeekday = el.wk === 'mon' ? 1 : 0;
+    var today = utcDay(c.Y, c.M, c.D);
+    var narrowDay = function (time) { return escapeHTML(formatUTC(locale, { weekday: 'narrow' }, time)); };
+    if (el.v === 'date') {
+      return '<div class="wg-tm"><div class="wg-tmh">' + escapeHTML(formatUTC(locale, { month: 'long' }, today)) +
+        '</div><div class="wg-tmd">' + c.D + '</div><div class="wg-tmw">' +
+        escapeHTML(formatUTC(locale, { weekday: 'long' }, today)) + '</div></div>';
+    }
+    if (el.v === 'week') {
+      var back = (c.wd - firstWeekday + 7) % 7;
+      var days = '';
+      for (var i = 0; i < 7; i++) {
+        var day = today + (i - back) * DAY_MS;
+        days += '<div' + (i === back ? ' class="wg-on"' : '') + '><small>' + narrowDay(day) + '</small><b>' +
+          new Date(day).getUTCDate() + '</b></div>';
+      }
+      return '<div class="wg-wk">' + days + '</div>';
+    }
+    var cells = '';
+    for (var h = 0; h < 7; h++) cells += '<span class="wg-h">' + narrowDay(utcDay(2023, 0, 1 + firstWeekday + h)) + '</span>';
+    var blanks = (new Date(utcDay(c.Y, c.M, 1)).getUTCDay() - firstWeekday + 7) % 7;
+    for (var b = 0; b < blanks; b++) cells += '<span></span>';
+    var last = new Date(utcDay(c.Y, c.M + 1, 0)).getUTCDate();
+    for (var d = 1; d <= last; d++) cells += '<span' + (d === c.D ? ' class="wg-on"' : '') + '>' + d + '</span>';
+    return '<div class="wg-mh">' + escapeHTML(formatUTC(locale, { year: 'numeric', month: 'long' }, today)) +
+      '</div><div class="wg-mg">' + cells + '</div>';
+  }
+
+  // ── to-do ──
+
+  function todoItems(rec) {
+    return String(rec.todo == null ? '' : rec.todo).split(/\r\n|\r|\n/)
+      .map(function (line) { return line.trim(); })
+      .filter(Boolean)
+      .slice(0, MAX_TODO_ITEMS);
+  }
+
+  function todoRow(text, done, mark) {
+    return '<div class="wg-td' + (done ? ' wg-dn' : '') + '" data-td="' + escapeAttr(text) + '">' +
+      (mark ? '<i></i>' : '') + escapeHTML(text) + '</div>';
+  }
+
+  function todoHTML(el) {
+    var rec = toolsRecord();
+    var items = todoItems(rec);
+    var done = Array.isArray(rec.done) ? rec.done : [];
+    var isDone = function (item) { return done.indexOf(item) >= 0; };
+    if (!items.length) return '<div class="wg-tde">' + escapeHTML(el.label || 'To-do') + '</div>';
+    if (el.v === 'one') {
+      var open = items.filter(function (item) { return !isDone(item); });
+      return todoRow(open.length ? open[0] : items[0], false, false);
+    }
+    return (el.label ? '<div class="wg-mh">' + escapeHTML(el.label) + '</div>' : '') +
+      items.map(function (item) { return todoRow(item, isDone(item), true); }).join('');
+  }
+
+  function toggleTodo(event) {
+    if (document.body && document.body.classList.contains('s-body')) return;
+    var target = event.target;
+    var row = target && target.closest ? target.closest('[data-td]') : null;
+    if (!row || !row.closest('.wgt')) return;
+    var text = row.getAttribute('data-td');
+    var rec = toolsRecord();
+    if (!Array.isArray(rec.done)) rec.done = [];
+    var at = rec.done.indexOf(text);
+    if (at < 0) rec.done.push(text);
+    else rec.done.splice(at, 1);
+    writeStored(TOOLS_KEY, rec);
+    redrawViews();
+  }
+
+  // ── city clock ──
+
+  function wallClockUTC(instant, tz) {
+    var p = partsOf(dateFormatter('en-US', {
+      timeZone: tz, hourCycle: 'h23', year: 'numeric', month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric'
+    }), instant);
+    return { time: Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour) % 24, Number(p.minute)),
+      h: Number(p.hour) % 24, m: Number(p.minute) };
+  }
+
+  function offsetText(hours) {
+    if (hours === 0) return '±0h';
+    return (hours > 0 ? '+' : '') + hours + 'h';
+  }
+
+  function cityDial(h, m) {
+    return '<svg class="wg-an" viewBox="-50 -50 100 100" aria-hidden="true" focusable="false">' +
+      '<circle r="47" fill="none" stroke="currentColor" stroke-width="3" opacity=".35"/>' +
+      '<g stroke="currentColor" stroke-linecap="round">' +
+      '<line y2="-24" stroke-width="6" transform="rotate(' + 30 * ((h % 12) + m / 60) + ')"/>' +
+      '<line y2="-36" stroke-width="4" transform="rotate(' + 6 * m + ')"/></g>' +
+      '<circle r="4" style="fill:var(--ac)"/></svg>';
+  }
+
+  function cityHTML(el, c, opts) {
+    var city = wallClockUTC(c.d, el.tz);
+    var base = wallClockUTC(c.d, opts.tz || systemZone);
+    var offset = Math.round(2 * (city.time - base.time) / 3600000) / 2;
+    var time = opts.h24 === false
+      ? (city.h % 12 || 12) + ':' + twoDigits(city.m) + '<small>' + (city.h < 12 ? 'AM' : 'PM') + '</small>'
+      : twoDigits(city.h) + ':' + twoDigits(city.m);
+    var name = '<div class="wg-cl">' + escapeHTML(el.label || cityOf(el.tz)) + '</div>';
+    var off = '<div class="wg-co">' + offsetText(offset) + '</div>';
+    var clock = '<div class="wg-cv">' + time + '</div>';
+    if (el.v === 'line') return '<div class="wg-wr">' + name + clock + '</div>';
+    if (el.v === 'analog') return '<div class="wg-wr">' + cityDial(city.h, city.m) + '<div class="wg-wc">' + name + off + '</div></div>';
+    return name + clock + off;
+  }
+
+  // ── countdown ──
+
+  function ddayHTML(el, c) {
+    var target = el.date || String(c.Y + 1).padStart(4, '0') + '-01-01';
+    var ymd = target.split('-').map(Number);
+    var targetDay = utcDay(ymd[0], ymd[1] - 1, ymd[2]);
+    var n = Math.round((targetDay - utcDay(c.Y, c.M, c.D)) / DAY_MS);
+    var mark = n === 0 ? 'D-DAY' : n > 0 ? 'D-' + n : 'D+' + -n;
+    var name = '<div class="wg-dl">' + escapeHTML(el.label || target) + '</div>';
+    if (el.v === 'line') return '<div class="wg-wr"><div class="wg-dd">' + mark + '</div>' + name + '</div>';
+    if (el.v === 'count') {
+      var wall = utcDay(c.Y, c.M, c.D) + ((c.h * 60 + c.m) * 60 + c.s) * 1000;
+      var left = Math.max(0, Math.floor((targetDay - wall) / 1000));
+      return name + '<div class="wg-dc">' + Math.floor(left / 86400) + 'd ' + twoDigits(Math.floor(left / 3600) % 24) +
+        ':' + twoDigits(Math.floor(left / 60) % 60) + ':' + twoDigits(left % 60) + '</div>';
+    }
+    return name + '<div class="wg-dd">' + mark + '</div>';
+  }
+
+  function widgetHTML(el, c, opts) {
+    switch (el.kind) {
+      case 'weather': return weatherHTML(el, opts);
+      case 'cal': return calendarHTML(el, c, opts);
+      case 'todo': return todoHTML(el);
+      case 'city': return cityHTML(el, c, opts);
+      case 'dday': return ddayHTML(el, c);
+      default: return '';
+    }
+  }
+
+  if (typeof document !== 'undefined') document.addEventListener('click', toggleTodo);
+
+  if (root.__vtdTestHooks) {
+    Object.assign(root.__vtdTestHooks, { widgetHTML: widgetHTML, weatherIcon: weatherIcon, weatherCache: weatherCache });
+  }
+
   /* ── particles ────────────────────────────────────────────────────── */
+
+  var PARTICLE_KINDS = ['stars', 'snow', 'rain', 'bokeh', 'fireflies', 'bubbles'];
+  var PARTICLE_FACTORS = { stars: 1.2, snow: 0.9, rain: 1.4, bokeh: 0.08, fireflies: 0.18, bubbles: 0.12 };
+  var MAX_PARTICLES = 600;
+  var MAX_PIXEL_RATIO = 2;
+  var FULL_TURN = 6.28;
+
+  function randomIn(lo, hi) {
+    return lo + Math.random() * (hi - lo);
+  }
+
+  // Dense displays count at most twice, which keeps a full-screen layer within a fixed budget.
+  function pixelRatio() {
+    var ratio = root.devicePixelRatio;
+    return Math.min(MAX_PIXEL_RATIO, ratio > 0 ? ratio : 1);
+  }
+
+  function particleCount(W, H, amount, kind) {
+    return Math.min(MAX_PARTICLES, Math.round(W * H / 9000 * amount * PARTICLE_FACTORS[kind]));
+  }
+
+  // Refills a particle record in place; `anywhere` places it inside the view, otherwise it enters at an edge.
+  function spawnParticle(p, kind, field, anywhere) {
+    var ratio = field.ratio;
+    p.x = randomIn(0, field.W);
+    p.y = anywhere ? randomIn(0, field.H) : -20;
+    p.r = 1;
+    p.v = 1;
+    p.a = randomIn(0, FULL_TURN);
+    p.t = randomIn(0, FULL_TURN);
+    p.o = 1;
+    switch (kind) {
+      case 'stars': p.r = randomIn(0.4, 1.6) * ratio; p.v = randomIn(0.5, 2); break;
+      case 'snow': p.r = randomIn(1, 3.2) * ratio; p.v = randomIn(0.3, 1) * ratio; break;
+      case 'rain': p.r = randomIn(8, 20) * ratio; p.v = randomIn(6, 12) * ratio; break;
+      case 'bokeh':
+        p.r = randomIn(0.04, 0.12) * Math.min(field.W, field.H);
+        p.v = randomIn(0.05, 0.2) * ratio;
+        p.o = randomIn(0.08, 0.25);
+        break;
+      case 'fireflies': p.r = randomIn(1.2, 2.6) * ratio; p.v = randomIn(0.2, 0.6) * ratio; break;
+      case 'bubbles':
+        p.r = randomIn(4, 16) * ratio;
+        p.v = randomIn(0.3, 1) * ratio;
+        if (!anywhere) p.y = field.H + 20;
+        break;
+    }
+    return p;
+  }
+
+  function disc(ctx, p, alpha) {
+    ctx.globalAlpha = alpha;
+    ctx.beginPath();
+    ctx.arc(p.x, p.y, p.r, 0, 2 * Math.PI);
+    ctx.fill();
+  }
+
+  // Moves and draws one particle for a step factor sp; returns true when it left the view and must respawn.
+  function stepParticle(ctx, p, kind, field, sp) {
+    var W = field.W, H = field.H;
+    switch (kind) {
+      case 'stars':
+        p.t += 0.02 * p.v * sp;
+        disc(ctx, p, 0.35 + 0.65 * Math.abs(Math.sin(p.t)));
+        return false;
+      case 'snow':
+        p.t += 0.01 * sp;
+        p.y += p.v * sp;
+        p.x += Math.sin(p.t) * 0.4 * sp;
+        disc(ctx, p, 0.8);
+        return p.y > H + 10;
+      case 'rain':
+        p.y += p.v * sp;
+        p.x -= 0.15 * p.v * sp;
+        ctx.globalAlpha = 0.35;
+        ctx.lineWidth = field.ratio;
+        ctx.beginPath();
+        ctx.moveTo(p.x, p.y);
+        ctx.lineTo(p.x + 0.15 * p.r, p.y - p.r);
+        ctx.stroke();
+        return p.y > H + 20;
+      case 'bokeh':
+        p.x += Math.cos(p.a) * p.v * sp;
+        p.y += Math.sin(p.a) * p.v * sp;
+        if (p.x < -p.r) p.x = W + p.r;
+        else if (p.x > W + p.r) p.x = -p.r;
+        if (p.y < -p.r) p.y = H + p.r;
+        else if (p.y > H + p.r) p.y = -p.r;
+        disc(ctx, p, p.o);
+        return false;
+      case 'fireflies':
+        p.a += (Math.random() - 0.5) * 0.2 * sp;
+        p.x += Math.cos(p.a) * p.v * sp;
+        p.y += Math.sin(p.a) * p.v * sp;
+        if (p.x < 0 || p.x > W || p.y < 0 || p.y > H) spawnParticle(p, kind, field, true);
+        p.t += 0.03 * sp;
+        ctx.shadowBlur = 8 * field.ratio;
+        ctx.shadowColor = ctx.fillStyle;
+        disc(ctx, p, 0.4 + 0.6 * Math.abs(Math.sin(p.t)));
+        ctx.shadowBlur = 0;
+        return false;
+      case 'bubbles':
+        p.t += 0.02 * sp;
+        p.y -= p.v * sp;
+        p.x += Math.sin(p.t) * 0.3 * sp;
+        ctx.globalAlpha = 0.45;
+        ctx.lineWidth = field.ratio;
+        ctx.beginPath();
+        ctx.arc(p.x, p.y, p.r, 0, 2 * Math.PI);
+        ctx.stroke();
+        return p.y < -20;
+    }
+    return false;
+  }
+
+  function respawnAtEdge(p, kind, field) {
+    spawnParticle(p, kind, field, false);
+    if (kind === 'rain') p.x = randomIn(0, 1.2 * field.W);
+  }
+
+  function particles(canvas, bg) {
+    var kind = bg.anim;
+    var ctx = canvas.getContext('2d');
+    var field = { W: 0, H: 0, ratio: 1 };
+    var list = [];
+
+    function resize() {
+      var ratio = pixelRatio();
+      var W = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      var H = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      if (W === field.W && H === field.H && ratio === field.ratio) return;
+      field.ratio = ratio;
+      field.W = canvas.width = W;
+      field.H = canvas.height = H;
+      list = [];
+      for (var n = particleCount(W, H, bg.amount, kind); n > 0; n--) list.push(spawnParticle({}, kind, field, true));
+    }
+
+    function draw(ms) {
+      var sp = bg.speed * ms / 16.7;
+      ctx.clearRect(0, 0, field.W, field.H);
+      ctx.fillStyle = bg.animColor;
+      ctx.strokeStyle = bg.animColor;
+      for (var i = 0; i < list.length; i++) {
+        if (stepParticle(ctx, list[i], kind, field, sp)) respawnAtEdge(list[i], kind, field);
+      }
+      ctx.globalAlpha = 1;
+    }
+
+    resize();
+    var observer = typeof ResizeObserver === 'function' ? new ResizeObserver(resize) : null;
+    if (observer) observer.observe(canvas);
+    return {
+      draw: draw,
+      stop: function () {
+        if (observer) observer.disconnect();
+        observer = null;
+      }
+    };
+  }
+
+  if (root.__vtdTestHooks) {
+    Object.assign(root.__vtdTestHooks, {
+      particles: particles, particleCount: particleCount, pixelRatio: pixelRatio, spawnParticle: spawnParticle,
+      stepParticle: stepParticle, respawnAtEdge: respawnAtEdge
+    });
+  }
 
   root.VTD = Object.freeze(api);
 })(typeof window !== 'undefined' ? window : globalThis);
