@@ -11,10 +11,11 @@ namespace vt::bundle {
 
 namespace {
 
-// The part of the address after "scheme://authority"; an address without a scheme is a path already.
+// The part of the address after "scheme://authority"; an address that starts with its path is
+// returned whole, whatever its query holds.
 std::string_view path_of(std::string_view requested) {
     auto scheme_end = requested.find("://");
-    if (scheme_end == std::string_view::npos) return requested;
+    if (scheme_end == std::string_view::npos || requested.find_first_of("/?#") < scheme_end) return requested;
     auto path_start = requested.find_first_of("/?#", scheme_end + 3);
     return path_start == std::string_view::npos ? std::string_view{} : requested.substr(path_start);
 }

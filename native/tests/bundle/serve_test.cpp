@@ -29,6 +29,7 @@ TEST(Serve, FindsFilesWhateverFollowsThePath) {
     const Found cases[] = {
         {"/face.html?role=clock&face=flip&embed=1", "/face.html", "text/html"},
         {"vellumtide://app/face.html?role=clock", "/face.html", "text/html"},
+        {"/face.html?back=https://example.com/app.js", "/face.html", "text/html"},
         {"/app.js?v=mwh5n8sb", "/app.js", "text/javascript"},
         {"/desk/face.js#top", "/desk/face.js", "text/javascript"},
         {"/desk/face.js?a=1#top", "/desk/face.js", "text/javascript"},
