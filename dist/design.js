@@ -2269,5 +2269,210 @@
     });
   }
 
+  /* ── starter designs ──────────────────────────────────────────────── */
+  /* Ready-made designs the engine carries: TEMPLATES, the web editor's starters, and PHOTO_TEMPLATES, the
+     sticker-photo designs that the catalogue lists first among its photos. A recipe names the background
+     fields laid over BG, the elements as [type, fields] laid over their start values by el, and optional
+     portrait placements [x, y, s] parallel to the elements. Every call makes a new design with fresh ids;
+     nothing is cleaned here. */
+
+  function starter(recipe) {
+    const copy = (v) => JSON.parse(JSON.stringify(v));
+    return function () {
+      const els = recipe.els.map((item) => el(item[0], copy(item[1])));
+      const pl = {};
+      (recipe.pl || []).forEach((p, i) => {
+        if (p) pl[els[i].id] = {x: p[0], y: p[1], s: p[2]};
+      });
+      return {v: 1, name: '', h24: true, bg: Object.assign(copy(BG), copy(recipe.bg)), els: els, pl: pl};
+    };
+  }
+
+  const TEMPLATES = [
+    {
+      bg: {kind: 'solid', color: '#000000'},
+      els: [
+        ['time', {y: 46, w: 200, ls: -0.04, s: 26}],
+        ['sec', {x: 79, y: 52, s: 5, op: 0.6}],
+        ['date', {y: 66, op: 0.55, w: 300}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#f2f2ef'},
+      els: [
+        ['time', {x: 36, y: 50, fmt: 'stack', s: 30, w: 800, ls: -0.06, al: 'left', color: '#111111'}],
+        ['date', {x: 72, y: 62, df: 'wd', s: 4, w: 600, al: 'left', color: '#111111'}],
+        ['date', {x: 72, y: 69, df: 'md', s: 3, w: 300, al: 'left', color: '#111111'}],
+        ['bar', {x: 77, y: 76, s: 22, unit: 'minute', fill: '#e10600', track: '#d8d8d4', r: 0}],
+      ],
+    },
+    {
+      bg: {kind: 'linear', angle: 120, stops: [['#2f6bff', 0], ['#00c9a7', 50], ['#ff6b8b', 100]], anim: 'aurora'},
+      els: [
+        ['time', {
+          y: 46, font: 'Outfit', w: 200, s: 20,
+          plate: {c: 'rgba(255,255,255,.1)', p: 0.25, r: 0.18, blur: 24, bc: 'rgba(255,255,255,.25)'},
+        }],
+        ['date', {y: 66, font: 'Outfit', w: 400, op: 0.85}],
+      ],
+    },
+    {
+      bg: {kind: 'radial', stops: [['#1a0b2e', 0], ['#05010a', 100]]},
+      els: [
+        ['time', {y: 46, font: 'Orbitron', w: 500, s: 18, color: '#ff4fd8', glow: {c: '#ff2bd6', b: 0.25}}],
+        ['date', {y: 66, font: 'Orbitron', s: 3, color: '#7df9ff', glow: {c: '#00e5ff', b: 0.4}, up: true, ls: 0.2}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#071007', grain: 0.35, vignette: 0.6},
+      els: [
+        ['text', {text: '> SYSTEM TIME', y: 30, font: 'VT323', s: 5, color: '#57ff7a', glow: {c: '#2bff5a', b: 0.3}}],
+        ['time', {y: 52, fmt: 'hms', font: 'VT323', s: 22, color: '#57ff7a', glow: {c: '#2bff5a', b: 0.25}}],
+        ['date', {y: 72, df: 'iso', font: 'VT323', s: 5, color: '#57ff7a', op: 0.7}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#efe8dc'},
+      els: [
+        ['date', {y: 28, df: 'wd', font: 'Fraunces', s: 3.2, up: true, ls: 0.35, w: 500, color: '#1b1b1b'}],
+        ['time', {y: 52, font: 'Fraunces', it: true, w: 300, s: 26, color: '#1b1b1b'}],
+        ['date', {y: 76, df: 'long', font: 'Fraunces', s: 3.4, op: 0.7, color: '#1b1b1b'}],
+      ],
+    },
+    {
+      bg: {kind: 'radial', stops: [['#16234d', 0], ['#04060f', 100]], anim: 'stars', amount: 0.6},
+      els: [
+        ['time', {y: 48, font: 'Outfit', w: 100, s: 24}],
+        ['date', {y: 67, font: 'Outfit', w: 300, op: 0.7}],
+      ],
+    },
+    {
+      bg: {kind: 'linear', angle: 180, stops: [['#ff7e5f', 0], ['#feb47b', 55], ['#2b1055', 100]], anim: 'flow'},
+      els: [
+        ['time', {y: 48, font: 'Playfair Display', w: 500, s: 22, sh: {c: 'rgba(0,0,0,.35)', b: 0.08, x: 0, y: 0.03}}],
+        ['date', {y: 68, font: 'Playfair Display', it: true, s: 3.6, op: 0.9}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#151517'},
+      els: [['analog', {y: 50, s: 70}]],
+    },
+    {
+      bg: {kind: 'solid', color: '#0e0f13'},
+      els: [
+        ['time', {y: 40, font: 'Space Grotesk', w: 600, s: 18}],
+        ['bar', {y: 58, s: 50, unit: 'minute', fill: '#7ee0c3'}],
+        ['bar', {y: 63, s: 50, unit: 'hour', fill: '#ffd23f'}],
+        ['bar', {y: 68, s: 50, unit: 'day', fill: '#ff5470'}],
+        ['date', {y: 78, font: 'Space Grotesk', s: 3, op: 0.6}],
+      ],
+    },
+    {
+      bg: {
+        kind: 'conic', stops: [['#ff9a9e', 0], ['#fad0c4', 33], ['#a1c4fd', 66], ['#ff9a9e', 100]],
+        anim: 'bokeh', animColor: '#ffffff', amount: 0.5,
+      },
+      els: [
+        ['time', {y: 48, font: 'Pacifico', s: 18, color: '#ffffff', sh: {c: 'rgba(80,30,80,.35)', b: 0.06, x: 0, y: 0.03}}],
+        ['date', {y: 68, font: 'Caveat', s: 5, color: '#ffffff'}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#0b0b0e', anim: 'snow', amount: 0.5},
+      els: [
+        ['time', {y: 48, font: 'Bebas Neue', s: 30, ls: 0.02}],
+        ['date', {y: 70, font: 'Bebas Neue', s: 4, ls: 0.3, op: 0.7, up: true}],
+      ],
+    },
+  ].map(starter);
+
+  const PHOTO_TEMPLATES = [
+    {
+      bg: {kind: 'linear', angle: 180, stops: [['#0f1020', 0], ['#2a1840', 60], ['#ff5e62', 100]]},
+      els: [
+        ['time', {y: 34, s: 24, font: 'Unbounded', w: 800, ls: -0.03}],
+        ['date', {y: 51, s: 3.4, font: 'Unbounded', w: 400, up: true, ls: 0.3, op: 0.75}],
+        ['image', {src: 'vt:car', x: 52, y: 76, s: 90}],
+      ],
+    },
+    {
+      bg: {kind: 'linear', angle: 135, stops: [['#ffd3a5', 0], ['#fd6585', 100]]},
+      els: [
+        ['time', {x: 36, y: 44, s: 26, font: 'Shrikhand', sh: {c: 'rgba(120,30,40,.35)', b: 0.05, x: 0, y: 0.03}}],
+        ['text', {text: '오늘도 고생했어', x: 36, y: 66, s: 4.2, font: 'Gowun Batang', color: '#fff4ec', w: 700}],
+        ['image', {src: 'vt:cat-orange', x: 80, y: 60, s: 62}],
+      ],
+      pl: [[50, 30, 26], [50, 44, 5], [50, 72, 60]],
+    },
+    {
+      bg: {kind: 'linear', angle: 180, stops: [['#7fd3f7', 0], ['#ffe7b8', 100]]},
+      els: [
+        ['text', {text: 'next stop: the beach', y: 18, s: 4, font: 'Caveat', color: '#1d4e6b', w: 700}],
+        ['time', {y: 38, s: 24, font: 'Righteous', sh: {c: 'rgba(29,78,107,.35)', b: 0.04, x: 0, y: 0.03}}],
+        ['image', {src: 'vt:van', y: 74, s: 78}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#ffd23f'},
+      els: [
+        ['text', {text: '산책 가자!', x: 34, y: 30, s: 5, font: 'Jua', color: '#7a4b12'}],
+        ['time', {x: 34, y: 50, s: 24, font: 'Jua', color: '#3a2a12'}],
+        ['date', {x: 34, y: 68, s: 3.4, font: 'Jua', df: 'md', color: '#7a4b12'}],
+        ['image', {src: 'vt:shiba', x: 77, y: 56, s: 72}],
+      ],
+      pl: [[50, 20, 6], [50, 34, 26], [50, 46, 4], [50, 74, 56]],
+    },
+    {
+      bg: {kind: 'radial', stops: [['#16234d', 0], ['#04060f', 100]], anim: 'stars', amount: 0.7},
+      els: [
+        ['time', {x: 38, y: 46, s: 22, font: 'Orbitron', w: 600, color: '#e6ecff', glow: {c: '#7aa2ff', b: 0.3}}],
+        ['date', {x: 38, y: 62, s: 3, font: 'Orbitron', up: true, ls: 0.25, op: 0.7}],
+        ['image', {src: 'vt:astronaut', x: 78, y: 48, s: 56, rot: -12}],
+      ],
+      pl: [[50, 30, 22], [50, 42, 3.4], [50, 70, 56]],
+    },
+    {
+      bg: {kind: 'solid', color: '#f2f2ef'},
+      els: [
+        ['time', {y: 40, s: 30, font: 'Anton', color: '#111111', ls: 0.02}],
+        ['date', {y: 58, s: 3, font: 'Space Mono', df: 'wd', up: true, ls: 0.4, color: '#111111'}],
+        ['image', {src: 'vt:sneaker', x: 58, y: 76, s: 62, rot: -12}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#cdb8f0'},
+      els: [
+        ['time', {y: 36, s: 26, font: 'Dela Gothic One', color: '#1b1030'}],
+        ['date', {y: 54, s: 3.2, font: 'Zen Maru Gothic', w: 700, color: '#3a2a5a'}],
+        ['image', {src: 'vt:cat-black', y: 88, s: 46}],
+      ],
+    },
+    {
+      bg: {kind: 'linear', angle: 160, stops: [['#c9e7ff', 0], ['#ffe1f0', 100]]},
+      els: [
+        ['time', {y: 62, s: 28, font: 'Black Han Sans', sh: {c: 'rgba(80,90,140,.3)', b: 0.05, x: 0, y: 0.03}}],
+        ['image', {src: 'vt:cat-white', y: 30, s: 40}],
+      ],
+    },
+    {
+      bg: {kind: 'solid', color: '#efe8dc'},
+      els: [
+        ['image', {src: 'vt:monstera', x: 22, y: 56, s: 64}],
+        ['time', {x: 62, y: 46, s: 26, font: 'Instrument Serif', it: true, w: 400, color: '#1f3b2d'}],
+        ['date', {x: 62, y: 64, s: 3.4, font: 'Instrument Serif', df: 'long', color: '#1f3b2d', op: 0.8}],
+      ],
+      pl: [[50, 72, 56], [50, 30, 26], [50, 44, 4]],
+    },
+    {
+      bg: {kind: 'solid', color: '#0e0f13', anim: 'bubbles', amount: 0.4},
+      els: [
+        ['time', {x: 50, y: 34, s: 22, font: 'Outfit', w: 600}],
+        ['image', {src: 'vt:kitten-grey', y: 72, s: 66}],
+      ],
+    },
+  ].map(starter);
+
+  Object.assign(api, {TEMPLATES: Object.freeze(TEMPLATES), PHOTO_TEMPLATES: Object.freeze(PHOTO_TEMPLATES)});
+
   root.VTD = Object.freeze(api);
 })(typeof window !== 'undefined' ? window : globalThis);
