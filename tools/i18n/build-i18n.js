@@ -5,7 +5,7 @@
      dist/l/<code>.js     one ready-built table per language (English plus that language).
    English and Korean are complete tables; every other language supplies at least the texts the
    desktop reads (DESKTOP_KEYS) and takes the web-site sections from English.
-   Run: node tools/i18n/build-i18n.js */
+   Run: node tools/i18n/build-i18n.js [--check] */
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -369,7 +369,8 @@ function run(sources) {
   return context.I18N;
 }
 
-function main() {
+// Every generated file by its path under dist/.
+function buildAll() {
   const tables = loadTables();
   const mainFile = buildMainFile(tables);
   const studioFile = buildStudioFile(tables);
@@ -377,12 +378,27 @@ function main() {
   if (JSON.stringify(merged) !== JSON.stringify(tables)) {
     throw new Error('the merge blocks do not rebuild the language tables');
   }
-  fs.writeFileSync(path.join(DIST, 'i18n.js'), mainFile);
-  fs.writeFileSync(path.join(DIST, 'i18n-studio.js'), studioFile);
-  fs.mkdirSync(path.join(DIST, 'l'), { recursive: true });
-  for (const code of CODES) {
-    fs.writeFileSync(path.join(DIST, 'l', fileName(code) + '.js'), buildBundle(merged, code));
+  const files = { 'i18n.js': mainFile, 'i18n-studio.js': studioFile };
+  for (const code of CODES) files['l/' + fileName(code) + '.js'] = buildBundle(merged, code);
+  return files;
+}
+
+// With --check nothing is written; the exit status says whether dist/ holds what the tables make.
+function main() {
+  const files = buildAll();
+  if (process.argv.includes('--check')) {
+    const stale = Object.keys(files).filter((name) => {
+      const file = path.join(DIST, name);
+      return !fs.existsSync(file) || fs.readFileSync(file, 'utf8') !== files[name];
+    });
+    if (stale.length) {
+      console.error('out of date: ' + stale.join(', ') + ' (run node tools/i18n/build-i18n.js)');
+      process.exit(1);
+    }
+    return;
   }
+  fs.mkdirSync(path.join(DIST, 'l'), { recursive: true });
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(DIST, name), text);
   console.log('wrote dist/i18n.js, dist/i18n-studio.js and ' + CODES.length + ' bundles in dist/l/');
 }
 
