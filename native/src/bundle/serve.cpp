@@ -45,19 +45,25 @@ std::optional<std::string> percent_decode(std::string_view text) {
     return out;
 }
 
-// The requested path as the table names it, without its leading "/": query and fragment cut
-// off, one trailing "/" dropped, escapes decoded, the root read as "index.html". Nothing when
-// an escape is malformed; `raw` then holds the undecoded text for the error message.
-std::optional<std::string> requested_name(std::string_view requested, std::string& raw) {
+// The path a request names, query and fragment cut off and one trailing "/" dropped; still escaped.
+std::string_view requested_path(std::string_view requested) {
     std::string_view path = path_of(requested);
     path = path.substr(0, path.find_first_of("?#"));
     if (path.ends_with('/')) path.remove_suffix(1);
-    raw = std::string(path.starts_with('/') ? path.substr(1) : path);
+    return path;
+}
+
+std::string_view without_leading_slash(std::string_view path) {
+    return path.starts_with('/') ? path.substr(1) : path;
+}
+
+// The decoded path as the table names it, without its leading "/"; the root is "index.html".
+// Nothing when an escape is malformed.
+std::optional<std::string> table_name(std::string_view path) {
     auto decoded = percent_decode(path);
     if (!decoded) return std::nullopt;
     if (decoded->empty()) return "index.html";
-    if (decoded->starts_with('/')) decoded->erase(0, 1);
-    return decoded;
+    return std::string(without_leading_slash(*decoded));
 }
 
 const Asset* find_asset(std::string_view path) {
@@ -89,15 +95,15 @@ std::optional<std::string> lookup(std::string_view path) {
 }
 
 ServeResponse serve(std::string_view requested, std::string_view origin) {
-    std::string raw;
-    auto name = requested_name(requested, raw);
-    if (!name) return not_found(raw, origin);
+    const std::string_view path = requested_path(requested);
+    const auto name = table_name(path);
+    if (!name) return not_found(without_leading_slash(path), origin);
 
     const std::string key = "/" + *name;
     const std::array<std::string, 4> tries{key, key + ".html", key + "/index.html", "/index.html"};
-    for (const auto& path : tries) {
-        if (auto bytes = lookup(path)) {
-            auto type = content_type_of(path, *bytes);
+    for (const auto& key_tried : tries) {
+        if (auto bytes = lookup(key_tried)) {
+            auto type = content_type_of(key_tried, *bytes);
             return respond(200, std::move(type), std::move(*bytes), origin);
         }
     }
