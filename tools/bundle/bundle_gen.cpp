@@ -113,10 +113,6 @@ std::string compress(const std::string& plain) {
     return out;
 }
 
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // 'sha256-…' of the script with CRLF turned into LF, as a policy header would list it.
 std::string script_digest(const std::string& script) {
     std::string text;
@@ -180,7 +176,7 @@ void write_table(std::ostream& out, const std::vector<Entry>& entries,
         asset_rows.push_back("{\"" + e.path + "\", {kBlob + " + std::to_string(blob.size()) + ", " +
                              std::to_string(e.brotli.size()) + "}, " + std::to_string(e.plain.size()) + "}");
         blob += e.brotli;
-        if (ends_with(e.path, ".js")) digests.push_back("\"" + script_digest(e.plain) + "\"");
+        if (e.path.ends_with(".js")) digests.push_back("\"" + script_digest(e.plain) + "\"");
     }
     std::sort(digests.begin(), digests.end());
     out << "const char kBlob[] =";
