@@ -120,7 +120,7 @@
       ['time', { x: 44, y: 50, s: 30, fmt: 'stack', w: 800, ls: -0.05, color: '#f2f2f2' }],
       ['sec', { x: 59, y: 69, s: 6, w: 700, al: 'left', color: '#ff3b30' }]
     ],
-    pl: [[50, 44, 34], [50, 78, 6]]
+    pl: [[50, 44, 34], [50, 68, 7]]
   });
   design('minimal', 'sand', 'Sand', {
     bg: solid('#e9dfcf'),
@@ -456,7 +456,8 @@
     els: [
       ['time', { y: 48, s: 52, font: 'Anton', w: 400, ls: 0.01, color: '#ffd60a' }],
       ['date', { y: 88, s: 2.6, w: 500, up: true, ls: 0.4, color: '#ffd60a', op: 0.7 }]
-    ]
+    ],
+    pl: [[50, 46, 38], [50, 70, 3.4]]
   });
   design('typo', 'outline', 'Outline', {
     bg: solid('#0d0d0f'),
@@ -500,7 +501,8 @@
     els: [
       ['time', { y: 46, s: 46, font: 'Teko', w: 500, ls: 0.02, color: '#f2f4f7' }],
       ['date', { y: 86, s: 3.2, font: 'Barlow Condensed', w: 500, up: true, ls: 0.4, color: '#8b95a5' }]
-    ]
+    ]],
+    pl: [[50, 44, 34], [50, 68, 3.6]]
   });
   design('typo', 'riso', 'Riso', {
     bg: solid('#f3ecdf', { grain: 0.3 }),
@@ -519,7 +521,8 @@
       ['shape', { x: 78, y: 72, s: 20, ar: 1, r: 0, fill: '#1d3557' }],
       ['time', { y: 52, s: 22, font: 'Syne', w: 800, color: '#111111' }],
       ['date', { y: 68, s: 2.6, font: 'Syne', w: 600, up: true, ls: 0.4, color: '#111111' }]
-    ]
+    ],
+    pl: [[28, 30, 36], [72, 20, 44], [74, 76, 26], [50, 50, 22], [50, 59, 3.2]]
   });
   design('art', 'poster', 'Poster', {
     bg: solid('#d62828'),
@@ -657,8 +660,8 @@
   design('photo', 'ph-hanok', 'Hanok', {
     bg: linear(180, ['#f6efe4', '#efe2cf']),
     els: [
-      ['shape', { y: 26, s: 30, k: 'circle', fill: '#c8102e' }],
-      ['time', { y: 26, s: 9, font: 'Noto Serif KR', w: 600, color: '#ffffff' }],
+      ['shape', { y: 26, s: 34, k: 'circle', fill: '#c8102e' }],
+      ['time', { y: 26, s: 8, font: 'Noto Serif KR', w: 600, color: '#ffffff' }],
       ['image', { src: sticker('hanok'), y: 70, s: 84 }]
     ]
   });
