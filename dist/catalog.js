@@ -501,7 +501,7 @@
     els: [
       ['time', { y: 46, s: 46, font: 'Teko', w: 500, ls: 0.02, color: '#f2f4f7' }],
       ['date', { y: 86, s: 3.2, font: 'Barlow Condensed', w: 500, up: true, ls: 0.4, color: '#8b95a5' }]
-    ]],
+    ],
     pl: [[50, 44, 34], [50, 68, 3.6]]
   });
   design('typo', 'riso', 'Riso', {
