@@ -152,7 +152,8 @@
     els: [
       ['text', { text: '$ date +%H:%M', x: 22, y: 26, s: 3.4, font: 'IBM Plex Mono', color: '#ffb000', al: 'left',
         glow: glow('#ff9500', 0.3), op: 0.75 }],
-      ['time', { y: 50, s: 20, font: 'IBM Plex Mono', w: 500, fmt: 'hms', color: '#ffb000', glow: glow('#ff9500', 0.22) }],
+      ['time', { y: 50, s: 20, font: 'IBM Plex Mono', w: 500, fmt: 'hms', color: '#ffb000',
+        glow: glow('#ff9500', 0.22) }],
       ['date', { y: 68, s: 2.8, font: 'IBM Plex Mono', df: 'iso', color: '#ffb000', op: 0.6 }]
     ]
   });
@@ -177,7 +178,8 @@
     bg: solid('#05090a', { grain: 0.3, vignette: 0.6 }),
     els: [
       ['time', { y: 46, s: 14, font: 'Orbitron', w: 500, fmt: 'hms', color: '#5ff6ff', glow: glow('#00e5ff', 0.3) }],
-      ['date', { y: 64, s: 2.8, font: 'Orbitron', up: true, ls: 0.3, color: '#5ff6ff', op: 0.6, glow: glow('#00e5ff', 0.2) }]
+      ['date', { y: 64, s: 2.8, font: 'Orbitron', up: true, ls: 0.3, color: '#5ff6ff', op: 0.6,
+        glow: glow('#00e5ff', 0.2) }]
     ]
   });
   design('retro', 'seventies', '1977', {
@@ -195,7 +197,8 @@
       ['shape', { y: 90, s: 66, ar: 0.025, r: 0, fill: '#6b1b69' }],
       ['shape', { y: 96, s: 66, ar: 0.04, r: 0, fill: '#731d6b' }],
       ['time', { y: 34, s: 20, font: 'Audiowide', w: 400, color: '#ffe6ff', glow: glow('#ff2bd6', 0.3) }],
-      ['date', { y: 50, s: 3, font: 'Audiowide', w: 400, up: true, ls: 0.3, color: '#7df9ff', glow: glow('#00e5ff', 0.25) }]
+      ['date', { y: 50, s: 3, font: 'Audiowide', w: 400, up: true, ls: 0.3, color: '#7df9ff',
+        glow: glow('#00e5ff', 0.25) }]
     ]
   });
   design('retro', 'teletext', 'Teletext', {
@@ -258,7 +261,8 @@
   design('neon', 'tokyo', 'Tokyo Night', {
     bg: solid('#0a0a12'),
     els: [
-      ['text', { text: '東京', y: 26, s: 8, font: 'Dela Gothic One', w: 400, color: '#ff3355', glow: glow('#ff1744', 0.3) }],
+      ['text', { text: '東京', y: 26, s: 8, font: 'Dela Gothic One', w: 400, color: '#ff3355',
+        glow: glow('#ff1744', 0.3) }],
       ['time', { y: 52, s: 22, font: 'Dela Gothic One', w: 400, color: '#f5f5ff', glow: glow('#ff1744', 0.2) }],
       ['date', { y: 72, s: 2.8, font: 'Dela Gothic One', w: 400, up: true, ls: 0.3, color: '#ff6b81' }]
     ]
@@ -284,7 +288,8 @@
   design('gradient', 'peach', 'Peach', {
     bg: linear(135, ['#ffc3a0', '#ff9a8b', '#ff6a88'], { anim: 'flow' }),
     els: [
-      ['time', { y: 46, s: 26, font: 'Outfit', w: 300, color: '#ffffff', sh: shadow('rgba(150,40,60,.25)', 0.08, 0.02) }],
+      ['time', { y: 46, s: 26, font: 'Outfit', w: 300, color: '#ffffff',
+        sh: shadow('rgba(150,40,60,.25)', 0.08, 0.02) }],
       ['date', { y: 66, s: 3, font: 'Outfit', w: 500, up: true, ls: 0.3, color: '#ffffff', op: 0.85 }]
     ]
   });
@@ -360,7 +365,8 @@
     ]
   });
   design('nature', 'rainy', 'Rainy Window', {
-    bg: linear(180, ['#3b4550', '#1f262d'], { anim: 'rain', animColor: '#cfd8e3', amount: 0.5, vignette: 0.5, grain: 0.25 }),
+    bg: linear(180, ['#3b4550', '#1f262d'], { anim: 'rain', animColor: '#cfd8e3', amount: 0.5, vignette: 0.5,
+      grain: 0.25 }),
     els: [
       ['time', { y: 46, s: 24, font: 'Inter', w: 300, color: '#eef2f6' }],
       ['date', { y: 66, s: 2.8, font: 'Inter', w: 400, up: true, ls: 0.35, color: '#b7c2cf' }]
@@ -443,7 +449,8 @@
   design('analog', 'twin', 'Twin', {
     bg: solid('#151517'),
     els: [
-      ['analog', { x: 32, y: 50, s: 46, face: '#1f1f22', ring: '#2c2c30', tick: '#e8e8e8', hand: '#f2f2f2', secc: '#ffcc00' }],
+      ['analog', { x: 32, y: 50, s: 46, face: '#1f1f22', ring: '#2c2c30', tick: '#e8e8e8', hand: '#f2f2f2',
+        secc: '#ffcc00' }],
       ['time', { x: 74, y: 46, s: 13, font: 'Inter Tight', w: 300, color: '#f2f2f2' }],
       ['date', { x: 74, y: 58, s: 2.4, color: '#9a9aa2' }]
     ],
@@ -478,7 +485,8 @@
   design('typo', 'script', 'Script', {
     bg: linear(170, ['#3a2430', '#1a1016']),
     els: [
-      ['time', { y: 46, s: 28, font: 'Dancing Script', w: 700, color: '#fbe9dc', sh: shadow('rgba(0,0,0,.45)', 0.06, 0.03) }],
+      ['time', { y: 46, s: 28, font: 'Dancing Script', w: 700, color: '#fbe9dc',
+        sh: shadow('rgba(0,0,0,.45)', 0.06, 0.03) }],
       ['date', { y: 68, s: 3.4, font: 'Cormorant Garamond', w: 500, it: true, ls: 0.05, color: '#e8c4a8' }]
     ]
   });
@@ -576,7 +584,8 @@
   // data
   function progressRow(label, y, unit, fill) {
     return [
-      ['text', { text: label, x: 33, y: y, s: 2.2, font: 'Space Grotesk', w: 500, al: 'right', ls: 0.15, color: '#8a8a93' }],
+      ['text', { text: label, x: 33, y: y, s: 2.2, font: 'Space Grotesk', w: 500, al: 'right', ls: 0.15,
+        color: '#8a8a93' }],
       ['bar', { y: y, s: 50, unit: unit, fill: fill }]
     ];
   }

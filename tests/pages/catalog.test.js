@@ -42,14 +42,15 @@ const familyOf = (font) => (typeof font === 'string' ? font : Array.isArray(font
 
 const ENTRIES = {
   minimal: 'paper Paper|ink Ink|mono Mono|split Split|stacked Stacked|sand Sand|fog Fog|blink Blink',
-  retro: 'amber Amber Terminal|arcade Arcade|pocket Pocket|vfd VFD|seventies 1977|synthwave Synthwave|teletext Teletext|' +
-    'casio Wrist LCD',
+  retro: 'amber Amber Terminal|arcade Arcade|pocket Pocket|vfd VFD|seventies 1977|synthwave Synthwave|' +
+    'teletext Teletext|casio Wrist LCD',
   neon: 'neon-pink Neon Pink|cyber Cyber|sign Open Late|matrix Matrix|tokyo Tokyo Night|ice Ice|laser Laser',
   gradient: 'peach Peach|deep-sea Deep Sea|lime Lime|candy Candy Glass|nebula Nebula|gold Gold|holo Holo|dusk Dusk',
   nature: 'moonlight Moonlight|first-snow First Snow|rainy Rainy Window|fireflies Fireflies|reef Reef|sakura Sakura|' +
     'dawn Dawn|desert Desert',
   analog: 'classic Classic|noir Noir|station Station|navy-analog Navy|pastel-analog Pastel|twin Twin',
-  typo: 'giant Giant|outline Outline|editorial Editorial|script Script|hangul Hangul|marker Whiteboard|tall Tall|riso Riso',
+  typo: 'giant Giant|outline Outline|editorial Editorial|script Script|hangul Hangul|marker Whiteboard|tall Tall|' +
+    'riso Riso',
   art: 'bauhaus Bauhaus|poster Poster|memphis Memphis|colorgrid Grid|sunrise Sunrise|blueprint Blueprint',
   data: 'progress Progress|year Year|focus-bar Focus|dashboard Dashboard',
   photo: 'ph-coupe Red Coupe|ph-cat Orange Cat|ph-van Beach Van|ph-shiba Shiba|ph-space Spacewalk|ph-kicks Kicks|' +
@@ -247,7 +248,9 @@ const GIVEN = {
     ]
   },
   split: {
-    bg: catalogBg({ kind: 'linear', angle: 90, stops: [['#111111', 0], ['#111111', 50], ['#f2f2ef', 50], ['#f2f2ef', 100]] }),
+    bg: catalogBg({
+      kind: 'linear', angle: 90, stops: [['#111111', 0], ['#111111', 50], ['#f2f2ef', 50], ['#f2f2ef', 100]]
+    }),
     els: [
       ['time', { x: 25, y: 50, s: 34, fmt: 'h', w: 200, color: '#f2f2ef' }],
       ['time', { x: 75, y: 50, s: 34, fmt: 'm', w: 200, color: '#111111' }]
@@ -269,7 +272,8 @@ const GIVEN = {
     els: [
       ['text', { text: '$ date +%H:%M', x: 22, y: 26, s: 3.4, font: 'IBM Plex Mono', color: '#ffb000', al: 'left',
         glow: glow('#ff9500', 0.3), op: 0.75 }],
-      ['time', { y: 50, s: 20, font: 'IBM Plex Mono', w: 500, fmt: 'hms', color: '#ffb000', glow: glow('#ff9500', 0.22) }],
+      ['time', { y: 50, s: 20, font: 'IBM Plex Mono', w: 500, fmt: 'hms', color: '#ffb000',
+        glow: glow('#ff9500', 0.22) }],
       ['date', { y: 68, s: 2.8, font: 'IBM Plex Mono', df: 'iso', color: '#ffb000', op: 0.6 }]
     ]
   },
@@ -302,7 +306,8 @@ const GIVEN = {
   twin: {
     bg: catalogBg({ color: '#151517' }),
     els: [
-      ['analog', { x: 32, y: 50, s: 46, face: '#1f1f22', ring: '#2c2c30', tick: '#e8e8e8', hand: '#f2f2f2', secc: '#ffcc00' }],
+      ['analog', { x: 32, y: 50, s: 46, face: '#1f1f22', ring: '#2c2c30', tick: '#e8e8e8', hand: '#f2f2f2',
+        secc: '#ffcc00' }],
       ['time', { x: 74, y: 46, s: 13, font: 'Inter Tight', w: 300, color: '#f2f2f2' }],
       ['date', { x: 74, y: 58, s: 2.4, color: '#9a9aa2' }]
     ],
