@@ -2373,7 +2373,9 @@
         anim: 'bokeh', animColor: '#ffffff', amount: 0.5,
       },
       els: [
-        ['time', {y: 48, font: 'Pacifico', s: 18, color: '#ffffff', sh: {c: 'rgba(80,30,80,.35)', b: 0.06, x: 0, y: 0.03}}],
+        ['time', {
+          y: 48, font: 'Pacifico', s: 18, color: '#ffffff', sh: {c: 'rgba(80,30,80,.35)', b: 0.06, x: 0, y: 0.03},
+        }],
         ['date', {y: 68, font: 'Caveat', s: 5, color: '#ffffff'}],
       ],
     },
