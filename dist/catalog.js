@@ -228,7 +228,7 @@
   design('neon', 'neon-pink', 'Neon Pink', {
     bg: radial(['#2a0a2a', '#07010a']),
     els: [
-      ['time', { y: 46, s: 22, font: 'Monoton', w: 400, color: '#ff5fd2', glow: glow('#ff2bd6', 0.3) }],
+      ['time', { y: 46, s: 20, font: 'Monoton', w: 400, color: '#ff5fd2', glow: glow('#ff2bd6', 0.3) }],
       ['date', { y: 66, s: 3, font: 'Outfit', w: 300, up: true, ls: 0.35, color: '#ffd1f3', op: 0.8 }]
     ]
   });
@@ -277,9 +277,9 @@
   design('neon', 'laser', 'Laser', {
     bg: solid('#07040f'),
     els: [
-      ['shape', { y: 31, s: 60, ar: 0.012, k: 'pill', fill: '#ff2bd6', glow: glow('#ff2bd6', 0.04) }],
+      ['shape', { y: 31, s: 70, ar: 0.01, k: 'pill', fill: '#ff2bd6', glow: glow('#ff2bd6', 0.04) }],
       ['time', { y: 48, s: 20, font: 'Unbounded', w: 700, color: '#ffffff', glow: glow('#ff2bd6', 0.2) }],
-      ['shape', { y: 65, s: 60, ar: 0.012, k: 'pill', fill: '#38f2ff', glow: glow('#38f2ff', 0.04) }],
+      ['shape', { y: 65, s: 70, ar: 0.01, k: 'pill', fill: '#38f2ff', glow: glow('#38f2ff', 0.04) }],
       ['date', { y: 76, s: 2.6, font: 'Unbounded', w: 400, up: true, ls: 0.4, color: '#c9b8ff', op: 0.75 }]
     ]
   });
