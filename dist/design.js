@@ -125,7 +125,9 @@
     city: ['card', 'line', 'analog'],
     dday: ['big', 'line', 'count'],
   };
-  const SIZES = {time: 24, sec: 6, date: 3.6, ampm: 3.6, text: 4, shape: 30, image: 30, analog: 60, bar: 40, widget: 26};
+  const SIZES = {
+    time: 24, sec: 6, date: 3.6, ampm: 3.6, text: 4, shape: 30, image: 30, analog: 60, bar: 40, widget: 26,
+  };
 
   const COMMON_FIELDS = {
     x: N(-50, 150, 50),
@@ -425,13 +427,16 @@
     return 'z' + toBase64Url(await pipeThrough(bytes, deflater, Infinity));
   }
 
+  function inflate(bytes) {
+    return pipeThrough(bytes, new DecompressionStream('deflate-raw'), MAX_JSON_BYTES);
+  }
+
   async function decode(code) {
     try {
       if (typeof code !== 'string' || code.length > MAX_CODE_LENGTH) return null;
       const payload = fromBase64Url(code.slice(1));
       if (!payload) return null;
-      const bytes =
-          code[0] === 'z' ? await pipeThrough(payload, new DecompressionStream('deflate-raw'), MAX_JSON_BYTES) : payload;
+      const bytes = code[0] === 'z' ? await inflate(payload) : payload;
       if (!bytes) return null;
       return clean(JSON.parse(new TextDecoder().decode(bytes)));
     } catch (e) {
