@@ -195,6 +195,14 @@ test('cleaning keeps every value a design is made with, apart from the three lim
   }
 });
 
+test('a gradient given as bare colours spaces them evenly, to the nearest whole percent', () => {
+  const positions = (id) => plain(VTC.get('p:' + id).make().bg.stops).map((stop) => stop[1]);
+  assert.deepStrictEqual(positions('holo'), [0, 33, 67, 100]);
+  assert.deepStrictEqual(positions('candy'), [0, 25, 50, 75, 100]);
+  assert.deepStrictEqual(positions('peach'), [0, 50, 100]);
+  assert.strictEqual(VTC.get('p:ice').make().bg.angle, 160, 'a radial gradient leaves the base angle');
+});
+
 test('designs use only the engine\'s fonts and stickers', () => {
   const fonts = new Set(VTD.FONTS.map(familyOf));
   const stickers = new Set(VTD.STICKERS);
