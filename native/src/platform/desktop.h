@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bridge.h"
 #include "platform/launcher.h"
@@ -27,6 +28,7 @@ struct DesktopOptions {
     bool automation = false;                        // let WebKitWebDriver drive the webviews
     bool hardware_acceleration = false;             // GPU compositing; off draws a clock for far less CPU
     std::string language;                           // preferred page language, such as "de-DE"; empty: system
+    std::vector<std::string> window_icons;          // PNG images of the program's mark, one per size
 };
 
 // The GTK/WebKitGTK backend. Null when there is no display. Installs its loop as the current loop.

@@ -22,7 +22,8 @@ public:
 struct InstanceClaim {
     // False when the arguments went to the running program: the caller exits with code 0.
     bool primary = true;
-    // Held by the primary for as long as it runs; null when the name could not be claimed safely.
+    // Held by the primary while its loop runs (drop it before the loop goes away); null when the name
+    // could not be claimed safely.
     std::unique_ptr<SingleInstance> instance;
 };
 

@@ -36,7 +36,8 @@ public:
         g_autoptr(GKeyFile) entry = g_key_file_new();
         if (!g_key_file_load_from_file(entry, path_.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
         g_autoptr(GError) error = nullptr;
-        gboolean hidden = g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN, &error);
+        gboolean hidden =
+            g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN, &error);
         return error != nullptr || !hidden;
     }
 

@@ -41,6 +41,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Monitors> make_gdk_monitors() { return std::make_unique<GdkMonitors>(); }
+std::unique_ptr<Monitors> make_gdk_monitors() {
+    return std::make_unique<GdkMonitors>();
+}
 
 }  // namespace vt::platform

@@ -155,6 +155,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Shortcuts> make_x11_shortcuts() { return std::make_unique<X11Shortcuts>(); }
+std::unique_ptr<Shortcuts> make_x11_shortcuts() {
+    return std::make_unique<X11Shortcuts>();
+}
 
 }  // namespace vt::platform

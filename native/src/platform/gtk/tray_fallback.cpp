@@ -8,12 +8,15 @@ namespace {
 
 // The check state is set before the handler is connected: setting it emits "activate", which
 // must never run an action.
-GtkWidget* build_menu(const std::vector<MenuEntry>& entries, std::function<void(const std::string&)>* on_choose) {
+GtkWidget* build_menu(const std::vector<MenuEntry>& entries,
+                      std::function<void(const std::string&)>* on_choose) {
     GtkWidget* menu = gtk_menu_new();
     for (const MenuEntry& entry : entries) {
         GtkWidget* item = nullptr;
         switch (entry.kind) {
-            case MenuEntry::Kind::separator: item = gtk_separator_menu_item_new(); break;
+            case MenuEntry::Kind::separator:
+                item = gtk_separator_menu_item_new();
+                break;
             case MenuEntry::Kind::check:
                 item = gtk_check_menu_item_new_with_label(entry.text.c_str());
                 gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
@@ -22,13 +25,16 @@ GtkWidget* build_menu(const std::vector<MenuEntry>& entries, std::function<void(
                 item = gtk_menu_item_new_with_label(entry.text.c_str());
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), build_menu(entry.children, on_choose));
                 break;
-            case MenuEntry::Kind::item: item = gtk_menu_item_new_with_label(entry.text.c_str()); break;
+            case MenuEntry::Kind::item:
+                item = gtk_menu_item_new_with_label(entry.text.c_str());
+                break;
         }
         gtk_widget_set_sensitive(item, entry.enabled);
         if (entry.kind == MenuEntry::Kind::item || entry.kind == MenuEntry::Kind::check) {
             g_object_set_data_full(G_OBJECT(item), "vt-id", g_strdup(entry.id.c_str()), g_free);
             g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer data) {
-                                 auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "vt-id"));
+                                 auto* id =
+                                     static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "vt-id"));
                                  (*static_cast<std::function<void(const std::string&)>*>(data))(id);
                              }),
                              on_choose);
@@ -64,13 +70,19 @@ FallbackStatusIcon::~FallbackStatusIcon() {
     g_object_unref(icon_);
 }
 
-void FallbackStatusIcon::set_visible(bool visible) { gtk_status_icon_set_visible(icon_, visible); }
+void FallbackStatusIcon::set_visible(bool visible) {
+    gtk_status_icon_set_visible(icon_, visible);
+}
 
-void FallbackStatusIcon::set_tooltip(const std::string& text) { gtk_status_icon_set_tooltip_text(icon_, text.c_str()); }
+void FallbackStatusIcon::set_tooltip(const std::string& text) {
+    gtk_status_icon_set_tooltip_text(icon_, text.c_str());
+}
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-void FallbackStatusIcon::set_menu(const std::vector<MenuEntry>& menu) { menu_ = menu; }
+void FallbackStatusIcon::set_menu(const std::vector<MenuEntry>& menu) {
+    menu_ = menu;
+}
 
 // The menu is built from the current entries each time it opens.
 void FallbackStatusIcon::popup() {

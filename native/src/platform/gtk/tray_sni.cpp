@@ -71,22 +71,24 @@ public:
     ~StatusNotifierTray() override {
         if (watch_id_ != 0) g_bus_unwatch_name(watch_id_);
         if (owner_id_ != 0) g_bus_unown_name(owner_id_);
-        if (connection_ != nullptr && object_id_ != 0) g_dbus_connection_unregister_object(connection_, object_id_);
+        if (connection_ != nullptr && object_id_ != 0)
+            g_dbus_connection_unregister_object(connection_, object_id_);
         if (server_ != nullptr) g_object_unref(server_);
         if (connection_ != nullptr) g_object_unref(connection_);
         if (pixbuf_ != nullptr) g_object_unref(pixbuf_);
     }
 
     bool create(const std::string& png, const std::string& tooltip, const std::vector<MenuEntry>& menu,
-                std::function<void(const std::string&)> on_choose, std::function<void()> on_activate) override {
+                std::function<void(const std::string&)> on_choose,
+                std::function<void()> on_activate) override {
         pixbuf_ = decode_png(png);
         if (pixbuf_ == nullptr) return false;
         on_choose_ = std::move(on_choose);
         on_activate_ = std::move(on_activate);
         tooltip_ = tooltip;
         menu_ = menu;
-        fallback_ = std::make_unique<FallbackStatusIcon>(pixbuf_, [this](const std::string& id) { choose(id); },
-                                                         [this] { activate(); });
+        fallback_ = std::make_unique<FallbackStatusIcon>(
+            pixbuf_, [this](const std::string& id) { choose(id); }, [this] { activate(); });
         fallback_->set_tooltip(tooltip_);
         fallback_->set_menu(menu_);
         if (!export_item()) fallback_->set_visible(true);  // no session bus: the XEmbed icon alone
@@ -104,8 +106,8 @@ public:
         tooltip_ = text;
         if (fallback_) fallback_->set_tooltip(tooltip_);
         if (connection_ != nullptr) {
-            g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, "org.kde.StatusNotifierItem", "NewToolTip",
-                                          nullptr, nullptr);
+            g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, "org.kde.StatusNotifierItem",
+                                          "NewToolTip", nullptr, nullptr);
         }
     }
 
@@ -113,7 +115,8 @@ private:
     static GdkPixbuf* decode_png(const std::string& png) {
         g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
         if (loader == nullptr) return nullptr;
-        bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+        bool ok =
+            gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
         ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
         GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
         return pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
@@ -129,7 +132,8 @@ private:
                 if (pending->first->on_choose_) pending->first->on_choose_(pending->second);
                 return G_SOURCE_REMOVE;
             },
-            copy, [](gpointer data) { delete static_cast<std::pair<StatusNotifierTray*, std::string>*>(data); });
+            copy,
+            [](gpointer data) { delete static_cast<std::pair<StatusNotifierTray*, std::string>*>(data); });
     }
 
     void activate() {
@@ -146,10 +150,10 @@ private:
         connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         if (connection_ == nullptr) return false;
         g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
-        static const GDBusInterfaceVTable vtable = {&StatusNotifierTray::on_method, &StatusNotifierTray::on_property,
-                                                    nullptr, {}};
-        object_id_ = g_dbus_connection_register_object(connection_, kItemPath, node->interfaces[0], &vtable, this,
-                                                       nullptr, nullptr);
+        static const GDBusInterfaceVTable vtable = {
+            &StatusNotifierTray::on_method, &StatusNotifierTray::on_property, nullptr, {}};
+        object_id_ = g_dbus_connection_register_object(connection_, kItemPath, node->interfaces[0], &vtable,
+                                                       this, nullptr, nullptr);
         if (object_id_ == 0) return false;
         server_ = dbusmenu_server_new(kMenuPath);
         publish_menu();
@@ -165,8 +169,8 @@ private:
     static void on_watcher_up(GDBusConnection* connection, const char*, const char* owner, gpointer data) {
         auto* self = static_cast<StatusNotifierTray*>(data);
         g_dbus_connection_call(connection, owner, "/StatusNotifierWatcher", kWatcherName,
-                               "RegisterStatusNotifierItem", g_variant_new("(s)", self->bus_name_.c_str()), nullptr,
-                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                               "RegisterStatusNotifierItem", g_variant_new("(s)", self->bus_name_.c_str()),
+                               nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
         self->fallback_->set_visible(false);
     }
 
@@ -174,15 +178,15 @@ private:
         static_cast<StatusNotifierTray*>(data)->fallback_->set_visible(true);
     }
 
-    static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
-                          GDBusMethodInvocation* invocation, gpointer data) {
+    static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                          GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<StatusNotifierTray*>(data);
         if (g_strcmp0(method, "Activate") == 0) self->activate();
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 
-    static GVariant* on_property(GDBusConnection*, const char*, const char*, const char*, const char* name, GError**,
-                                 gpointer data) {
+    static GVariant* on_property(GDBusConnection*, const char*, const char*, const char*, const char* name,
+                                 GError**, gpointer data) {
         auto* self = static_cast<StatusNotifierTray*>(data);
         std::string_view property = name;
         if (property == "Category") return g_variant_new_string("ApplicationStatus");
@@ -203,13 +207,15 @@ private:
     DbusmenuMenuitem* build_item(const MenuEntry& entry) {
         DbusmenuMenuitem* item = dbusmenu_menuitem_new();
         if (entry.kind == MenuEntry::Kind::separator) {
-            dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
+            dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TYPE,
+                                           DBUSMENU_CLIENT_TYPES_SEPARATOR);
             return item;
         }
         dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.text.c_str());
         dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
         if (entry.kind == MenuEntry::Kind::check) {
-            dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
+            dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                           DBUSMENU_MENUITEM_TOGGLE_CHECK);
             dbusmenu_menuitem_property_set_int(item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
                                                entry.checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
                                                              : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
@@ -227,7 +233,8 @@ private:
         g_object_set_data_full(G_OBJECT(item), "vt-id", g_strdup(entry.id.c_str()), g_free);
         g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                          G_CALLBACK(+[](DbusmenuMenuitem* chosen, guint, gpointer data) {
-                             auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "vt-id"));
+                             auto* id =
+                                 static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "vt-id"));
                              static_cast<StatusNotifierTray*>(data)->choose(id);
                          }),
                          this);
@@ -267,6 +274,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Tray> make_status_notifier_tray() { return std::make_unique<StatusNotifierTray>(); }
+std::unique_ptr<Tray> make_status_notifier_tray() {
+    return std::make_unique<StatusNotifierTray>();
+}
 
 }  // namespace vt::platform

@@ -1,0 +1,109 @@
+#pragma once
+// Windows as GtkWindow + WebKitWebView pairs, kept by label. Every public operation runs on the main
+// thread (call_main) so any thread may call it.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "page_bridge.h"
+#include "platform/window.h"
+
+namespace vt::platform::gtk {
+
+class WebContext;
+
+// The last primary press in a view: a drag must start from the press that is still held.
+struct PointerPress {
+    guint button = 0;
+    gint x_root = 0;
+    gint y_root = 0;
+    guint32 time = 0;
+};
+
+struct NativeWindow {
+    std::string label;
+    WindowOptions options;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WindowEventHandler handler;
+    bool mapped = false;
+    bool want_fullscreen = false;
+    bool ignore_cursor_events = false;
+    bool minimized = false;
+    PhysicalPosition last_position;
+    PhysicalSize last_size;
+    PointerPress last_press;
+    gint64 crash_window_start = 0;
+    int crash_reloads = 0;
+    std::vector<std::pair<gpointer, gulong>> signal_handlers;  // (instance, id), disconnected on destroy
+};
+
+struct ViewSettings {
+    WebContext* context = nullptr;
+    PageBridge* bridge = nullptr;
+    bool hardware_acceleration = false;
+    bool console_to_stdout = false;
+};
+
+class GtkWindows final : public Windows {
+public:
+    explicit GtkWindows(ViewSettings settings);
+    ~GtkWindows() override;
+
+    bool create(const WindowOptions& options) override;
+    bool exists(const std::string& label) override;
+    std::vector<std::string> labels() override;
+    void set_event_handler(const std::string& label, WindowEventHandler handler) override;
+    std::optional<PhysicalPosition> position(const std::string& label) override;
+    std::optional<PhysicalPosition> outer_position(const std::string& label) override;
+    std::optional<PhysicalSize> size(const std::string& label) override;
+    std::optional<double> scale_factor(const std::string& label) override;
+    bool set_position(const std::string& label, PhysicalPosition position) override;
+    bool set_size(const std::string& label, PhysicalSize size) override;
+    bool show(const std::string& label) override;
+    bool hide(const std::string& label) override;
+    bool is_visible(const std::string& label) override;
+    bool is_minimized(const std::string& label) override;
+    bool minimize(const std::string& label) override;
+    bool unminimize(const std::string& label) override;
+    bool toggle_maximize(const std::string& label) override;
+    bool set_fullscreen(const std::string& label, bool on) override;
+    bool focus(const std::string& label) override;
+    bool set_ignore_cursor_events(const std::string& label, bool ignore) override;
+    bool close(const std::string& label) override;
+    bool destroy(const std::string& label) override;
+    std::optional<std::string> url(const std::string& label) override;
+    bool navigate(const std::string& label, const std::string& url) override;
+    std::uint64_t native_id(const std::string& label) override;
+
+    // Main thread: a window whose view WebDriver controls; returns that view.
+    WebKitWebView* create_automation_window();
+    // Main thread: VTN.win operations of a page.
+    bool run_page_operation(const std::string& label, const std::string& op);
+    // Main thread: called from the window's "destroy" signal.
+    void forget(NativeWindow* window);
+
+private:
+    NativeWindow* find(const std::string& label);
+    NativeWindow* build(const WindowOptions& options, bool automation);
+    template <class F>
+    auto on_window(const std::string& label, F&& f);
+
+    ViewSettings settings_;
+    std::vector<std::unique_ptr<NativeWindow>> windows_;
+    int automation_windows_ = 0;
+};
+
+// window_build.cpp
+GtkWindow* build_gtk_window(const WindowOptions& options);
+WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation);
+// Starts full screen on the monitor that holds the window (move first: openbox cannot be told the monitor).
+void enter_fullscreen(NativeWindow& w);
+void apply_input_shape(NativeWindow& w);
+int scale_of(const NativeWindow& w);
+
+}  // namespace vt::platform::gtk

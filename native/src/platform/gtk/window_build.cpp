@@ -1,0 +1,150 @@
+#include <gdk/gdk.h>
+
+#include <string_view>
+
+#include "gtk_windows.h"
+#include "web_context.h"
+
+namespace vt::platform::gtk {
+namespace {
+
+constexpr std::string_view kHiddenTimerThrottling = "HiddenPageDOMTimerThrottling";
+
+GdkMonitor* monitor_at_logical_point(double x, double y) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+    return monitor ? monitor : gdk_display_get_primary_monitor(display);
+}
+
+void make_transparent(GtkWindow* window) {
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), rgba);
+    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+}
+
+void set_inner_size(GtkWindow* window, const WindowOptions& options) {
+    const LogicalSize size = options.inner_size.value_or(LogicalSize{800, 600});
+    const int w = static_cast<int>(size.w), h = static_cast<int>(size.h);
+    // A fixed-size window takes its size from the request; a resizable one from the default size.
+    if (options.resizable) {
+        gtk_window_set_default_size(window, w, h);
+    } else {
+        gtk_widget_set_size_request(GTK_WIDGET(window), w, h);
+    }
+    if (options.min_inner_size) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(options.min_inner_size->w);
+        hints.min_height = static_cast<int>(options.min_inner_size->h);
+        gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+}
+
+// Kept below every other window and covering its monitor: a clock in place of the wallpaper.
+void make_desktop_window(GtkWindow* window, const WindowOptions& options) {
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DESKTOP);
+    gtk_window_set_decorated(window, FALSE);
+    gtk_window_set_skip_taskbar_hint(window, TRUE);
+    gtk_window_set_skip_pager_hint(window, TRUE);
+    gtk_window_set_keep_below(window, TRUE);
+    const LogicalPosition at = options.position.value_or(LogicalPosition{});
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor_at_logical_point(at.x, at.y), &area);
+    gtk_window_move(window, area.x, area.y);
+    gtk_window_set_default_size(window, area.width, area.height);
+    gtk_widget_set_size_request(GTK_WIDGET(window), area.width, area.height);
+}
+
+void disable_hidden_timer_throttling(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (kHiddenTimerThrottling == webkit_feature_get_identifier(feature)) {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
+}  // namespace
+
+GtkWindow* build_gtk_window(const WindowOptions& options) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_resizable(window, options.resizable);
+    gtk_window_set_decorated(window, options.decorations);
+    gtk_window_set_keep_above(window, options.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
+    gtk_window_set_focus_on_map(window, options.focus);
+    if (options.transparent) make_transparent(window);
+    set_inner_size(window, options);
+    if (options.position) {
+        gtk_window_move(window, static_cast<int>(options.position->x), static_cast<int>(options.position->y));
+    }
+    if (options.desktop) make_desktop_window(window, options);
+    return window;
+}
+
+WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation) {
+    GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
+    // Without a GPU, GL compositing on the software rasteriser costs several times the CPU of a plain draw.
+    webkit_settings_set_hardware_acceleration_policy(
+        web_settings.get(), settings.hardware_acceleration ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(),
+                                                                settings.console_to_stdout);
+
+    GObjectPtr<WebKitWebsitePolicies> policies(
+        options.background_throttling
+            ? webkit_website_policies_new()
+            : webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+    // Clocks keep their 1 s timers while hidden or iconified.
+    if (!options.background_throttling) disable_hidden_timer_throttling(web_settings.get());
+
+    GObjectPtr<WebKitUserContentManager> content(settings.bridge->new_content_manager(options.label));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                       //
+                                              "web-context", settings.context->get(),     //
+                                              "settings", web_settings.get(),             //
+                                              "user-content-manager", content.get(),      //
+                                              "website-policies", policies.get(),         //
+                                              "is-controlled-by-automation", automation,  //
+                                              nullptr));
+    if (options.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    return view;
+}
+
+int scale_of(const NativeWindow& w) {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
+}
+
+void enter_fullscreen(NativeWindow& w) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+    GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+    if (!monitor) {
+        int x = 0, y = 0;
+        gtk_window_get_position(w.window, &x, &y);
+        monitor = monitor_at_logical_point(x, y);
+    }
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    gtk_window_move(w.window, area.x, area.y);
+    gtk_window_fullscreen(w.window);
+}
+
+void apply_input_shape(NativeWindow& w) {
+    // Only after map: GTK resets the shape on realize, and before map the frame keeps taking clicks.
+    if (!w.mapped) return;
+    if (w.ignore_cursor_events) {
+        cairo_region_t* nothing = cairo_region_create();
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(w.window), nothing);
+        cairo_region_destroy(nothing);
+    } else {
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(w.window), nullptr);
+    }
+}
+
+}  // namespace vt::platform::gtk

@@ -1,0 +1,156 @@
+#include "window_signals.h"
+
+#include "platform/scheme.h"
+
+namespace vt::platform::gtk {
+namespace {
+
+// A crashing page is reloaded, but not forever: a page that keeps killing its process stays blank.
+constexpr int kMaxCrashReloads = 3;
+constexpr gint64 kCrashWindowUs = 60 * G_USEC_PER_SEC;
+
+struct Binding {
+    NativeWindow* window;
+    GtkWindows* owner;
+};
+
+void notify(NativeWindow& w, WindowEvent& event) {
+    if (!w.handler) return;
+    WindowEventHandler handler = w.handler;  // the handler may replace itself
+    handler(event);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    WindowEvent event;
+    event.kind = WindowEventKind::CloseRequested;
+    notify(w, event);
+    return event.prevent_close;  // TRUE keeps the window
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* binding = static_cast<Binding*>(data);
+    binding->owner->forget(binding->window);
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    const int scale = scale_of(w);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(configure->window, &frame);
+    const PhysicalPosition position{frame.x * scale, frame.y * scale};
+    const PhysicalSize size{static_cast<std::uint32_t>(configure->width * scale),
+                            static_cast<std::uint32_t>(configure->height * scale)};
+    if (position.x != w.last_position.x || position.y != w.last_position.y) {
+        w.last_position = position;
+        WindowEvent event;
+        event.kind = WindowEventKind::Moved;
+        event.position = position;
+        notify(w, event);
+    }
+    if (size.w != w.last_size.w || size.h != w.last_size.h) {
+        w.last_size = size;
+        WindowEvent event;
+        event.kind = WindowEventKind::Resized;
+        event.size = size;
+        notify(w, event);
+    }
+    return FALSE;
+}
+
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    w.mapped = true;
+    if (w.want_fullscreen) enter_fullscreen(w);
+    apply_input_shape(w);
+    return FALSE;
+}
+
+gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<Binding*>(data)->window->mapped = false;
+    return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    w.minimized = state->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    return FALSE;
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* press, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    if (press->type == GDK_BUTTON_PRESS && press->button == GDK_BUTTON_PRIMARY) {
+        w.last_press = {press->button, static_cast<gint>(press->x_root), static_cast<gint>(press->y_root),
+                        press->time};
+    }
+    return FALSE;  // the page gets the press too
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && is_own_address(uri)) return FALSE;
+    // Top-level loads and frames alike: a page of another origin never runs in our windows.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const gint64 now = g_get_monotonic_time();
+    if (now - w.crash_window_start > kCrashWindowUs) {
+        w.crash_window_start = now;
+        w.crash_reloads = 0;
+    }
+    if (w.crash_reloads >= kMaxCrashReloads) return;
+    ++w.crash_reloads;
+    webkit_web_view_reload(view);
+}
+
+void delete_binding(gpointer data, GClosure*) {
+    delete static_cast<Binding*>(data);
+}
+
+template <class Handler>
+void connect(gpointer instance, const char* signal, Handler handler, NativeWindow& w, GtkWindows& owner) {
+    const gulong id = g_signal_connect_data(instance, signal, G_CALLBACK(handler), new Binding{&w, &owner},
+                                            delete_binding, GConnectFlags(0));
+    w.signal_handlers.emplace_back(instance, id);
+}
+
+}  // namespace
+
+bool is_own_address(std::string_view uri) {
+    if (uri.substr(0, 6) == "about:") return true;
+    const std::string_view origin = kAppOrigin;
+    if (uri.substr(0, origin.size()) != origin) return false;
+    return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
+           uri[origin.size()] == '#';
+}
+
+void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
+    connect(w.window, "delete-event", on_delete, w, owner);
+    connect(w.window, "destroy", on_destroy, w, owner);
+    connect(w.window, "configure-event", on_configure, w, owner);
+    connect(w.window, "map-event", on_map, w, owner);
+    connect(w.window, "unmap-event", on_unmap, w, owner);
+    connect(w.window, "window-state-event", on_window_state, w, owner);
+    connect(w.view, "button-press-event", on_button_press, w, owner);
+    connect(w.view, "decide-policy", on_decide_policy, w, owner);
+    connect(w.view, "web-process-terminated", on_web_process_terminated, w, owner);
+}
+
+void disconnect_window_signals(NativeWindow& w) {
+    for (const auto& [instance, id] : w.signal_handlers) g_signal_handler_disconnect(instance, id);
+    w.signal_handlers.clear();
+}
+
+}  // namespace vt::platform::gtk

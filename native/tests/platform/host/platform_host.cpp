@@ -1,0 +1,131 @@
+// A small program on the real desktop layer, for whole-program tests and the benchmark before the real
+// program exists: one window on a page of the origin, a tiny command table and single-instance hand-over.
+//
+//   vt-platform-host [--automation] [--hardware-acceleration] [--page=/path] [--label=name]
+//                    [--instance=name] [--hidden] [args…]
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bundle/asset_table.h"
+#include "bundle/serve.h"
+#include "platform/desktop.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+using vt::platform::CommandCall;
+using vt::platform::Desktop;
+using vt::platform::Reply;
+
+// Pages of the host itself, next to the embedded ones.
+constexpr const char* kClockPage = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>clock</title>
+<style>html,body{margin:0;height:100%;background:#101418;color:#f4f1e8;font:180px/1 sans-serif}
+body{display:flex;align-items:center;justify-content:center}</style></head>
+<body><div id="t"></div><script>
+function tick(){var d=new Date();document.getElementById('t').textContent=d.toLocaleTimeString('en-GB');}
+tick();setInterval(tick,1000);
+</script></body></html>)html";
+
+constexpr const char* kBridgePage = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>bridge</title>
+<style>html,body{margin:0;background:#f4f1e8;color:#101418;font:24px sans-serif}
+header{height:48px;background:#2b6cb0;color:#fff;display:flex;align-items:center;padding:0 16px}
+main{padding:16px}</style></head>
+<body><header data-drag-region><span>Vellumtide host</span><button id="b">button</button></header>
+<main><p id="inside"></p><p id="got">no events</p></main>
+<script>
+document.getElementById('inside').textContent = typeof VTN === 'object' ? 'inside the program' : 'in a browser';
+window.received = [];
+if (window.VTN) {
+  VTN.listen('desk', function (e) { received.push(['desk', e.payload]); show(); });
+  VTN.win.listen('face', function (e) { received.push(['face', e.payload]); show(); });
+}
+function show() { document.getElementById('got').textContent = JSON.stringify(received); }
+</script></body></html>)html";
+
+vt::platform::SchemeResponse serve(const vt::platform::SchemeRequest& request) {
+    const std::string path = request.path.substr(0, request.path.find_first_of("?#"));
+    if (path == "/host/clock.html") return {200, "text/html", {}, kClockPage};
+    if (path == "/host/bridge.html") return {200, "text/html", {}, kBridgePage};
+    vt::bundle::ServeResponse r = vt::bundle::serve(request.path, request.origin);
+    return {r.status, r.content_type, r.headers, r.body};
+}
+
+void run_command(Desktop& desktop, const CommandCall& call, Reply reply) {
+    if (call.name == "echo") return reply.resolve({{"args", call.args}, {"label", call.label}});
+    if (call.name == "fail")
+        return reply.reject("it failed: " + call.args.value("why", std::string("no reason")));
+    if (call.name == "later") {
+        // A task command: answered from the worker pool.
+        return vt::platform::run_in_pool([reply, args = call.args] { reply.resolve({{"later", args}}); });
+    }
+    if (call.name == "emit") {
+        desktop.bridge().emit("desk", {{"t", "state"}, {"n", call.args.value("n", 0)}});
+        desktop.bridge().emit_to(call.label, "face", {{"role", "clock"}});
+        return reply.resolve(nullptr);
+    }
+    if (call.name == "quit") {
+        reply.resolve(nullptr);
+        return desktop.loop().request_exit(0);
+    }
+    reply.reject("unknown command " + call.name);
+}
+
+std::string flag_value(const std::string& arg, const std::string& name) {
+    return arg.rfind(name + "=", 0) == 0 ? arg.substr(name.size() + 1) : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    vt::platform::DesktopOptions options;
+    options.serve = serve;
+    std::string page = "/host/bridge.html", label = "main", instance_name = "vt-platform-host";
+    bool visible = true;
+    for (const std::string& arg : args) {
+        if (arg == "--automation") options.automation = true;
+        if (arg == "--hardware-acceleration") options.hardware_acceleration = true;
+        if (arg == "--hidden") visible = false;
+        if (auto v = flag_value(arg, "--page"); !v.empty()) page = v;
+        if (auto v = flag_value(arg, "--label"); !v.empty()) label = v;
+        if (auto v = flag_value(arg, "--instance"); !v.empty()) instance_name = v;
+    }
+    for (const auto& icon : vt::bundle::window_icons()) options.window_icons.emplace_back(icon.png);
+
+    auto claim = vt::platform::claim_single_instance(instance_name, args);
+    if (!claim.primary) {
+        std::cout << "handed over" << std::endl;
+        return 0;
+    }
+    auto desktop = vt::platform::start_gtk_desktop(options);
+    if (!desktop) {
+        std::cerr << "no display" << std::endl;
+        return 1;
+    }
+    desktop->bridge().set_command_handler(
+        [&d = *desktop](const CommandCall& call, Reply reply) { run_command(d, call, std::move(reply)); });
+    if (claim.instance) {
+        claim.instance->listen([&d = *desktop](std::vector<std::string> other) {
+            std::cout << "second launch:";
+            for (const auto& a : other) std::cout << " " << a;
+            std::cout << std::endl;
+            d.bridge().emit("desk", {{"t", "launch"}, {"args", other}});
+        });
+    }
+    vt::platform::WindowOptions window;
+    window.label = label;
+    window.page = page;
+    window.title = "Vellumtide host";
+    window.inner_size = vt::platform::LogicalSize{900, 400};
+    window.visible = visible;
+    desktop->windows().create(window);
+    std::cout << "ready" << std::endl;
+    const int code = desktop->loop().run();
+    claim.instance.reset();  // hand-overs post to the loop: stop taking them first
+    return code;
+}
