@@ -47,15 +47,15 @@ auto with_lock(Locked<T>& part, Fn&& fn) {
 
 // Runtime flags and records; never saved.
 struct Runtime {
-    bool clocks = true;  // the per-monitor clock windows are on
-    bool saver = false;  // the screen-saver windows are up
-    bool off = false;    // the schedule's off period is in force
+    bool clocks = true;                  // the per-monitor clock windows are on
+    bool saver = false;                  // the screen-saver windows are up
+    bool off = false;                    // the schedule's off period is in force
     std::unordered_set<std::string> fs;  // keys of monitors showing a full-screen program
     std::optional<TimerState> timer;
     std::optional<RingState> ringing;
-    std::optional<std::string> update;  // version found by the last successful check
+    std::optional<std::string> update;                  // version found by the last successful check
     std::unordered_map<std::string, std::string> urls;  // window label -> last page address
-    std::string monitor_sig;  // monitor layout seen at the ticker's last check
+    std::string monitor_sig;                            // monitor layout seen at the ticker's last check
     bool quitting = false;
 };
 

@@ -19,8 +19,12 @@ std::int64_t now_ms() {
     return ms_since_epoch(now.tv_sec, now.tv_nsec);
 }
 
-FakeClock::FakeClock(std::int64_t start_ms) : ms_(start_ms) { fake_clock.store(this); }
+FakeClock::FakeClock(std::int64_t start_ms) : ms_(start_ms) {
+    fake_clock.store(this);
+}
 
-FakeClock::~FakeClock() { fake_clock.store(nullptr); }
+FakeClock::~FakeClock() {
+    fake_clock.store(nullptr);
+}
 
 }  // namespace vt

@@ -23,8 +23,8 @@ struct TimerState {
 struct RingState {
     std::string kind;  // "timer" or "alarm"
     std::string label;
-    std::uint64_t id = 0;     // the alarm's id, 0 for the countdown timer
-    std::int64_t since = 0;   // now_ms at which the ringing began
+    std::uint64_t id = 0;    // the alarm's id, 0 for the countdown timer
+    std::int64_t since = 0;  // now_ms at which the ringing began
     bool operator==(const RingState&) const = default;
 };
 

@@ -14,11 +14,13 @@ namespace vt {
 
 // The built-in faces, in the order the "next" action steps through them.
 inline constexpr std::array<std::string_view, 13> BUILTIN_FACES = {
-    "minimal", "flip", "analog", "aurora", "nixie", "word", "swiss",
+    "minimal", "flip", "analog", "aurora", "nixie", "word",  "swiss",
     "alarm",   "lcd",  "dots",   "sky",    "rings", "serif",
 };
 
-inline std::vector<bool> every_day() { return std::vector<bool>(7, true); }
+inline std::vector<bool> every_day() {
+    return std::vector<bool>(7, true);
+}
 
 struct General {
     bool autostart = false;
@@ -67,7 +69,7 @@ struct Mini {
     Look look;
     bool click_through = false;
     double opacity = 1.0;
-    std::optional<std::int32_t> x;   // physical pixels; none: the window's default place
+    std::optional<std::int32_t> x;  // physical pixels; none: the window's default place
     std::optional<std::int32_t> y;
     std::optional<std::uint32_t> w;  // logical pixels; none: 340
     std::optional<std::uint32_t> h;  // logical pixels; none: 130
@@ -160,21 +162,49 @@ struct Settings {
 };
 
 // Fresh default values; each caller owns the result.
-inline General default_general() { return {}; }
-inline Look default_look() { return {}; }
-inline Layout default_layout() { return {}; }
-inline MonitorCfg default_monitor_cfg() { return {}; }
-inline Mini default_mini() { return {}; }
-inline Fullscreen default_fullscreen() { return {}; }
-inline Schedule default_schedule() { return {}; }
-inline Saver default_saver() { return {}; }
-inline Widgets default_widgets() { return {}; }
-inline Shortcuts default_shortcuts() { return {}; }
-inline Alarm default_alarm() { return {}; }
-inline Timers default_timers() { return {}; }
-inline Settings default_settings() { return {}; }
+inline General default_general() {
+    return {};
+}
+inline Look default_look() {
+    return {};
+}
+inline Layout default_layout() {
+    return {};
+}
+inline MonitorCfg default_monitor_cfg() {
+    return {};
+}
+inline Mini default_mini() {
+    return {};
+}
+inline Fullscreen default_fullscreen() {
+    return {};
+}
+inline Schedule default_schedule() {
+    return {};
+}
+inline Saver default_saver() {
+    return {};
+}
+inline Widgets default_widgets() {
+    return {};
+}
+inline Shortcuts default_shortcuts() {
+    return {};
+}
+inline Alarm default_alarm() {
+    return {};
+}
+inline Timers default_timers() {
+    return {};
+}
+inline Settings default_settings() {
+    return {};
+}
 
 // A deep copy: Settings holds only values, so the copy shares nothing with its source.
-inline Settings clone_settings(const Settings& s) { return s; }
+inline Settings clone_settings(const Settings& s) {
+    return s;
+}
 
 }  // namespace vt

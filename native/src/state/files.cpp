@@ -1,0 +1,98 @@
+#include "state/files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "state/json_read.h"
+#include "state/json_write.h"
+#include "state/posix_file.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* SETTINGS_FILE = "settings.json";
+constexpr const char* SETTINGS_TMP = "settings.json.tmp";
+constexpr const char* SETTINGS_BAD = "settings.json.bad";
+constexpr const char* ACCOUNT_FILE = "account.json";
+constexpr const char* ACCOUNT_TMP = "account.json.tmp";
+
+// Saves come from several threads and share one temporary name: they take turns.
+std::mutex settings_file_mutex;
+// Folders whose "settings.json" was unreadable at start and has not been set aside yet.
+std::set<fs::path> unreadable_settings;  // guarded by settings_file_mutex
+
+// Sets an unreadable "settings.json" aside as "settings.json.bad" before the first save
+// replaces it. False when it is still in the way, so the save must not overwrite it.
+bool set_aside_unreadable(const fs::path& dir) {
+    if (!unreadable_settings.contains(dir)) return true;
+    const fs::path file = dir / SETTINGS_FILE;
+    if (::rename(file.c_str(), (dir / SETTINGS_BAD).c_str()) != 0 && errno != ENOENT) return false;
+    unreadable_settings.erase(dir);
+    return true;
+}
+
+}  // namespace
+
+Settings read_settings_file(const fs::path& dir) {
+    if (dir.empty()) return default_settings();
+    std::string text;
+    const auto status = posix_file::read_whole_file(dir / SETTINGS_FILE, text);
+    if (status == posix_file::ReadStatus::missing) return default_settings();
+    if (status == posix_file::ReadStatus::ok) {
+        auto read = read_settings_json(text);
+        if (read) return std::move(read.value());
+    }
+    std::lock_guard hold(settings_file_mutex);
+    unreadable_settings.insert(dir);
+    return default_settings();
+}
+
+void write_settings_file(const fs::path& dir, const Settings& settings) {
+    if (dir.empty()) return;
+    const std::string text = write_settings_pretty(settings);
+    const fs::path tmp = dir / SETTINGS_TMP;
+    std::lock_guard hold(settings_file_mutex);
+    // Every failure below is dropped: "settings.json" keeps its last complete content and the
+    // settings in memory stay in force until the next save.
+    posix_file::make_private_dirs(dir);
+    if (!posix_file::write_synced_file(tmp, text, 0644)) return;
+    if (!set_aside_unreadable(dir)) return;
+    posix_file::replace_file(tmp, dir / SETTINGS_FILE);
+}
+
+void save_settings(App& app) {
+    const Settings copy = with_lock(app.settings, [](const Settings& s) { return clone_settings(s); });
+    write_settings_file(app.dir, copy);
+}
+
+Account read_account_file(const fs::path& dir) {
+    if (dir.empty()) return {};
+    std::string text;
+    if (posix_file::read_whole_file(dir / ACCOUNT_FILE, text) != posix_file::ReadStatus::ok) return {};
+    auto read = read_account_json(text);
+    return read ? std::move(read.value()) : Account{};
+}
+
+void save_account(const fs::path& dir, const Account& account) {
+    if (dir.empty()) return;
+    // Errors are dropped: the account in memory stays in force; a missing file reads as signed out.
+    posix_file::make_private_dirs(dir);
+    if (account.token.empty()) {
+        ::unlink((dir / ACCOUNT_FILE).c_str());
+        return;
+    }
+    const fs::path tmp = dir / ACCOUNT_TMP;
+    if (!posix_file::write_synced_file(tmp, write_account_json(account), 0600)) {
+        ::unlink(tmp.c_str());
+        return;
+    }
+    posix_file::replace_file(tmp, dir / ACCOUNT_FILE);
+}
+
+}  // namespace vt

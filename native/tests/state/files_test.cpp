@@ -1,0 +1,233 @@
+#include "state/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "save_loop_values.h"
+#include "state/config_dir.h"
+#include "state/json_read.h"
+#include "state/json_write.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StateFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vt-state-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        dir = root / "config" / "com.vellumtide.desktop";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    static std::string slurp(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void put(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static unsigned mode_of(const fs::path& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 0777;
+    }
+
+    fs::path root, dir;
+};
+
+TEST_F(StateFiles, first_save_creates_the_folder_and_leaves_no_temporary_file) {
+    Settings s;
+    s.general.lang = "ko";
+    write_settings_file(dir, s);
+    EXPECT_EQ(slurp(dir / "settings.json"), write_settings_pretty(s));
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(mode_of(dir), 0700u);
+    const std::string first = slurp(dir / "settings.json");
+    write_settings_file(dir, s);
+    EXPECT_EQ(slurp(dir / "settings.json"), first);
+    EXPECT_EQ(read_settings_file(dir), s);
+}
+
+TEST_F(StateFiles, reading_at_start_falls_back_to_the_defaults) {
+    EXPECT_EQ(read_settings_file(dir), default_settings());  // no folder
+    put(dir / "settings.json", R"({"general":{"lang":"en"},"unknown":{"a":[1]}})");
+    put(dir / "settings.json.tmp", "garbage");  // a stray temporary file is never read
+    Settings expected;
+    expected.general.lang = "en";
+    EXPECT_EQ(read_settings_file(dir), expected);
+    for (const char* unreadable : {"", "{\"general\":{\"lang\":5}}", "{\"general\":{},\"general\":{}}",
+                                   "{} x", "\xEF\xBB\xBF{}", "{\"look\":{\"face\":\"\xFF\"}}"}) {
+        put(dir / "settings.json", unreadable);
+        EXPECT_EQ(read_settings_file(dir), default_settings()) << unreadable;
+    }
+}
+
+// An unreadable file would be lost at the first save; it is kept beside the new one instead.
+TEST_F(StateFiles, an_unreadable_file_is_kept_as_bad_when_first_replaced) {
+    put(dir / "settings.json.bad", "an older bad file");
+    const std::string broken = "{\"general\":{\"lang\":\"ko\"},\"timers\":{\"pomo_work\":25.0}}";
+    put(dir / "settings.json", broken);
+    ASSERT_EQ(read_settings_file(dir), default_settings());
+    EXPECT_EQ(slurp(dir / "settings.json"), broken);  // nothing is written at start
+
+    Settings s;
+    s.look.face = "lcd";
+    write_settings_file(dir, s);
+    EXPECT_EQ(slurp(dir / "settings.json.bad"), broken);
+    EXPECT_EQ(read_settings_file(dir), s);
+
+    s.look.face = "sky";
+    write_settings_file(dir, s);  // later saves leave the kept file alone
+    EXPECT_EQ(slurp(dir / "settings.json.bad"), broken);
+    EXPECT_EQ(read_settings_file(dir), s);
+}
+
+TEST_F(StateFiles, a_readable_or_missing_file_is_never_set_aside) {
+    write_settings_file(dir, Settings{});
+    read_settings_file(dir);
+    write_settings_file(dir, Settings{});
+    EXPECT_FALSE(fs::exists(dir / "settings.json.bad"));
+}
+
+// Saves from many threads share the temporary name: every state of the file must be whole.
+TEST_F(StateFiles, overlapping_saves_never_leave_a_mixed_file) {
+    const Settings values[] = {small_saved_value(), large_saved_value()};
+    write_settings_file(dir, values[0]);
+    std::atomic<bool> writing{true};
+    std::atomic<int> bad_reads{0};
+    std::thread reader([&] {
+        while (writing) {
+            const auto read = read_settings_json(slurp(dir / "settings.json"));
+            if (!read.ok() || (read.value() != values[0] && read.value() != values[1])) ++bad_reads;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 6; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) write_settings_file(dir, values[(t + i) % 2]);
+        });
+    for (auto& w : writers) w.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(bad_reads, 0);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+}
+
+// A saver killed at random moments leaves the old or the new content, never a broken file.
+TEST_F(StateFiles, save_survives_kill_at_any_moment) {
+    const Settings values[] = {small_saved_value(), large_saved_value()};
+    write_settings_file(dir, values[1]);
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(VT_SAVE_LOOP, VT_SAVE_LOOP, dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::usleep(2000 + random() % 30000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save loop ended by itself";
+        const auto read = read_settings_json(slurp(dir / "settings.json"));
+        ASSERT_TRUE(read.ok()) << "round " << round << ": " << read.message();
+        EXPECT_TRUE(read.value() == values[0] || read.value() == values[1]) << "round " << round;
+    }
+}
+
+TEST_F(StateFiles, account_file_is_private_and_replaced_whole) {
+    put(dir / "account.json", "{}");
+    fs::permissions(dir / "account.json", fs::perms(0644));
+    const Account account{"secret-token", "a@b.c", std::nullopt};
+    save_account(dir, account);
+    EXPECT_EQ(slurp(dir / "account.json"), R"({"token":"secret-token","email":"a@b.c","nick":null})");
+    EXPECT_EQ(mode_of(dir / "account.json"), 0600u);
+    EXPECT_FALSE(fs::exists(dir / "account.json.tmp"));
+    EXPECT_EQ(read_account_file(dir), account);
+
+    save_account(dir, Account{"", "a@b.c", "kim"});  // signing out removes the file
+    EXPECT_FALSE(fs::exists(dir / "account.json"));
+    save_account(dir, Account{});  // and doing so again is no error
+    EXPECT_EQ(read_account_file(dir), Account{});
+}
+
+TEST_F(StateFiles, new_account_folder_is_private) {
+    save_account(dir, Account{"t", "e", "n"});
+    EXPECT_EQ(mode_of(dir), 0700u);
+    EXPECT_EQ(mode_of(dir / "account.json"), 0600u);
+    EXPECT_EQ(read_account_file(dir), (Account{"t", "e", "n"}));
+    put(dir / "account.json", R"({"token":"t","email":5})");
+    EXPECT_EQ(read_account_file(dir), Account{});
+}
+
+TEST_F(StateFiles, config_folder_follows_xdg_then_home) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string password_home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}, "/p", "/x/cfg/com.vellumtide.desktop"},
+        {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/u"}},
+         "/p",
+         "/home/u/.config/com.vellumtide.desktop"},
+        {{{"HOME", "/home/u"}}, "/p", "/home/u/.config/com.vellumtide.desktop"},
+        {{{"HOME", ""}}, "/p", "/p/.config/com.vellumtide.desktop"},
+    };
+    for (const auto& c : cases) {
+        const EnvLookup env = [&](const char* name) {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(resolve_config_dir(env, c.password_home), c.expected);
+    }
+}
+
+// Without a home the folder sits in the shared temporary folder, so it must be ours alone.
+TEST_F(StateFiles, config_folder_without_home_is_private_to_the_user) {
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    const EnvLookup env = [&](const char* name) { return std::string(name) == "TMPDIR" ? tmp.string() : ""; };
+    const fs::path usual = tmp / ("vellumtide-" + std::to_string(::getuid()));
+
+    EXPECT_EQ(resolve_config_dir(env, ""), usual);
+    EXPECT_EQ(mode_of(usual), 0700u);
+    EXPECT_EQ(resolve_config_dir(env, ""), usual);  // found again on the next start
+
+    // Planted by someone else: a link to another folder, or a folder open to others.
+    fs::remove(usual);
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", usual);
+    fs::path chosen = resolve_config_dir(env, "");
+    EXPECT_NE(chosen, usual);
+    EXPECT_EQ(chosen.parent_path(), tmp);
+    EXPECT_EQ(mode_of(chosen), 0700u);
+
+    fs::remove(usual);
+    fs::create_directory(usual);
+    fs::permissions(usual, fs::perms(0777));
+    chosen = resolve_config_dir(env, "");
+    EXPECT_NE(chosen, usual);
+    EXPECT_EQ(chosen.parent_path(), tmp);
+}
+
+}  // namespace
+}  // namespace vt
