@@ -199,6 +199,37 @@ class Engine:
     def open(self, url, size=(1280, 720), transparent=False):
         return Page(self, url, size, transparent)
 
+    def open_app_html(self, html, size=(1280, 720), transparent=False):
+        """Serves `html` at vellumtide://app/__test__.html, beside the files of dist/, so that absolute
+        paths such as "/ex/cat-orange.webp" and the page's storage behave as in the program."""
+        from gi.repository import WebKit2
+        if not hasattr(self, "_app_pages"):
+            self._app_pages = {}
+            context = WebKit2.WebContext.get_default()
+            context.register_uri_scheme("vellumtide", self._serve_app)
+            security = context.get_security_manager()
+            security.register_uri_scheme_as_secure("vellumtide")
+            security.register_uri_scheme_as_cors_enabled("vellumtide")
+        self._app_pages["/__test__.html"] = html.encode("utf-8")
+        return self.open("vellumtide://app/__test__.html", size, transparent)
+
+    def _serve_app(self, request):
+        from gi.repository import GLib, Gio
+        import mimetypes
+        path = request.get_path() or "/"
+        data = self._app_pages.get(path)
+        if data is None:
+            file = os.path.realpath(os.path.join(DIST, path.lstrip("/")))
+            if file.startswith(os.path.realpath(DIST) + os.sep) and os.path.isfile(file):
+                with open(file, "rb") as f:
+                    data = f.read()
+        if data is None:
+            request.finish_error(GLib.Error.new_literal(Gio.io_error_quark(), "not found: " + path,
+                                                        Gio.IOErrorEnum.NOT_FOUND))
+            return
+        kind = "text/html" if path.endswith(".html") else (mimetypes.guess_type(path)[0] or "application/octet-stream")
+        request.finish(Gio.MemoryInputStream.new_from_bytes(GLib.Bytes.new(data)), len(data), kind)
+
     def open_html(self, html, size=(1280, 720), transparent=False):
         """Writes `html` next to dist/ so that relative paths such as "design.js" resolve to the
         served files, and opens it."""

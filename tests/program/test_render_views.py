@@ -1,0 +1,299 @@
+"""The design renderer in the WebKitGTK engine the program ships: layers, placements, the text pass,
+in-place updates and rebuilds, the frame loop's end, the transparent and still modes, widgets as text."""
+import os
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from engine import engine  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "out")
+
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><style>
+html,body{margin:0;height:100%%;background:#202024}.host{position:absolute;inset:0}
+</style></head><body class="%s"><div class="host" id="host"></div>
+<script>
+// Counts animation-frame requests, so a test can tell whether the engine's loop still runs.
+window.frameRequests = 0;
+var realRequest = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = function (cb) { window.frameRequests++; return realRequest(cb); };
+</script>
+<script src="/design.js"></script><script src="/catalog.js"></script></body></html>"""
+
+
+def open_page(size=(1280, 720), body_class=""):
+    return engine().open_app_html(PAGE % body_class, size=size)
+
+
+def page_errors(page):
+    # Requests to the web-font service fail offline; they surface as nameless resource errors.
+    return [e for e in page.errors() if not e.startswith("error: error @ :0")]
+
+
+# Every element type, with portrait placements for the time and the dial.
+SAMPLE = r"""
+var d = {
+  name: 'sample',
+  bg: { kind: 'linear', angle: 135, stops: [['#1d2b64', 0], ['#f8cdda', 100]], anim: 'stars', amount: 0.6,
+        vignette: 0.4, grain: 0.2, dim: 0.1 },
+  els: [
+    { id: 'tm', type: 'time', x: 50, y: 40, s: 22, fmt: 'hms', blink: true, w: 200 },
+    { id: 'dt', type: 'date', x: 50, y: 58, s: 3.4, df: 'iso' },
+    { id: 'se', type: 'sec', x: 80, y: 40, s: 5 },
+    { id: 'ap', type: 'ampm', x: 20, y: 40, s: 4 },
+    { id: 'tx', type: 'text', x: 8, y: 8, s: 3, text: 'left\nedge', al: 'left' },
+    { id: 'sh', type: 'shape', x: 50, y: 75, s: 20, k: 'pill', ar: 0.1, fill: '#ffcc00' },
+    { id: 'dl', type: 'analog', x: 15, y: 75, s: 20, num: true },
+    { id: 'br', type: 'bar', x: 50, y: 90, s: 40, unit: 'day' },
+    { id: 'wg', type: 'widget', kind: 'dday', x: 85, y: 75, s: 20, date: '2099-01-01', bc: 'rgba(0,0,0,0)' },
+    { id: 'im', type: 'image', x: 85, y: 15, s: 10, src: 'vt:cat-orange' }
+  ],
+  pl: { tm: { x: 50, y: 30, s: 30 }, dl: { x: 50, y: 70, s: 60 } }
+};
+"""
+
+
+def test_mount_builds_layers_elements_and_runs_the_text_pass():
+    page = open_page()
+    page.eval_async(SAMPLE + "window.view = VTD.mount(document.getElementById('host'), d, { locale: 'en-US', h24: true });"
+                    "window.afterMount = document.querySelector('[data-id=tm] .tx').innerHTML;")
+    page.wait_for("document.querySelector('[data-id=dt]').textContent.length === 10")
+    facts = page.eval_async("""
+      var root = view.root;
+      var kids = Array.prototype.slice.call(root.children);
+      var el = function (id) { return view.node(id); };
+      return {
+        rootClass: root.className, inHost: root.parentNode.id,
+        layers: kids.slice(0, 6).map(function (n) { return n.className; }),
+        elements: kids.slice(6).map(function (n) { return n.getAttribute('data-id') + ' ' + n.className; }),
+        afterMount: window.afterMount,
+        time: el('tm').querySelector('.tx').innerHTML,
+        date: el('dt').textContent, ampm: el('ap').textContent, text: el('tx').textContent,
+        canvas: !!root.querySelector('.an canvas'), grain: getComputedStyle(root.querySelector('.gr')).mixBlendMode,
+        dial: el('dl').querySelectorAll('line').length, numerals: el('dl').querySelectorAll('text').length,
+        hand: el('dl').querySelector('.hs').getAttribute('transform'),
+        bar: el('br').querySelector('.fl').style.width,
+        widget: el('wg').querySelector('.wgt').className, widgetBorder: el('wg').querySelector('.wgt').style.borderStyle,
+        widgetText: el('wg').textContent,
+        image: el('im').querySelector('img').getAttribute('src'),
+        missing: view.node('nope') === undefined,
+        sheets: document.querySelectorAll('style').length
+      };""")
+    assert facts["rootClass"] == "dz" and facts["inHost"] == "host"
+    assert facts["layers"] == ["l bg", "l im", "l an", "l dim", "l vig", "l gr"]
+    assert facts["elements"] == [
+        "tm dz-el t-time", "dt dz-el t-date", "se dz-el t-sec", "ap dz-el t-ampm", "tx dz-el t-text al-left",
+        "sh dz-el t-shape box", "dl dz-el t-analog box", "br dz-el t-bar box", "wg dz-el t-widget box",
+        "im dz-el t-image box"]
+    assert facts["afterMount"] == "", "texts are first drawn at the next frame"
+    assert len(facts["time"].replace('<span class="bl" style="--bo:.15">:</span>', ":")) == 8
+    assert facts["date"][:2] == "20" and facts["date"][4] == "-"
+    assert facts["ampm"] in ("AM", "PM") and facts["text"] == "left\nedge"
+    assert facts["canvas"] and facts["grain"] == "overlay"
+    assert facts["dial"] == 60 + 3 and facts["numerals"] == 12  # ticks, then the three hands and facts["hand"].startswith("rotate(")
+    assert facts["bar"].endswith("%") and 0 <= float(facts["bar"][:-1]) <= 100
+    assert facts["widget"] == "wgt v-big" and facts["widgetBorder"] == "none"
+    assert "D-" in facts["widgetText"] and "2099-01-01" in facts["widgetText"]
+    assert facts["image"] == "/ex/cat-orange.webp" and facts["missing"]
+    assert facts["sheets"] == 2  # the page's own and the engine's, once
+    page.snapshot(os.path.join(OUT, "render-sample-landscape.png"))
+    assert page_errors(page) == []
+    page.close()
+
+
+def test_blinking_separator_starts_dimmed_and_alternates():
+    page = open_page(size=(400, 300))
+    page.eval_async("""window.seen = [];
+      var v = VTD.mount(document.getElementById('host'), { els: [{ id: 'a', type: 'time', blink: true }] }, {});
+      var holder = function () { return v.node('a').querySelector('.tx'); };
+      new MutationObserver(function () { seen.push(!!holder().querySelector('.bl')); })
+        .observe(v.root, { childList: true, subtree: true, characterData: true });""")
+    page.wait_for("seen.length >= 3", timeout=6)
+    seen = page.eval("seen")
+    assert seen[0] is True
+    assert all(a != b for a, b in zip(seen, seen[1:]))
+    page.close()
+
+
+CENTRES = """
+  var r = view.root.getBoundingClientRect();
+  var at = function (id) {
+    var b = view.node(id).getBoundingClientRect();
+    return [Math.round((b.left + b.width / 2 - r.left) / r.width * 1000) / 10,
+            Math.round((b.top + b.height / 2 - r.top) / r.height * 1000) / 10,
+            Math.round(b.width / Math.min(r.width, r.height) * 1000) / 10];
+  };
+  return { tm: at('tm'), dl: at('dl'), sh: at('sh') };
+"""
+
+
+@pytest.mark.parametrize("size,portrait", [((800, 500), False), ((500, 800), True), ((600, 600), True)])
+def test_portrait_placements_follow_the_views_shape(size, portrait):
+    page = open_page(size=size)
+    page.eval_async(SAMPLE + "window.view = VTD.mount(document.getElementById('host'), d, {});")
+    page.sleep(0.3)
+    got = page.eval_async(CENTRES)
+    if portrait:
+        assert got["tm"][:2] == pytest.approx([50, 30], abs=0.6)
+        assert got["dl"] == pytest.approx([50, 70, 60], abs=0.6), "a box's width follows the placement's size"
+    else:
+        assert got["tm"][:2] == pytest.approx([50, 40], abs=0.6)
+        assert got["dl"] == pytest.approx([15, 75, 20], abs=0.6)
+    assert got["sh"][:3] == pytest.approx([50, 75, 20], abs=0.6), "no placement: its own values"
+    page.snapshot(os.path.join(OUT, "render-sample-%dx%d.png" % size))
+    page.close()
+
+
+def test_update_restyles_in_place_or_rebuilds():
+    page = open_page(size=(640, 360))
+    page.eval_async(SAMPLE + """d.bg.slides = ['vt:car', 'vt:van']; d.bg.every = 3;
+      window.view = VTD.mount(document.getElementById('host'), d, {});
+      window.firstCanvas = view.root.querySelector('canvas'); window.firstNode = view.node('sh');""")
+    page.sleep(0.2)
+    result = page.eval_async(SAMPLE + """
+      var out = {};
+      var same = JSON.parse(JSON.stringify(view.design));
+      same.els[5].fill = '#00ff00'; same.els[0].color = '#ff0000';
+      view.update(same);
+      out.colour = [view.root.querySelector('canvas') === firstCanvas, view.node('sh') === firstNode,
+                    view.node('sh').firstChild.style.backgroundColor];
+      var moved = JSON.parse(JSON.stringify(view.design)); moved.els.reverse();
+      view.update(moved);
+      out.moved = [view.root.querySelector('canvas') === firstCanvas, view.node('sh') === firstNode];
+      var bg = JSON.parse(JSON.stringify(view.design)); bg.bg.amount = 0.9;
+      window.secondCanvas = view.root.querySelector('canvas');
+      view.update(bg);
+      out.background = view.root.querySelector('canvas') === secondCanvas;
+      var full = JSON.parse(JSON.stringify(view.design));
+      window.thirdCanvas = view.root.querySelector('canvas');
+      view.update(full, true);
+      out.full = view.root.querySelector('canvas') === thirdCanvas;
+      out.design = Object.isFrozen(view) && view.design.bg.amount === 0.9;
+      return out;""")
+    assert result["colour"] == [True, True, "rgb(0, 255, 0)"]
+    assert result["moved"] == [False, False]
+    assert result["background"] is False and result["full"] is False and result["design"] is True
+    assert page_errors(page) == []
+    page.close()
+
+
+def test_destroy_and_an_emptied_host_end_the_loop():
+    page = open_page(size=(400, 300))
+    page.eval_async("""window.a = VTD.mount(document.getElementById('host'), { els: [{ type: 'time' }] }, {});
+      var other = document.createElement('div'); other.className = 'host'; other.id = 'other';
+      document.body.appendChild(other);
+      window.b = VTD.mount(other, { els: [{ type: 'analog' }] }, {});""")
+    page.sleep(0.3)
+    running = page.eval("frameRequests")
+    page.sleep(0.3)
+    assert page.eval("frameRequests") > running
+    page.eval_async("a.destroy(); return null;")
+    assert page.eval("document.querySelectorAll('.dz').length") == 1
+    page.eval_async("document.getElementById('other').innerHTML = ''; return null;")
+    page.sleep(0.3)
+    stopped = page.eval("frameRequests")
+    page.sleep(0.4)
+    assert page.eval("frameRequests") == stopped, "no view left: no more frames"
+    page.eval_async("window.c = VTD.mount(document.getElementById('host'), { els: [{ type: 'sec' }] }, {});")
+    page.wait_for("c.node(c.design.els[0].id).textContent.length === 2")
+    assert page.eval("frameRequests") > stopped, "the next mount starts the loop again"
+    page.eval_async("a.update({ bg: { kind: 'radial' } }); return null;")
+    assert page.eval("document.querySelectorAll('.dz').length") == 1, "a destroyed view stays gone"
+    page.close()
+
+
+def test_transparent_and_still_views():
+    page = open_page(size=(800, 300))
+    page.eval_async("""
+      var left = document.getElementById('host'); left.style.right = '50%';
+      var right = document.createElement('div'); right.className = 'host'; right.style.left = '50%';
+      document.body.appendChild(right);
+      var d = { bg: { kind: 'conic', anim: 'snow', amount: 1, vignette: 1, grain: 1, dim: 0.5, img: 'vt:car',
+                      slides: ['vt:van'], every: 3 },
+                els: [{ id: 'a', type: 'time' }] };
+      window.clear = VTD.mount(left, d, { transparent: true });
+      window.still = VTD.mount(right, d, { live: false });""")
+    page.sleep(3.6)
+    facts = page.eval_async("""
+      var layers = Array.prototype.slice.call(clear.root.children, 0, 6);
+      var canvas = still.root.querySelector('canvas');
+      var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      var lit = 0; for (var i = 3; i < pixels.length; i += 4) lit += pixels[i] > 0;
+      var pics = still.root.querySelectorAll('.im > i');
+      return {
+        layers: layers.length, empty: layers.every(function (l) { return !l.firstChild && !l.getAttribute('style'); }),
+        time: clear.node('a').textContent.length,
+        canvasSize: [canvas.width, canvas.height], lit: lit,
+        slides: Array.prototype.map.call(pics, function (p) { return p.style.opacity; })
+      };""")
+    assert facts["layers"] == 6 and facts["empty"] is True and facts["time"] == 5
+    assert facts["canvasSize"][0] > 1 and facts["lit"] == 0, "a still view leaves its particle canvas blank"
+    assert facts["slides"] == ["1", "0"], "and never changes slides"
+    page.eval_async("still.set({ live: true }); return null;")
+    page.sleep(0.3)
+    assert page.eval_async("""var c = still.root.querySelector('canvas');
+      var p = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (var i = 3; i < p.length; i += 4) if (p[i] > 0) return true; return false;""")
+    page.snapshot(os.path.join(OUT, "render-transparent-and-still.png"))
+    page.close()
+
+
+def test_slides_change_in_turn():
+    page = open_page(size=(400, 300))
+    page.eval_async("""window.v = VTD.mount(document.getElementById('host'),
+      { bg: { slides: ['vt:car', 'vt:van'], every: 3 } }, {});""")
+    assert page.eval("Array.prototype.map.call(v.root.querySelectorAll('.im > i'), function (p) { return p.style.opacity; })") == ["1", "0"]
+    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=5)
+    page.close()
+
+
+MARKUP = "<img src=x onerror=ran=1>"
+
+
+def test_text_from_designs_and_storage_never_becomes_markup():
+    page = open_page()
+    page.eval_async("""
+      var evil = %r;
+      localStorage.setItem('vellumtide-x', JSON.stringify({ todo: evil + '\\nsay "hi"' }));
+      window.v = VTD.mount(document.getElementById('host'), {
+        name: evil,
+        els: [
+          { type: 'text', text: evil, y: 10, s: 3 },
+          { type: 'widget', kind: 'todo', v: 'check', label: evil, x: 20, y: 50, s: 30 },
+          { type: 'widget', kind: 'city', label: evil, x: 50, y: 50, s: 25 },
+          { type: 'widget', kind: 'dday', label: evil, x: 80, y: 50, s: 25 },
+          { type: 'widget', kind: 'weather', label: evil, x: 50, y: 85, s: 25 }
+        ] }, { tz: 'UTC' });""" % MARKUP)
+    page.wait_for("v.root.textContent.indexOf('say \"hi\"') >= 0")
+    page.sleep(0.3)
+    assert page.eval("v.root.querySelectorAll('img').length") == 0
+    assert page.eval("window.ran || 0") == 0
+    assert page.eval("v.root.textContent.split(%r).length - 1" % MARKUP) == 5
+    page.snapshot(os.path.join(OUT, "render-markup-as-text.png"))
+    page.close()
+
+
+def test_todo_clicks_mark_and_unmark_items():
+    for body_class, toggles in (("", True), ("s-body", False)):
+        page = open_page(size=(600, 400), body_class=body_class)
+        page.eval_async("""
+          localStorage.setItem('vellumtide-x', JSON.stringify({ todo: 'buy "good" milk\\ncall mum', keep: 7 }));
+          window.v = VTD.mount(document.getElementById('host'),
+            { els: [{ id: 'w', type: 'widget', kind: 'todo', s: 60 }] }, {});""")
+        page.wait_for("v.root.querySelectorAll('.wg-td').length === 2")
+        page.eval_async("v.root.querySelector('.wg-td i').click(); return null;")
+        page.sleep(0.2)
+        stored = page.eval("JSON.parse(localStorage.getItem('vellumtide-x'))")
+        done = page.eval("v.root.querySelectorAll('.wg-td.wg-dn').length")
+        if toggles:
+            assert stored == {"todo": 'buy "good" milk\ncall mum', "keep": 7, "done": ['buy "good" milk']}
+            assert done == 1
+            page.snapshot(os.path.join(OUT, "render-todo-done.png"))
+            page.eval_async("v.root.querySelector('.wg-td').click(); return null;")
+            page.sleep(0.2)
+            assert page.eval("JSON.parse(localStorage.getItem('vellumtide-x')).done") == []
+            assert page.eval("v.root.querySelectorAll('.wg-td.wg-dn').length") == 0
+        else:
+            assert "done" not in stored and done == 0
+        page.close()
