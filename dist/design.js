@@ -704,7 +704,7 @@
   /* ── renderer ─────────────────────────────────────────────────────── */
 
   // Layout rules shared by every view of the page; the widget rules follow in the widgets section.
-  var RENDER_CSS = [
+  const RENDER_CSS = [
     '.dz{position:absolute;inset:0;container:dz/size;overflow:hidden;isolation:isolate;font-variant-numeric:tabular-nums}',
     '.dz>.l{position:absolute;inset:0;pointer-events:none}',
     '.dz>.im{inset:-6%;background-repeat:no-repeat}',
@@ -736,19 +736,19 @@
   ].join('\n');
 
   // A 220 px tile of fractal noise for the film grain.
-  var GRAIN_TILE = 'url("data:image/svg+xml,' + encodeURIComponent(
+  const GRAIN_TILE = 'url("data:image/svg+xml,' + encodeURIComponent(
     '<svg xmlns="http://www.w3.org/2000/svg" width="220" height="220"><filter id="n"><feTurbulence ' +
     'type="fractalNoise" baseFrequency="0.85" numOctaves="3" stitchTiles="stitch"/></filter>' +
     '<rect width="100%" height="100%" filter="url(#n)"/></svg>') + '")';
 
-  var LAYER_NAMES = ['bg', 'im', 'an', 'dim', 'vig', 'gr'];
-  var BOX_TYPES = ['shape', 'image', 'analog', 'bar', 'widget'];
-  var AURORA_BLOBS = [
+  const LAYER_NAMES = ['bg', 'im', 'an', 'dim', 'vig', 'gr'];
+  const BOX_TYPES = ['shape', 'image', 'analog', 'bar', 'widget'];
+  const AURORA_BLOBS = [
     { left: '-15%', top: '-25%', delay: '0s' },
     { left: '45%', top: '5%', delay: '-8s' },
     { left: '15%', top: '45%', delay: '-16s' }
   ];
-  var DATE_OPTIONS = {
+  const DATE_OPTIONS = {
     full: { weekday: 'long', month: 'long', day: 'numeric' },
     long: { year: 'numeric', month: 'long', day: 'numeric' },
     md: { month: 'long', day: 'numeric' },
@@ -758,15 +758,15 @@
     year: { year: 'numeric' },
     month: { month: 'long' }
   };
-  var SHORT_WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
-  var MAX_FRAME_STEP_MS = 100;
-  var MAX_FORMATTERS = 400;
+  const SHORT_WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+  const MAX_FRAME_STEP_MS = 100;
+  const MAX_FORMATTERS = 400;
 
-  var liveViews = [];
-  var styleSheetAdded = false;
-  var frameRequest = 0;
-  var lastFrameTime = null;
-  var formatters = new Map();
+  const liveViews = [];
+  let styleSheetAdded = false;
+  let frameRequest = 0;
+  let lastFrameTime = null;
+  const formatters = new Map();
 
   function twoDigits(n) {
     return (n < 10 ? '0' : '') + n;
@@ -778,7 +778,7 @@
 
   // The browser's language, or "en" when it names none the date formatter accepts (a bare "C" locale, say).
   function defaultLocale() {
-    var language = typeof navigator !== 'undefined' && navigator.language;
+    const language = typeof navigator !== 'undefined' && navigator.language;
     try {
       return (language && Intl.getCanonicalLocales(language)[0]) || 'en';
     } catch (e) {
@@ -788,8 +788,8 @@
 
   // Date formatters are costly to make and cheap to reuse; the cache is emptied rather than grown past its cap.
   function dateFormatter(locale, options) {
-    var key = locale + JSON.stringify(options);
-    var f = formatters.get(key);
+    const key = locale + JSON.stringify(options);
+    let f = formatters.get(key);
     if (!f) {
       if (formatters.size > MAX_FORMATTERS) formatters.clear();
       f = new Intl.DateTimeFormat(locale, options);
@@ -803,7 +803,7 @@
   }
 
   function partsOf(formatter, instant) {
-    var out = {};
+    const out = {};
     formatter.formatToParts(instant).forEach(function (p) { out[p.type] = p.value; });
     return out;
   }
@@ -816,7 +816,7 @@
         wd: instant.getDay()
       };
     }
-    var p = partsOf(dateFormatter('en-US', {
+    const p = partsOf(dateFormatter('en-US', {
       timeZone: tz, hourCycle: 'h23', year: 'numeric', month: 'numeric', day: 'numeric',
       hour: 'numeric', minute: 'numeric', second: 'numeric', weekday: 'short'
     }), instant);
@@ -832,15 +832,15 @@
 
   // Midnight UTC of a calendar day; months and days outside the calendar roll over, years below 100 stay as given.
   function utcDay(y, m, d) {
-    var t = new Date(0);
+    const t = new Date(0);
     t.setUTCFullYear(y, m, d);
     return t.getTime();
   }
 
   function progress(unit, c) {
-    var sec = c.s + c.ms / 1000;
-    var min = c.m + sec / 60;
-    var hr = c.h + min / 60;
+    const sec = c.s + c.ms / 1000;
+    const min = c.m + sec / 60;
+    const hr = c.h + min / 60;
     switch (unit) {
       case 'minute': return sec / 60;
       case 'hour': return min / 60;
@@ -854,15 +854,15 @@
   }
 
   function shows24Hours(view) {
-    var h24 = view.opts.h24;
+    const h24 = view.opts.h24;
     return h24 === true || (h24 == null && view.design.h24);
   }
 
   function timeMarkup(el, c, h24, blinkOn) {
-    var hour = h24 ? c.h : (c.h % 12 || 12);
-    var H = el.pad ? twoDigits(hour) : String(hour);
-    var M = twoDigits(c.m);
-    var sep = escapeHTML(el.sep);
+    const hour = h24 ? c.h : (c.h % 12 || 12);
+    const H = el.pad ? twoDigits(hour) : String(hour);
+    const M = twoDigits(c.m);
+    let sep = escapeHTML(el.sep);
     if (el.blink && !blinkOn) sep = '<span class="bl" style="--bo:.15">' + sep + '</span>';
     switch (el.fmt) {
       case 'hms': return H + sep + M + sep + twoDigits(c.s);
@@ -884,7 +884,7 @@
 
   function dayPeriod(c, opts) {
     try {
-      var p = partsOf(dateFormatter(opts.locale, inZone({ hour: 'numeric', hourCycle: 'h12' }, opts.tz)), c.d);
+      const p = partsOf(dateFormatter(opts.locale, inZone({ hour: 'numeric', hourCycle: 'h12' }, opts.tz)), c.d);
       if (p.dayPeriod) return p.dayPeriod;
     } catch (e) { /* the fallback below */ }
     return c.h < 12 ? 'AM' : 'PM';
@@ -894,7 +894,7 @@
 
   function addStyleSheet() {
     if (styleSheetAdded) return;
-    var style = document.createElement('style');
+    const style = document.createElement('style');
     style.textContent = RENDER_CSS + '\n' + WIDGET_CSS;
     document.head.appendChild(style);
     styleSheetAdded = true;
@@ -905,8 +905,8 @@
   }
 
   function fillLayer(layer, bg) {
-    var st = layer.style;
-    var stops = gradientStops(bg.stops);
+    const st = layer.style;
+    const stops = gradientStops(bg.stops);
     if (bg.kind === 'solid') st.background = bg.color;
     else if (bg.kind === 'linear') st.backgroundImage = 'linear-gradient(' + bg.angle + 'deg,' + stops + ')';
     else if (bg.kind === 'radial') st.backgroundImage = 'radial-gradient(circle farthest-corner at 50% 45%,' + stops + ')';
@@ -920,11 +920,11 @@
   }
 
   function pictureLayer(view, layer, bg) {
-    var list = (bg.img ? [bg.img] : []).concat(bg.slides);
+    const list = (bg.img ? [bg.img] : []).concat(bg.slides);
     if (!list.length) return;
     layer.style.filter = 'blur(' + 0.5 * bg.blur + 'cqmin) brightness(' + bg.bright + '%) saturate(' + bg.sat + '%)';
-    var boxes = list.map(function (src, i) {
-      var box = document.createElement('i');
+    const boxes = list.map(function (src, i) {
+      const box = document.createElement('i');
       box.style.backgroundImage = 'url("' + srcURL(src) + '")';
       box.style.backgroundPosition = bg.pos;
       box.style.backgroundSize = bg.fit;
@@ -933,7 +933,7 @@
       return box;
     });
     if (boxes.length < 2 || view.opts.live === false) return;
-    var shown = 0;
+    let shown = 0;
     view.slideTimer = setInterval(function () {
       boxes[shown].style.opacity = '0';
       shown = (shown + 1) % boxes.length;
@@ -946,8 +946,8 @@
       layer.classList.add('au');
       layer.style.setProperty('--sp', String(bg.speed));
       bg.stops.slice(0, 3).forEach(function (stop, i) {
-        var blob = document.createElement('i');
-        var place = AURORA_BLOBS[i];
+        const blob = document.createElement('i');
+        const place = AURORA_BLOBS[i];
         blob.style.background = stop[0];
         blob.style.left = place.left;
         blob.style.top = place.top;
@@ -955,7 +955,7 @@
         layer.appendChild(blob);
       });
     } else if (PARTICLE_KINDS.indexOf(bg.anim) >= 0) {
-      var canvas = document.createElement('canvas');
+      const canvas = document.createElement('canvas');
       canvas.style.cssText = 'width:100%;height:100%;display:block';
       layer.appendChild(canvas);
       view.particleLayer = particles(canvas, bg);
@@ -975,7 +975,7 @@
         '%,rgba(0,0,0,' + (0.35 + 0.55 * bg.vignette) + ') 100%)';
     }
     if (bg.grain > 0) {
-      var gr = layers.gr.style;
+      const gr = layers.gr.style;
       gr.backgroundImage = GRAIN_TILE;
       gr.opacity = String(0.35 * bg.grain);
       gr.mixBlendMode = 'overlay';
@@ -984,10 +984,10 @@
   }
 
   function makeElementNode(el) {
-    var node = document.createElement('div');
+    const node = document.createElement('div');
     node.setAttribute('data-id', el.id);
-    var entry = { node: node, el: null, holder: null, last: null, look: null, hands: null, fill: null, width: '' };
-    var inner;
+    const entry = { node: node, el: null, holder: null, last: null, look: null, hands: null, fill: null, width: '' };
+    let inner;
     switch (el.type) {
       case 'image':
         inner = document.createElement('img');
@@ -1030,12 +1030,12 @@
 
   function buildView(view) {
     teardown(view);
-    var root = view.root;
+    const root = view.root;
     while (root.firstChild) root.removeChild(root.firstChild);
     view.entries = new Map();
-    var layers = {};
+    const layers = {};
     LAYER_NAMES.forEach(function (name) {
-      var layer = document.createElement('div');
+      const layer = document.createElement('div');
       layer.className = 'l ' + name;
       root.appendChild(layer);
       layers[name] = layer;
@@ -1043,7 +1043,7 @@
     view.layers = layers;
     if (!view.opts.transparent) fillLayers(view, layers, view.design.bg);
     view.design.els.forEach(function (el) {
-      var entry = makeElementNode(el);
+      const entry = makeElementNode(el);
       root.appendChild(entry.node);
       view.entries.set(el.id, entry);
       styleElement(entry, el, view.design.pl[el.id]);
@@ -1058,7 +1058,7 @@
   }
 
   function filterOf(el) {
-    var parts = [];
+    const parts = [];
     if (el.sh) parts.push('drop-shadow(' + el.sh.x + 'em ' + el.sh.y + 'em ' + el.sh.b + 'em ' + el.sh.c + ')');
     if (el.glow) {
       parts.push('drop-shadow(0 0 ' + 0.5 * el.glow.b + 'em ' + el.glow.c + ')');
@@ -1068,7 +1068,7 @@
   }
 
   function setBackdropBlur(st, px) {
-    var value = px > 0 ? 'blur(' + px + 'px)' : '';
+    const value = px > 0 ? 'blur(' + px + 'px)' : '';
     st.backdropFilter = value;
     st.webkitBackdropFilter = value;
   }
@@ -1083,8 +1083,8 @@
 
   function styleText(entry, el) {
     loadFont(el.font);
-    var node = entry.node.style;
-    var st = entry.holder.style;
+    const node = entry.node.style;
+    const st = entry.holder.style;
     styleTextFace(st, el);
     st.textAlign = el.al;
     st.fontVariantNumeric = el.tab === false ? 'normal' : 'tabular-nums';
@@ -1100,7 +1100,7 @@
       st.color = el.color;
     }
     st.webkitTextStroke = el.st ? el.st.w + 'em ' + el.st.c : '';
-    var p = el.plate;
+    const p = el.plate;
     node.background = p ? p.c : '';
     node.padding = p ? 0.6 * p.p + 'em ' + p.p + 'em' : '';
     node.borderRadius = p ? p.r + 'em' : '';
@@ -1109,8 +1109,8 @@
   }
 
   function styleShape(entry, el) {
-    var st = entry.holder.style;
-    var round = el.k === 'circle' || el.k === 'ring';
+    const st = entry.holder.style;
+    const round = el.k === 'circle' || el.k === 'ring';
     st.width = '1em';
     st.height = round ? '1em' : el.ar + 'em';
     st.borderRadius = round ? '50%' : el.k === 'pill' ? '999em' : el.r + 'em';
@@ -1121,8 +1121,8 @@
   }
 
   function styleImage(entry, el) {
-    var img = entry.holder;
-    var src = el.src ? srcURL(el.src) : '';
+    const img = entry.holder;
+    const src = el.src ? srcURL(el.src) : '';
     if (!src) img.removeAttribute('src');
     else if (img.getAttribute('src') !== src) img.setAttribute('src', src);
     img.style.borderRadius = el.r + 'em';
@@ -1130,23 +1130,23 @@
   }
 
   function dialLine(angle, from, to) {
-    var sin = Math.sin(angle), cos = Math.cos(angle);
+    const sin = Math.sin(angle), cos = Math.cos(angle);
     return 'x1="' + (from * sin).toFixed(2) + '" y1="' + (-from * cos).toFixed(2) +
       '" x2="' + (to * sin).toFixed(2) + '" y2="' + (-to * cos).toFixed(2) + '"';
   }
 
   function dialMarkup(el) {
-    var ticks = '';
-    for (var i = 0; i < 60; i++) {
-      var major = i % 5 === 0;
+    let ticks = '';
+    for (let i = 0; i < 60; i++) {
+      const major = i % 5 === 0;
       if (!major && !el.minor) continue;
       ticks += '<line ' + dialLine(i * Math.PI / 30, 90, major ? 77 : 85) + ' stroke-width="' +
         (major ? '2.6' : '1" opacity=".55') + '"/>';
     }
-    var numerals = '';
+    let numerals = '';
     if (el.num) {
-      for (var n = 1; n <= 12; n++) {
-        var a = n * Math.PI / 6;
+      for (let n = 1; n <= 12; n++) {
+        const a = n * Math.PI / 6;
         numerals += '<text x="' + (64 * Math.sin(a)).toFixed(1) + '" y="' + (-64 * Math.cos(a) + 4.5).toFixed(1) +
           '">' + n + '</text>';
       }
@@ -1164,7 +1164,7 @@
   }
 
   function styleAnalog(entry, el) {
-    var look = JSON.stringify([el.face, el.ring, el.tick, el.hand, el.secc, el.num, el.secOn, el.minor, el.font]);
+    const look = JSON.stringify([el.face, el.ring, el.tick, el.hand, el.secc, el.num, el.secOn, el.minor, el.font]);
     if (look === entry.look) return;
     entry.look = look;
     entry.holder.innerHTML = dialMarkup(el);
@@ -1177,8 +1177,8 @@
 
   function styleWidget(entry, el) {
     loadFont(el.font);
-    var card = entry.holder;
-    var st = card.style;
+    const card = entry.holder;
+    const st = card.style;
     styleTextFace(st, el);
     st.color = el.color;
     st.background = el.bgc;
@@ -1192,8 +1192,8 @@
   }
 
   function styleBar(entry, el) {
-    var track = entry.holder.style;
-    var radius = el.r * el.ar * 0.5 + 'em';
+    const track = entry.holder.style;
+    const radius = el.r * el.ar * 0.5 + 'em';
     track.height = el.ar + 'em';
     track.background = el.track;
     track.borderRadius = radius;
@@ -1202,8 +1202,8 @@
   }
 
   function styleElement(entry, el, place) {
-    var node = entry.node;
-    var st = node.style;
+    const node = entry.node;
+    const st = node.style;
     st.setProperty('--x', String(el.x));
     st.setProperty('--y', String(el.y));
     st.setProperty('--s', String(el.s));
@@ -1212,7 +1212,7 @@
       if (place) st.setProperty('--p' + k, String(place[k]));
       else st.removeProperty('--p' + k);
     });
-    var text = isTextType(el.type);
+    const text = isTextType(el.type);
     node.className = 'dz-el t-' + el.type + (BOX_TYPES.indexOf(el.type) >= 0 ? ' box' : '') +
       (text && el.al !== 'center' ? ' al-' + el.al : '');
     st.opacity = String(el.op);
@@ -1243,10 +1243,10 @@
   }
 
   function textPass(view, c) {
-    var h24 = shows24Hours(view);
-    var opts = view.opts;
+    const h24 = shows24Hours(view);
+    const opts = view.opts;
     view.design.els.forEach(function (el) {
-      var entry = view.entries.get(el.id);
+      const entry = view.entries.get(el.id);
       if (el.hide || !entry) return;
       switch (el.type) {
         case 'widget': writeMarkup(entry, widgetHTML(el, c, opts)); break;
@@ -1260,35 +1260,35 @@
   }
 
   function turnHands(entry, c) {
-    var sec = c.s + c.ms / 1000;
-    var min = c.m + sec / 60;
-    var angles = [30 * ((c.h % 12) + min / 60), 6 * min, 6 * sec];
+    const sec = c.s + c.ms / 1000;
+    const min = c.m + sec / 60;
+    const angles = [30 * ((c.h % 12) + min / 60), 6 * min, 6 * sec];
     entry.hands.forEach(function (hand, i) {
       hand.setAttribute('transform', 'rotate(' + angles[i].toFixed(2) + ')');
     });
   }
 
   function fillBar(entry, el, c) {
-    var width = (100 * progress(el.unit, c)).toFixed(2) + '%';
+    const width = (100 * progress(el.unit, c)).toFixed(2) + '%';
     if (width === entry.width) return;
     entry.fill.style.width = width;
     entry.width = width;
   }
 
   function drawView(view, step) {
-    var second = Math.floor(Date.now() / 1000);
-    var moving = view.design.els.some(function (el) {
+    const second = Math.floor(Date.now() / 1000);
+    const moving = view.design.els.some(function (el) {
       return !el.hide && (el.type === 'analog' || el.type === 'bar');
     });
     if (second !== view.lastSecond || moving) {
-      var c = now(view.opts.tz);
+      const c = now(view.opts.tz);
       if (second !== view.lastSecond) {
         view.lastSecond = second;
         view.blinkOn = !view.blinkOn;
         textPass(view, c);
       }
       view.design.els.forEach(function (el) {
-        var entry = view.entries.get(el.id);
+        const entry = view.entries.get(el.id);
         if (el.hide || !entry) return;
         if (el.type === 'analog') turnHands(entry, c);
         else if (el.type === 'bar') fillBar(entry, el, c);
@@ -1303,7 +1303,7 @@
 
   function onFrame(time) {
     frameRequest = 0;
-    var step = lastFrameTime === null ? 0 : Math.max(0, Math.min(MAX_FRAME_STEP_MS, time - lastFrameTime));
+    const step = lastFrameTime === null ? 0 : Math.max(0, Math.min(MAX_FRAME_STEP_MS, time - lastFrameTime));
     lastFrameTime = time;
     liveViews.slice().forEach(function (view) {
       if (!view.root.isConnected) destroyView(view);
@@ -1313,7 +1313,7 @@
   }
 
   function destroyView(view) {
-    var i = liveViews.indexOf(view);
+    const i = liveViews.indexOf(view);
     if (i >= 0) liveViews.splice(i, 1);
     view.dead = true;
     teardown(view);
@@ -1334,8 +1334,8 @@
 
   function updateView(view, design, full) {
     if (view.dead) return;
-    var next = clean(design);
-    var previous = view.design;
+    const next = clean(design);
+    const previous = view.design;
     view.design = next;
     if (full || JSON.stringify(next.bg) !== JSON.stringify(previous.bg) || !sameElementList(next.els, previous.els)) {
       buildView(view);
@@ -1349,7 +1349,7 @@
 
   function mount(host, design, options) {
     addStyleSheet();
-    var view = {
+    const view = {
       root: document.createElement('div'),
       opts: Object.assign({ tz: '', locale: defaultLocale(), h24: null, transparent: false, live: true }, options),
       design: clean(design),
@@ -1375,7 +1375,7 @@
       },
       update: function (design, full) { updateView(view, design, full); },
       node: function (id) {
-        var entry = view.entries.get(id);
+        const entry = view.entries.get(id);
         return entry ? entry.node : undefined;
       },
       destroy: function () { destroyView(view); }
@@ -1384,8 +1384,8 @@
 
   // ── still pictures for gallery previews ──
 
-  var SNAPSHOT_DEFAULTS = { w: 1200, h: 630, type: 'image/jpeg', q: 0.86 };
-  var WIDGET_SAMPLES = {
+  const SNAPSHOT_DEFAULTS = { w: 1200, h: 630, type: 'image/jpeg', q: 0.86 };
+  const WIDGET_SAMPLES = {
     weather: function () { return '21°'; },
     todo: function () { return 'To-do'; },
     dday: function (el) { return el.label || 'D-DAY'; },
@@ -1396,7 +1396,7 @@
   function loadPicture(src) {
     return new Promise(function (resolve) {
       if (!src) return resolve(null);
-      var img = new Image();
+      const img = new Image();
       img.onload = function () { resolve(img); };
       img.onerror = function () { resolve(null); };
       img.src = srcURL(src);
@@ -1404,15 +1404,15 @@
   }
 
   function canvasGradient(ctx, bg, w, h) {
-    var g;
+    let g;
     if (bg.kind === 'radial') {
       g = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.hypot(w, h) / 2);
     } else if (bg.kind === 'conic' && ctx.createConicGradient) {
       g = ctx.createConicGradient(0, w / 2, h / 2);
     } else {
-      var a = (bg.angle - 90) * Math.PI / 180;
-      var dx = Math.cos(a), dy = Math.sin(a);
-      var half = Math.abs(w / 2 * dx) + Math.abs(h / 2 * dy);
+      const a = (bg.angle - 90) * Math.PI / 180;
+      const dx = Math.cos(a), dy = Math.sin(a);
+      const half = Math.abs(w / 2 * dx) + Math.abs(h / 2 * dy);
       g = ctx.createLinearGradient(w / 2 - dx * half, h / 2 - dy * half, w / 2 + dx * half, h / 2 + dy * half);
     }
     bg.stops.forEach(function (s) {
@@ -1424,12 +1424,12 @@
   }
 
   function drawSnapshotBackground(ctx, bg, picture, w, h) {
-    var unit = Math.min(w, h) / 100;
+    const unit = Math.min(w, h) / 100;
     ctx.fillStyle = bg.kind === 'solid' ? bg.color : canvasGradient(ctx, bg, w, h);
     ctx.fillRect(0, 0, w, h);
     if (picture) {
-      var scale = (bg.fit === 'contain' ? Math.min : Math.max)(w / picture.width, h / picture.height);
-      var pw = picture.width * scale, ph = picture.height * scale;
+      const scale = (bg.fit === 'contain' ? Math.min : Math.max)(w / picture.width, h / picture.height);
+      const pw = picture.width * scale, ph = picture.height * scale;
       ctx.save();
       ctx.filter = 'blur(' + 0.5 * bg.blur * unit + 'px) brightness(' + bg.bright + '%) saturate(' + bg.sat + '%)';
       ctx.drawImage(picture, (w - pw) / 2, (h - ph) / 2, pw, ph);
@@ -1437,7 +1437,7 @@
     }
     if (bg.anim === 'stars' || bg.anim === 'snow') {
       ctx.fillStyle = bg.animColor;
-      for (var i = Math.round(90 * bg.amount); i > 0; i--) {
+      for (let i = Math.round(90 * bg.amount); i > 0; i--) {
         ctx.globalAlpha = randomIn(0.3, 0.9);
         ctx.beginPath();
         ctx.arc(randomIn(0, w), randomIn(0, h), randomIn(0.6, bg.anim === 'snow' ? 3 : 1.6) * unit / 4, 0, 2 * Math.PI);
@@ -1450,7 +1450,7 @@
       ctx.fillRect(0, 0, w, h);
     }
     if (bg.vignette > 0) {
-      var v = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.hypot(w, h) / 2);
+      const v = ctx.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, Math.hypot(w, h) / 2);
       v.addColorStop((60 - 40 * bg.vignette) / 100, 'rgba(0,0,0,0)');
       v.addColorStop(1, 'rgba(0,0,0,' + (0.35 + 0.55 * bg.vignette) + ')');
       ctx.fillStyle = v;
@@ -1461,8 +1461,8 @@
   function snapshotText(el, c, h24, locale) {
     switch (el.type) {
       case 'time': {
-        var hour = h24 ? c.h : (c.h % 12 || 12);
-        var H = el.pad ? twoDigits(hour) : String(hour), M = twoDigits(c.m);
+        const hour = h24 ? c.h : (c.h % 12 || 12);
+        const H = el.pad ? twoDigits(hour) : String(hour), M = twoDigits(c.m);
         if (el.fmt === 'stack') return H + '\n' + M;
         if (el.fmt === 'h') return H;
         if (el.fmt === 'm') return M;
@@ -1493,17 +1493,17 @@
 
   function drawSnapshotText(ctx, el, text, px) {
     if (el.up) text = text.toUpperCase();
-    var lines = text.split('\n');
-    var gap = el.type === 'time' && el.fmt === 'stack' ? 0.92 * px : px;
+    const lines = text.split('\n');
+    const gap = el.type === 'time' && el.fmt === 'stack' ? 0.92 * px : px;
     ctx.font = fontSpec(el, px);
     if ('letterSpacing' in ctx) ctx.letterSpacing = el.ls * px + 'px';
     ctx.textAlign = el.al;
     ctx.textBaseline = 'middle';
-    var width = Math.max.apply(null, lines.map(function (l) { return ctx.measureText(l).width; }));
-    var height = gap * lines.length;
-    var left = el.al === 'left' ? 0 : el.al === 'right' ? -width : -width / 2;
+    const width = Math.max.apply(null, lines.map(function (l) { return ctx.measureText(l).width; }));
+    const height = gap * lines.length;
+    const left = el.al === 'left' ? 0 : el.al === 'right' ? -width : -width / 2;
     if (el.plate) {
-      var p = el.plate;
+      const p = el.plate;
       ctx.fillStyle = p.c;
       roundedBox(ctx, left - p.p * px, -height / 2 - 0.6 * p.p * px, width + 2 * p.p * px, height + 1.2 * p.p * px, p.r * px);
       ctx.fill();
@@ -1518,8 +1518,8 @@
       ctx.shadowOffsetY = el.sh.y * px;
     }
     if (el.grad) {
-      var a = (el.grad.a - 90) * Math.PI / 180;
-      var g = ctx.createLinearGradient(-Math.cos(a) * width / 2, -Math.sin(a) * height / 2,
+      const a = (el.grad.a - 90) * Math.PI / 180;
+      const g = ctx.createLinearGradient(-Math.cos(a) * width / 2, -Math.sin(a) * height / 2,
         Math.cos(a) * width / 2, Math.sin(a) * height / 2);
       g.addColorStop(0, el.grad.from);
       g.addColorStop(1, el.grad.to);
@@ -1528,7 +1528,7 @@
       ctx.fillStyle = el.color;
     }
     lines.forEach(function (line, i) {
-      var y = (i - (lines.length - 1) / 2) * gap;
+      const y = (i - (lines.length - 1) / 2) * gap;
       ctx.fillText(line, 0, y);
       if (el.st) {
         ctx.shadowColor = 'transparent';
@@ -1540,15 +1540,15 @@
   }
 
   function drawSnapshotShape(ctx, el, size) {
-    var round = el.k === 'circle' || el.k === 'ring';
-    var h = round ? size : el.ar * size;
-    var radius = round ? size / 2 : el.k === 'pill' ? h / 2 : el.r * size;
+    const round = el.k === 'circle' || el.k === 'ring';
+    const h = round ? size : el.ar * size;
+    const radius = round ? size / 2 : el.k === 'pill' ? h / 2 : el.r * size;
     roundedBox(ctx, -size / 2, -h / 2, size, h, radius);
     if (el.k !== 'ring') {
       ctx.fillStyle = el.fill;
       ctx.fill();
     }
-    var border = el.k === 'ring' ? Math.max(el.bw, 0.01) : el.bw;
+    const border = el.k === 'ring' ? Math.max(el.bw, 0.01) : el.bw;
     if (border > 0) {
       ctx.lineWidth = border * size;
       ctx.strokeStyle = el.bc;
@@ -1557,7 +1557,7 @@
   }
 
   function drawSnapshotDial(ctx, el, size, c) {
-    var k = size / 200;
+    const k = size / 200;
     ctx.scale(k, k);
     ctx.beginPath();
     ctx.arc(0, 0, 96, 0, 2 * Math.PI);
@@ -1569,15 +1569,15 @@
     ctx.lineCap = 'round';
     ctx.strokeStyle = el.tick;
     ctx.lineWidth = 2.6;
-    for (var i = 0; i < 12; i++) {
-      var a = i * Math.PI / 6;
+    for (let i = 0; i < 12; i++) {
+      const a = i * Math.PI / 6;
       ctx.beginPath();
       ctx.moveTo(90 * Math.sin(a), -90 * Math.cos(a));
       ctx.lineTo(77 * Math.sin(a), -77 * Math.cos(a));
       ctx.stroke();
     }
-    var hand = function (deg, back, len, width, color) {
-      var a = deg * Math.PI / 180;
+    const hand = function (deg, back, len, width, color) {
+      const a = deg * Math.PI / 180;
       ctx.beginPath();
       ctx.moveTo(-back * Math.sin(a), back * Math.cos(a));
       ctx.lineTo(len * Math.sin(a), -len * Math.cos(a));
@@ -1593,18 +1593,19 @@
   function drawSnapshotElement(ctx, el, picture, size, c, h24, locale) {
     if (isTextType(el.type)) return drawSnapshotText(ctx, el, snapshotText(el, c, h24, locale), size);
     switch (el.type) {
-      case 'image':
+      case 'image': {
         if (!picture) return;
-        var ph = size * picture.height / picture.width;
+        const ph = size * picture.height / picture.width;
         if (el.flip) ctx.scale(-1, 1);
         roundedBox(ctx, -size / 2, -ph / 2, size, ph, el.r * size);
         ctx.clip();
         ctx.drawImage(picture, -size / 2, -ph / 2, size, ph);
         return;
+      }
       case 'shape': return drawSnapshotShape(ctx, el, size);
       case 'analog': return drawSnapshotDial(ctx, el, size, c);
       case 'bar': {
-        var bh = el.ar * size, r = el.r * bh / 2;
+        const bh = el.ar * size, r = el.r * bh / 2;
         roundedBox(ctx, -size / 2, -bh / 2, size, bh, r);
         ctx.fillStyle = el.track;
         ctx.fill();
@@ -1614,7 +1615,7 @@
         return;
       }
       case 'widget': {
-        var ch = 0.62 * size;
+        const ch = 0.62 * size;
         roundedBox(ctx, -size / 2, -ch / 2, size, ch, el.rad * size);
         ctx.fillStyle = el.bgc;
         ctx.fill();
@@ -1628,22 +1629,22 @@
   }
 
   function snapshot(design, options) {
-    var o = Object.assign({ locale: defaultLocale() }, SNAPSHOT_DEFAULTS, options);
-    var d = clean(design);
-    var canvas = document.createElement('canvas');
+    const o = Object.assign({ locale: defaultLocale() }, SNAPSHOT_DEFAULTS, options);
+    const d = clean(design);
+    const canvas = document.createElement('canvas');
     canvas.width = o.w;
     canvas.height = o.h;
-    var ctx = canvas.getContext('2d');
-    var unit = Math.min(o.w, o.h) / 100;
-    var portrait = o.w <= o.h;
-    var c = now('');
-    var h24 = d.h24;
-    var shown = d.els.filter(function (el) { return !el.hide; });
+    const ctx = canvas.getContext('2d');
+    const unit = Math.min(o.w, o.h) / 100;
+    const portrait = o.w <= o.h;
+    const c = now('');
+    const h24 = d.h24;
+    const shown = d.els.filter(function (el) { return !el.hide; });
     return loadPicture(d.bg.img).then(function (picture) {
       drawSnapshotBackground(ctx, d.bg, picture, o.w, o.h);
       return shown.reduce(function (done, el) {
-        var place = (portrait && d.pl[el.id]) || el;
-        var size = place.s * unit;
+        const place = (portrait && d.pl[el.id]) || el;
+        const size = place.s * unit;
         return done.then(function () {
           return Promise.all([el.type === 'image' ? loadPicture(el.src) : null,
             isTextType(el.type) || el.type === 'widget' ? awaitFont(el, size) : null]);
@@ -1676,7 +1677,7 @@
 
   /* ── widgets ──────────────────────────────────────────────────────── */
 
-  var WIDGET_CSS = [
+  const WIDGET_CSS = [
     '.dz-el.t-widget>.wgt{font-size:.1em;width:10em;box-sizing:border-box;display:flex;flex-direction:column;gap:.25em;' +
       'line-height:1.15;font-variant-numeric:tabular-nums;white-space:nowrap}',
     '.wgt .wg-wr{display:flex;align-items:center;gap:.6em}',
@@ -1729,25 +1730,25 @@
     '.wgt svg.wg-an{width:4.2em;height:4.2em;flex:none}'
   ].join('\n');
 
-  var TOOLS_KEY = 'vellumtide-x';
-  var GEOCODE_PREFIX = 'vt-geo:';
-  var GEOCODE_URL = 'https://geocoding-api.open-meteo.com/v1/search';
-  var FORECAST_URL = 'https://api.open-meteo.com/v1/forecast';
-  var WEATHER_FRESH_MS = 30 * 60000;
-  var WEATHER_RETRY_MS = 5 * 60000;
-  var MAX_TODO_ITEMS = 6;
-  var DAY_MS = 86400000;
+  const TOOLS_KEY = 'vellumtide-x';
+  const GEOCODE_PREFIX = 'vt-geo:';
+  const GEOCODE_URL = 'https://geocoding-api.open-meteo.com/v1/search';
+  const FORECAST_URL = 'https://api.open-meteo.com/v1/forecast';
+  const WEATHER_FRESH_MS = 30 * 60000;
+  const WEATHER_RETRY_MS = 5 * 60000;
+  const MAX_TODO_ITEMS = 6;
+  const DAY_MS = 86400000;
 
-  var WEATHER_ICONS = (function () {
-    var cloud = function (fill) {
+  const WEATHER_ICONS = (function () {
+    const cloud = function (fill) {
       return '<path fill="' + fill + '" d="M7 18h10a4 4 0 0 0 .6-7.95A5.5 5.5 0 0 0 7.1 9.2 4.4 4.4 0 0 0 7 18z"/>';
     };
-    var svg = function (body) {
+    const svg = function (body) {
       return '<svg class="wg-wi" viewBox="0 0 24 24" aria-hidden="true" focusable="false">' + body + '</svg>';
     };
-    var rays = '';
-    for (var i = 0; i < 8; i++) {
-      var a = i * Math.PI / 4;
+    let rays = '';
+    for (let i = 0; i < 8; i++) {
+      const a = i * Math.PI / 4;
       rays += '<line x1="' + (12 + 6.5 * Math.cos(a)).toFixed(2) + '" y1="' + (12 + 6.5 * Math.sin(a)).toFixed(2) +
         '" x2="' + (12 + 9 * Math.cos(a)).toFixed(2) + '" y2="' + (12 + 9 * Math.sin(a)).toFixed(2) + '"/>';
     }
@@ -1769,8 +1770,8 @@
     };
   })();
 
-  var weatherCache = new Map();
-  var systemZone = (function () {
+  const weatherCache = new Map();
+  const systemZone = (function () {
     try {
       return new Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
     } catch (e) {
@@ -1801,7 +1802,7 @@
 
   function readStored(key) {
     try {
-      var text = pageStorage().getItem(key);
+      const text = pageStorage().getItem(key);
       return text ? JSON.parse(text) : null;
     } catch (e) {
       return null;
@@ -1815,7 +1816,7 @@
   }
 
   function toolsRecord() {
-    var rec = readStored(TOOLS_KEY);
+    const rec = readStored(TOOLS_KEY);
     return rec && typeof rec === 'object' && !Array.isArray(rec) ? rec : {};
   }
 
@@ -1845,7 +1846,7 @@
 
   function savedLocation(el) {
     if (!el.loc) return null;
-    var geo = toolsRecord().geo;
+    const geo = toolsRecord().geo;
     return geo && isFiniteNumber(geo.lat) && isFiniteNumber(geo.lon) ? geo : null;
   }
 
@@ -1855,7 +1856,7 @@
   }
 
   function plainDecimal(n) {
-    var text = String(n);
+    const text = String(n);
     return /e/i.test(text) ? n.toFixed(6) : text;
   }
 
@@ -1868,12 +1869,12 @@
 
   function locateCity(city) {
     if (!/^[A-Za-z .'-]+$/.test(city) || /^(UTC|GMT)/.test(city)) return Promise.reject(new Error('no city'));
-    var cached = readStored(GEOCODE_PREFIX + city);
+    const cached = readStored(GEOCODE_PREFIX + city);
     if (cached && isFiniteNumber(cached.lat) && isFiniteNumber(cached.lon)) {
       return Promise.resolve({ lat: cached.lat, lon: cached.lon, name: city });
     }
     return fetchJSON(GEOCODE_URL + '?count=1&name=' + encodeURIComponent(city)).then(function (reply) {
-      var first = reply && Array.isArray(reply.results) ? reply.results[0] : null;
+      const first = reply && Array.isArray(reply.results) ? reply.results[0] : null;
       if (!first || !isFiniteNumber(first.latitude) || !isFiniteNumber(first.longitude)) throw new Error('no place');
       writeStored(GEOCODE_PREFIX + city, { lat: first.latitude, lon: first.longitude });
       return { lat: first.latitude, lon: first.longitude, name: city };
@@ -1892,11 +1893,11 @@
 
   // A reply with a missing or non-finite figure counts as a failure, so the card never shows "NaN°".
   function weatherRecord(reply, name) {
-    var current = (reply && reply.current) || {};
-    var daily = (reply && reply.daily) || {};
-    var hi = firstOf(daily.temperature_2m_max);
-    var lo = firstOf(daily.temperature_2m_min);
-    var figures = [current.temperature_2m, current.weather_code, current.is_day, hi, lo];
+    const current = (reply && reply.current) || {};
+    const daily = (reply && reply.daily) || {};
+    const hi = firstOf(daily.temperature_2m_max);
+    const lo = firstOf(daily.temperature_2m_min);
+    const figures = [current.temperature_2m, current.weather_code, current.is_day, hi, lo];
     if (!figures.every(isFiniteNumber)) throw new Error('incomplete forecast');
     return {
       t: Math.round(current.temperature_2m), c: current.weather_code, day: current.is_day !== 0,
@@ -1905,7 +1906,7 @@
   }
 
   function requestWeather(geo, fahrenheit, opts) {
-    var place = geo
+    const place = geo
       ? Promise.resolve({ lat: geo.lat, lon: geo.lon, name: geo.name == null ? '' : String(geo.name) })
       : locateCity(cityOf(opts.tz));
     return place.then(function (p) {
@@ -1914,16 +1915,16 @@
   }
 
   function weatherFor(el, opts) {
-    var geo = savedLocation(el);
-    var fahrenheit = wantsFahrenheit(el, opts);
-    var key = (geo ? geo.lat.toFixed(2) + ',' + geo.lon.toFixed(2) : 'tz:' + (opts.tz || systemZone)) +
+    const geo = savedLocation(el);
+    const fahrenheit = wantsFahrenheit(el, opts);
+    const key = (geo ? geo.lat.toFixed(2) + ',' + geo.lon.toFixed(2) : 'tz:' + (opts.tz || systemZone)) +
       (fahrenheit ? 'F' : 'C');
-    var entry = weatherCache.get(key);
-    var stamp = Date.now();
+    const entry = weatherCache.get(key);
+    const stamp = Date.now();
     if (entry && (entry.busy || stamp - entry.t < WEATHER_FRESH_MS)) return entry.data;
-    var previous = entry ? entry.data : undefined;
+    const previous = entry ? entry.data : undefined;
     weatherCache.set(key, { busy: true, t: stamp, data: previous });
-    var request;
+    let request;
     try {
       request = requestWeather(geo, fahrenheit, opts);
     } catch (e) {
@@ -1939,13 +1940,13 @@
   }
 
   function weatherHTML(el, opts) {
-    var rec = weatherFor(el, opts);
+    const rec = weatherFor(el, opts);
     if (!rec) {
       return '<div class="wg-wr">' + WEATHER_ICONS.pcloud + '<div class="wg-wc"><div class="wg-wt">--°</div>' +
         '<div class="wg-ws">' + escapeHTML(cityOf(opts.tz)) + '</div></div></div>';
     }
-    var icon = WEATHER_ICONS[weatherIcon(rec.c, rec.day)];
-    var temp = '<div class="wg-wt">' + rec.t + '°</div>';
+    const icon = WEATHER_ICONS[weatherIcon(rec.c, rec.day)];
+    const temp = '<div class="wg-wt">' + rec.t + '°</div>';
     switch (el.v) {
       case 'icon': return icon;
       case 'line': return '<div class="wg-wr">' + icon + temp + '<div class="wg-ws">' + escapeHTML(rec.name) + '</div></div>';
@@ -1958,31 +1959,31 @@
   // ── calendar ──
 
   function calendarHTML(el, c, opts) {
-    var locale = opts.locale || 'en';
-    var firstWeekday = el.wk === 'mon' ? 1 : 0;
-    var today = utcDay(c.Y, c.M, c.D);
-    var narrowDay = function (time) { return escapeHTML(formatUTC(locale, { weekday: 'narrow' }, time)); };
+    const locale = opts.locale || 'en';
+    const firstWeekday = el.wk === 'mon' ? 1 : 0;
+    const today = utcDay(c.Y, c.M, c.D);
+    const narrowDay = function (time) { return escapeHTML(formatUTC(locale, { weekday: 'narrow' }, time)); };
     if (el.v === 'date') {
       return '<div class="wg-tm"><div class="wg-tmh">' + escapeHTML(formatUTC(locale, { month: 'long' }, today)) +
         '</div><div class="wg-tmd">' + c.D + '</div><div class="wg-tmw">' +
         escapeHTML(formatUTC(locale, { weekday: 'long' }, today)) + '</div></div>';
     }
     if (el.v === 'week') {
-      var back = (c.wd - firstWeekday + 7) % 7;
-      var days = '';
-      for (var i = 0; i < 7; i++) {
-        var day = today + (i - back) * DAY_MS;
+      const back = (c.wd - firstWeekday + 7) % 7;
+      let days = '';
+      for (let i = 0; i < 7; i++) {
+        const day = today + (i - back) * DAY_MS;
         days += '<div' + (i === back ? ' class="wg-on"' : '') + '><small>' + narrowDay(day) + '</small><b>' +
           new Date(day).getUTCDate() + '</b></div>';
       }
       return '<div class="wg-wk">' + days + '</div>';
     }
-    var cells = '';
-    for (var h = 0; h < 7; h++) cells += '<span class="wg-h">' + narrowDay(utcDay(2023, 0, 1 + firstWeekday + h)) + '</span>';
-    var blanks = (new Date(utcDay(c.Y, c.M, 1)).getUTCDay() - firstWeekday + 7) % 7;
-    for (var b = 0; b < blanks; b++) cells += '<span></span>';
-    var last = new Date(utcDay(c.Y, c.M + 1, 0)).getUTCDate();
-    for (var d = 1; d <= last; d++) cells += '<span' + (d === c.D ? ' class="wg-on"' : '') + '>' + d + '</span>';
+    let cells = '';
+    for (let h = 0; h < 7; h++) cells += '<span class="wg-h">' + narrowDay(utcDay(2023, 0, 1 + firstWeekday + h)) + '</span>';
+    const blanks = (new Date(utcDay(c.Y, c.M, 1)).getUTCDay() - firstWeekday + 7) % 7;
+    for (let b = 0; b < blanks; b++) cells += '<span></span>';
+    const last = new Date(utcDay(c.Y, c.M + 1, 0)).getUTCDate();
+    for (let d = 1; d <= last; d++) cells += '<span' + (d === c.D ? ' class="wg-on"' : '') + '>' + d + '</span>';
     return '<div class="wg-mh">' + escapeHTML(formatUTC(locale, { year: 'numeric', month: 'long' }, today)) +
       '</div><div class="wg-mg">' + cells + '</div>';
   }
@@ -2002,13 +2003,13 @@
   }
 
   function todoHTML(el) {
-    var rec = toolsRecord();
-    var items = todoItems(rec);
-    var done = Array.isArray(rec.done) ? rec.done : [];
-    var isDone = function (item) { return done.indexOf(item) >= 0; };
+    const rec = toolsRecord();
+    const items = todoItems(rec);
+    const done = Array.isArray(rec.done) ? rec.done : [];
+    const isDone = function (item) { return done.indexOf(item) >= 0; };
     if (!items.length) return '<div class="wg-tde">' + escapeHTML(el.label || 'To-do') + '</div>';
     if (el.v === 'one') {
-      var open = items.filter(function (item) { return !isDone(item); });
+      const open = items.filter(function (item) { return !isDone(item); });
       return todoRow(open.length ? open[0] : items[0], false, false);
     }
     return (el.label ? '<div class="wg-mh">' + escapeHTML(el.label) + '</div>' : '') +
@@ -2017,13 +2018,13 @@
 
   function toggleTodo(event) {
     if (document.body && document.body.classList.contains('s-body')) return;
-    var target = event.target;
-    var row = target && target.closest ? target.closest('[data-td]') : null;
+    const target = event.target;
+    const row = target && target.closest ? target.closest('[data-td]') : null;
     if (!row || !row.closest('.wgt')) return;
-    var text = row.getAttribute('data-td');
-    var rec = toolsRecord();
+    const text = row.getAttribute('data-td');
+    const rec = toolsRecord();
     if (!Array.isArray(rec.done)) rec.done = [];
-    var at = rec.done.indexOf(text);
+    const at = rec.done.indexOf(text);
     if (at < 0) rec.done.push(text);
     else rec.done.splice(at, 1);
     writeStored(TOOLS_KEY, rec);
@@ -2033,7 +2034,7 @@
   // ── city clock ──
 
   function wallClockUTC(instant, tz) {
-    var p = partsOf(dateFormatter('en-US', {
+    const p = partsOf(dateFormatter('en-US', {
       timeZone: tz, hourCycle: 'h23', year: 'numeric', month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric'
     }), instant);
     return { time: Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour) % 24, Number(p.minute)),
@@ -2055,15 +2056,15 @@
   }
 
   function cityHTML(el, c, opts) {
-    var city = wallClockUTC(c.d, el.tz);
-    var base = wallClockUTC(c.d, opts.tz || systemZone);
-    var offset = Math.round(2 * (city.time - base.time) / 3600000) / 2;
-    var time = opts.h24 === false
+    const city = wallClockUTC(c.d, el.tz);
+    const base = wallClockUTC(c.d, opts.tz || systemZone);
+    const offset = Math.round(2 * (city.time - base.time) / 3600000) / 2;
+    const time = opts.h24 === false
       ? (city.h % 12 || 12) + ':' + twoDigits(city.m) + '<small>' + (city.h < 12 ? 'AM' : 'PM') + '</small>'
       : twoDigits(city.h) + ':' + twoDigits(city.m);
-    var name = '<div class="wg-cl">' + escapeHTML(el.label || cityOf(el.tz)) + '</div>';
-    var off = '<div class="wg-co">' + offsetText(offset) + '</div>';
-    var clock = '<div class="wg-cv">' + time + '</div>';
+    const name = '<div class="wg-cl">' + escapeHTML(el.label || cityOf(el.tz)) + '</div>';
+    const off = '<div class="wg-co">' + offsetText(offset) + '</div>';
+    const clock = '<div class="wg-cv">' + time + '</div>';
     if (el.v === 'line') return '<div class="wg-wr">' + name + clock + '</div>';
     if (el.v === 'analog') return '<div class="wg-wr">' + cityDial(city.h, city.m) + '<div class="wg-wc">' + name + off + '</div></div>';
     return name + clock + off;
@@ -2072,16 +2073,16 @@
   // ── countdown ──
 
   function ddayHTML(el, c) {
-    var target = el.date || String(c.Y + 1).padStart(4, '0') + '-01-01';
-    var ymd = target.split('-').map(Number);
-    var targetDay = utcDay(ymd[0], ymd[1] - 1, ymd[2]);
-    var n = Math.round((targetDay - utcDay(c.Y, c.M, c.D)) / DAY_MS);
-    var mark = n === 0 ? 'D-DAY' : n > 0 ? 'D-' + n : 'D+' + -n;
-    var name = '<div class="wg-dl">' + escapeHTML(el.label || target) + '</div>';
+    const target = el.date || String(c.Y + 1).padStart(4, '0') + '-01-01';
+    const ymd = target.split('-').map(Number);
+    const targetDay = utcDay(ymd[0], ymd[1] - 1, ymd[2]);
+    const n = Math.round((targetDay - utcDay(c.Y, c.M, c.D)) / DAY_MS);
+    const mark = n === 0 ? 'D-DAY' : n > 0 ? 'D-' + n : 'D+' + -n;
+    const name = '<div class="wg-dl">' + escapeHTML(el.label || target) + '</div>';
     if (el.v === 'line') return '<div class="wg-wr"><div class="wg-dd">' + mark + '</div>' + name + '</div>';
     if (el.v === 'count') {
-      var wall = utcDay(c.Y, c.M, c.D) + ((c.h * 60 + c.m) * 60 + c.s) * 1000;
-      var left = Math.max(0, Math.floor((targetDay - wall) / 1000));
+      const wall = utcDay(c.Y, c.M, c.D) + ((c.h * 60 + c.m) * 60 + c.s) * 1000;
+      const left = Math.max(0, Math.floor((targetDay - wall) / 1000));
       return name + '<div class="wg-dc">' + Math.floor(left / 86400) + 'd ' + twoDigits(Math.floor(left / 3600) % 24) +
         ':' + twoDigits(Math.floor(left / 60) % 60) + ':' + twoDigits(left % 60) + '</div>';
     }
@@ -2107,11 +2108,11 @@
 
   /* ── particles ────────────────────────────────────────────────────── */
 
-  var PARTICLE_KINDS = ['stars', 'snow', 'rain', 'bokeh', 'fireflies', 'bubbles'];
-  var PARTICLE_FACTORS = { stars: 1.2, snow: 0.9, rain: 1.4, bokeh: 0.08, fireflies: 0.18, bubbles: 0.12 };
-  var MAX_PARTICLES = 600;
-  var MAX_PIXEL_RATIO = 2;
-  var FULL_TURN = 6.28;
+  const PARTICLE_KINDS = ['stars', 'snow', 'rain', 'bokeh', 'fireflies', 'bubbles'];
+  const PARTICLE_FACTORS = { stars: 1.2, snow: 0.9, rain: 1.4, bokeh: 0.08, fireflies: 0.18, bubbles: 0.12 };
+  const MAX_PARTICLES = 600;
+  const MAX_PIXEL_RATIO = 2;
+  const FULL_TURN = 6.28;
 
   function randomIn(lo, hi) {
     return lo + Math.random() * (hi - lo);
@@ -2119,7 +2120,7 @@
 
   // Dense displays count at most twice, which keeps a full-screen layer within a fixed budget.
   function pixelRatio() {
-    var ratio = root.devicePixelRatio;
+    const ratio = root.devicePixelRatio;
     return Math.min(MAX_PIXEL_RATIO, ratio > 0 ? ratio : 1);
   }
 
@@ -2129,7 +2130,7 @@
 
   // Refills a particle record in place; `anywhere` places it inside the view, otherwise it enters at an edge.
   function spawnParticle(p, kind, field, anywhere) {
-    var ratio = field.ratio;
+    const ratio = field.ratio;
     p.x = randomIn(0, field.W);
     p.y = anywhere ? randomIn(0, field.H) : -20;
     p.r = 1;
@@ -2165,7 +2166,7 @@
 
   // Moves and draws one particle for a step factor sp; returns true when it left the view and must respawn.
   function stepParticle(ctx, p, kind, field, sp) {
-    var W = field.W, H = field.H;
+    const W = field.W, H = field.H;
     switch (kind) {
       case 'stars':
         p.t += 0.02 * p.v * sp;
@@ -2227,36 +2228,36 @@
   }
 
   function particles(canvas, bg) {
-    var kind = bg.anim;
-    var ctx = canvas.getContext('2d');
-    var field = { W: 0, H: 0, ratio: 1 };
-    var list = [];
+    const kind = bg.anim;
+    const ctx = canvas.getContext('2d');
+    const field = { W: 0, H: 0, ratio: 1 };
+    let list = [];
 
     function resize() {
-      var ratio = pixelRatio();
-      var W = Math.max(1, Math.round(canvas.clientWidth * ratio));
-      var H = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      const ratio = pixelRatio();
+      const W = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      const H = Math.max(1, Math.round(canvas.clientHeight * ratio));
       if (W === field.W && H === field.H && ratio === field.ratio) return;
       field.ratio = ratio;
       field.W = canvas.width = W;
       field.H = canvas.height = H;
       list = [];
-      for (var n = particleCount(W, H, bg.amount, kind); n > 0; n--) list.push(spawnParticle({}, kind, field, true));
+      for (let n = particleCount(W, H, bg.amount, kind); n > 0; n--) list.push(spawnParticle({}, kind, field, true));
     }
 
     function draw(ms) {
-      var sp = bg.speed * ms / 16.7;
+      const sp = bg.speed * ms / 16.7;
       ctx.clearRect(0, 0, field.W, field.H);
       ctx.fillStyle = bg.animColor;
       ctx.strokeStyle = bg.animColor;
-      for (var i = 0; i < list.length; i++) {
+      for (let i = 0; i < list.length; i++) {
         if (stepParticle(ctx, list[i], kind, field, sp)) respawnAtEdge(list[i], kind, field);
       }
       ctx.globalAlpha = 1;
     }
 
     resize();
-    var observer = typeof ResizeObserver === 'function' ? new ResizeObserver(resize) : null;
+    let observer = typeof ResizeObserver === 'function' ? new ResizeObserver(resize) : null;
     if (observer) observer.observe(canvas);
     return {
       draw: draw,
