@@ -1,0 +1,13 @@
+#pragma once
+// Applying a whole new settings value to the running program.
+
+#include <nlohmann/json.hpp>
+
+#include "shell/services.h"
+
+namespace vt::shell {
+
+// apply_settings with the program's own effects; returns {"badShortcuts": [...]}.
+nlohmann::json apply_new_settings(Shell& shell, Settings next);
+
+}  // namespace vt::shell

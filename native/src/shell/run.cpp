@@ -1,0 +1,168 @@
+#include "shell/run.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "bundle/app_context.h"
+#include "bundle/serve.h"
+#include "platform/desktop.h"
+#include "platform/single_instance.h"
+#include "shell/commands.h"
+#include "shell/effects.h"
+#include "shell/pending.h"
+#include "shell/shortcuts.h"
+#include "shell/tray.h"
+#include "state/config_dir.h"
+#include "state/files.h"
+
+namespace vt::shell {
+
+namespace {
+
+constexpr const char* kStartFailed = "Vellumtide을 시작하지 못했어요";
+
+// The application context is built on a thread of its own with an 8 MiB stack.
+bundle::AppContext build_context() {
+    struct Job {
+        bundle::AppContext context;
+    } job;
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, 8 * 1024 * 1024) != 0 ||
+        pthread_create(
+            &thread, &attr,
+            [](void* data) -> void* {
+                static_cast<Job*>(data)->context = bundle::build_app_context();
+                return nullptr;
+            },
+            &job) != 0) {
+        platform::fatal("unable to create thread with 8MiB stack");
+    }
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    return job.context;
+}
+
+// The tray picture: the product mark at 64 px, or the nearest size there is.
+std::string tray_png(const bundle::AppContext& context) {
+    std::string png;
+    for (const bundle::WindowIcon& icon : context.config.window_icons) {
+        if (png.empty() || icon.size <= 64) png = std::string(icon.png);
+    }
+    return png;
+}
+
+std::string program_path(const std::vector<std::string>& args) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return self.string();
+    return args.empty() ? "vellumtide" : args.front();
+}
+
+platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
+    bundle::ServeResponse served = bundle::serve(request.path, request.origin);
+    return {served.status, served.content_type, served.headers, std::move(served.body)};
+}
+
+// Starts the program again with the same arguments; on failure it simply ends.
+[[noreturn]] void restart(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(0);
+}
+
+}  // namespace
+
+bool launched_at_login(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--autostart") != args.end();
+}
+
+bool setup(Shell& shell, const std::vector<std::string>& args, const std::string& png) {
+    std::filesystem::path dir = resolve_config_dir();
+    Settings settings = read_settings_file(dir);
+    Account account = read_account_file(dir);
+    bool show = !(launched_at_login(args) && settings.general.start_hidden);
+    shell.app = make_app(std::move(dir), std::move(settings), std::move(account));
+
+    if (!create_tray(shell, png)) return false;
+    register_shortcuts(shell);
+    apply_autostart(shell);
+    show_main_window(shell, show);
+    shell.parts.faces.sync_clock_windows();
+    shell.parts.faces.sync_mini_window();
+    shell.parts.background.start();
+    return true;
+}
+
+bool allow_exit(Shell& shell, std::optional<int> code) {
+    bool quitting = with_lock(shell.app->rt, [](const Runtime& rt) { return rt.quitting; });
+    return code.has_value() || quitting;
+}
+
+void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
+    if (launched_at_login(args)) return;
+    show_main_window(shell, true);
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
+    if (!claim.primary) return 0;
+
+    bundle::AppContext context = build_context();
+    platform::DesktopOptions options;
+    options.app_id = context.config.identifier;
+    options.serve = serve_page;
+    options.automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+    std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
+    if (!desktop) platform::fatal(std::string(kStartFailed) + ": no display to show the program on");
+
+    std::unique_ptr<platform::Monitors> monitors = platform::make_gdk_monitors();
+    std::unique_ptr<platform::Tray> tray = platform::make_status_notifier_tray();
+    std::unique_ptr<platform::Shortcuts> shortcuts = platform::make_x11_shortcuts();
+    std::unique_ptr<platform::Autostart> autostart =
+        platform::make_xdg_autostart(std::string(APP_IDENTIFIER) + ".desktop", program_path(args));
+    std::unique_ptr<platform::Notifier> notifier = platform::make_libnotify_notifier(context.config.product_name);
+
+    PendingFaceWindows faces;
+    PendingTimers timers;
+    PendingAccountTasks account;
+    PendingBackground background;
+    Shell shell{nullptr,
+                {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts, *autostart,
+                 *notifier},
+                {faces, timers, account, background}};
+    faces.attach(shell);
+    timers.attach(shell);
+    background.attach(shell);
+
+    platform::Loop& loop = desktop->loop();
+    shortcuts->set_handler([&shell](auto id, auto state) { on_shortcut(shell, id, state); });
+    desktop->bridge().set_command_handler(
+        [&shell](const platform::CommandCall& call, platform::Reply reply) { invoke_handler(shell, call, reply); });
+    loop.set_exit_hook([&shell](std::optional<int> code) { return allow_exit(shell, code); });
+    loop.on_exit([&shell](int) {
+        if (shell.app) save_settings(*shell.app);
+        shell.parts.background.release_keep_awake();
+    });
+    if (claim.instance) {
+        claim.instance->listen([&shell](std::vector<std::string> other) { on_second_instance(shell, other); });
+    }
+    loop.post([&shell, &args, png = tray_png(context)] {
+        if (!setup(shell, args, png)) platform::fatal(std::string(kStartFailed) + ": the tray icon cannot be shown");
+    });
+
+    int code = loop.run();
+    if (code == kRestartCode) restart(args);
+    // The background threads are never joined: end here rather than unwind under them.
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+}  // namespace vt::shell

@@ -1,0 +1,72 @@
+#include "wins/identify.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "platform/loop.h"
+#include "wins/monitors.h"
+
+namespace vt::wins {
+
+namespace {
+
+constexpr double kWidth = 360;
+constexpr double kHeight = 220;
+
+platform::WindowOptions overlay_options(const MonitorInfo& monitor, std::size_t n) {
+    platform::WindowOptions options;
+    options.label = "ident-" + monitor.label;
+    options.page = ident_page(n, monitor.name);
+    options.title = "";
+    options.inner_size = platform::LogicalSize{kWidth, kHeight};
+    options.position = ident_position(monitor);
+    options.resizable = false;
+    options.visible = true;
+    options.decorations = false;
+    options.transparent = true;
+    options.always_on_top = true;
+    options.skip_taskbar = true;
+    options.shadow = false;
+    options.focus = false;
+    options.background_throttling = true;
+    return options;
+}
+
+// Destroys the overlay 3 s after it was built, without a close request.
+void start_closer(platform::Windows& windows, std::string label) {
+    try {
+        std::thread([&windows, label = std::move(label)] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (windows.exists(label)) windows.destroy(label);
+        }).detach();
+    } catch (const std::system_error&) {
+        platform::fatal("unable to start the identify closer thread");
+    }
+}
+
+}  // namespace
+
+std::string ident_page(std::size_t n, std::string_view name) {
+    std::string cleaned(name);
+    for (char& c : cleaned) {
+        if (c == '&' || c == '?' || c == '#' || c == '%') c = ' ';
+    }
+    return "/app/ident.html?n=" + std::to_string(n) + "&name=" + cleaned;
+}
+
+platform::LogicalPosition ident_position(const MonitorInfo& monitor) {
+    double s = monitor.scale;
+    return {monitor.x / s + (monitor.w / s - kWidth) * 0.5, monitor.y / s + (monitor.h / s - kHeight) * 0.5};
+}
+
+void identify(platform::Windows& windows, platform::Monitors& monitors) {
+    std::vector<MonitorInfo> list = list_monitors(monitors);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        platform::WindowOptions options = overlay_options(list[i], i + 1);
+        if (windows.exists(options.label)) continue;
+        if (windows.create(options)) start_closer(windows, options.label);
+    }
+}
+
+}  // namespace vt::wins

@@ -1,0 +1,23 @@
+#pragma once
+// The identify overlays: each monitor's number and name for three seconds.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/monitors.h"
+#include "platform/window.h"
+#include "state/records.h"
+
+namespace vt::wins {
+
+// "/app/ident.html?n=<n>&name=<name>" with every "&", "?", "#" and "%" of the name made a space.
+std::string ident_page(std::size_t n, std::string_view name);
+
+// The top-left corner, in logical units, of a 360 x 220 overlay centred on `monitor`.
+platform::LogicalPosition ident_position(const MonitorInfo& monitor);
+
+// Opens an overlay on every monitor that has none open and closes each 3 s after it was built.
+void identify(platform::Windows& windows, platform::Monitors& monitors);
+
+}  // namespace vt::wins
