@@ -7,8 +7,8 @@
   /* ── model and validation ─────────────────────────────────────────── */
   /* Helpers the later sections share: own(o, k) reads an own field only, isObj, clamp, num, col, isColor,
      pick, str, flag; TYPE_NAMES; famOf, srcURL and loadFont come from "fonts and images".
-     Design text (names, texts, labels) goes into the page with textContent, never as markup. Placement
-     maps are keyed by element ids, and "constructor" is a valid id: look them up with own(). */
+     Design text (names, texts, labels) goes into the page with textContent or escaped, never as markup.
+     Placement maps are keyed by element ids, and "constructor" is a valid id: look them up with own(). */
 
   const MAX_ELEMENTS = 40;
   const MAX_FONTS = 4;
@@ -27,9 +27,9 @@
     return v < lo ? lo : v > hi ? hi : v;
   }
 
-  // Numbers as a JSON value reads: texts by their numeric value (trimmed, 0x/0o/0b allowed, empty is 0),
-  // true 1, false and null 0, a one-element list its element. The unwrapping is bounded so that a deeply
-  // nested list cannot exhaust the stack.
+  // A number from any JSON value: a text by its numeric value (trimmed, 0x/0o/0b allowed, empty is 0),
+  // true 1, false and null 0, a one-element list its element. The unwrapping is bounded so that a list
+  // holding itself cannot loop forever.
   function toNumber(v) {
     for (let depth = 0; Array.isArray(v) && v.length === 1 && depth < 32; depth++) v = v[0];
     if (Array.isArray(v)) return v.length === 0 ? 0 : NaN;
@@ -109,7 +109,7 @@
     return out;
   }
   function startValues(fields) {
-    return readFields(undefined, fields, {}, { fontIds: new Set() });
+    return readFields(undefined, fields, {}, {fontIds: new Set()});
   }
 
   const TEXT = ['time', 'sec', 'date', 'ampm', 'text'];
@@ -170,7 +170,7 @@
   const readZone = (v) => (typeof v === 'string' && ZONE_TEXT.test(v) && zoneAccepted(v) ? v : 'America/New_York');
   const readDay = (v) => (typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v) ? v : '');
 
-  // Own fields of each type, in drawing order of the table; the widget's variant depends on its kind.
+  // Own fields of each type, in the order of the type table; the widget's variant depends on its kind.
   const TYPE_FIELDS = {
     time: {fmt: P(['hm', 'hms', 'stack', 'h', 'm'], 'hm'), sep: P([':', '.', ' ', '·', '', '|'], ':'),
            pad: onUnlessFalse, blink: flag, tab: onUnlessFalse},
