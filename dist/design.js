@@ -1390,7 +1390,10 @@
     todo: function () { return 'To-do'; },
     dday: function (el) { return el.label || 'D-DAY'; },
     cal: function (el, c) { return String(c.D); },
-    city: function (el, c) { return (el.label || cityOf(el.tz)) + ' ' + twoDigits(c.h) + ':' + twoDigits(c.m); }
+    city: function (el, c) {
+      const wall = wallClockUTC(c.d, el.tz);
+      return (el.label || cityOf(el.tz)) + ' ' + twoDigits(wall.h) + ':' + twoDigits(wall.m);
+    }
   };
 
   function loadPicture(src) {

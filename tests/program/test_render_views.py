@@ -297,3 +297,31 @@ def test_todo_clicks_mark_and_unmark_items():
         else:
             assert "done" not in stored and done == 0
         page.close()
+
+
+def test_snapshot_draws_a_still_picture_of_the_design():
+    page = open_page(size=(700, 400))
+    result = page.eval_async(SAMPLE + """
+      d.els.push({ type: 'widget', kind: 'city', tz: 'Asia/Tokyo', x: 85, y: 45, s: 20 });
+      d.els.push({ type: 'text', text: 'plate', x: 15, y: 25, s: 4, plate: { c: '#000' }, glow: { c: '#f0f' } });
+      var jpeg = await VTD.snapshot(d, { w: 600, h: 315 });
+      var png = await VTD.snapshot(VTC.get('p:dashboard').make(), { w: 640, h: 360, type: 'image/png' });
+      var sizes = [];
+      for (var blob of [jpeg, png]) {
+        var bitmap = await createImageBitmap(blob);
+        sizes.push([blob.type, bitmap.width, bitmap.height]);
+      }
+      var url = await new Promise(function (resolve) {
+        var reader = new FileReader(); reader.onload = function () { resolve(reader.result); }; reader.readAsDataURL(jpeg);
+      });
+      var url2 = await new Promise(function (resolve) {
+        var reader = new FileReader(); reader.onload = function () { resolve(reader.result); }; reader.readAsDataURL(png);
+      });
+      return { sizes: sizes, jpeg: url, png: url2 };""")
+    assert result["sizes"] == [["image/jpeg", 600, 315], ["image/png", 640, 360]]
+    import base64
+    for key, name in (("jpeg", "render-snapshot.jpg"), ("png", "render-snapshot-dashboard.png")):
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(base64.b64decode(result[key].split(",", 1)[1]))
+    assert page_errors(page) == []
+    page.close()
