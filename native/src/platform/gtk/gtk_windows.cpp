@@ -47,7 +47,8 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
 
     NativeWindow* built = w.get();
     windows_.push_back(std::move(w));
-    webkit_web_view_load_uri(built->view, (std::string(kAppOrigin) + options.page).c_str());
+    // A WebDriver view starts empty; the driver navigates it.
+    if (!automation) webkit_web_view_load_uri(built->view, (std::string(kAppOrigin) + options.page).c_str());
     if (options.visible) {
         gtk_widget_show(GTK_WIDGET(built->window));
         if (options.focus) gtk_window_present(built->window);
@@ -62,7 +63,6 @@ bool GtkWindows::create(const WindowOptions& options) {
 WebKitWebView* GtkWindows::create_automation_window() {
     WindowOptions options;
     options.label = "automation-" + std::to_string(++automation_windows_);
-    options.page = "/";
     NativeWindow* w = build(options, true);
     return w ? w->view : nullptr;
 }

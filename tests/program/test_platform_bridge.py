@@ -1,0 +1,141 @@
+"""The page bridge and the origin, through the real engine: WebDriver drives the test host's webviews."""
+import http.server
+import threading
+
+import pytest
+
+from conftest import WebDriverError, program, wait_until
+
+PAGE = "vellumtide://app/host/bridge.html"
+
+
+@pytest.fixture
+def host(webdriver):
+    session = webdriver(program("vt-platform-host"))
+    session.navigate(PAGE)
+    return session
+
+
+def test_page_gets_results_and_error_texts(host):
+    assert host.execute("return typeof VTN") == "object"
+    result = host.execute("return await VTN.invoke('echo', {n: 1, s: 'ünï ✓', list: [true, null]})")
+    assert result["args"] == {"n": 1, "s": "ünï ✓", "list": [True, None]}
+    # The label comes from the view that sent the call, not from anything the page says.
+    assert result["label"].startswith("automation-")
+    assert host.execute("return await VTN.invoke('later', {k: 'v'})") == {"later": {"k": "v"}}
+
+    failure = host.execute("""
+        try { await VTN.invoke('fail', {why: 'on purpose'}); return 'resolved'; }
+        catch (e) { return {type: typeof e, isError: e instanceof Error, text: e}; }""")
+    assert failure == {"type": "string", "isError": False, "text": "it failed: on purpose"}
+    unknown = host.execute("return await VTN.invoke('nope').then(() => 'resolved', e => e)")
+    assert unknown == "unknown command nope"
+
+
+def test_many_calls_in_flight_each_get_their_own_answer(host):
+    answers = host.execute("""
+        const calls = [];
+        for (let i = 0; i < 100; i++) calls.push(VTN.invoke(i % 2 ? 'later' : 'echo', {i}));
+        return (await Promise.all(calls)).map(r => r.later ? r.later.i : r.args.i);""")
+    assert answers == list(range(100))
+
+
+def test_page_hears_application_and_window_events_until_it_stops_listening(host):
+    got = host.execute("""
+        const heard = [];
+        const stopDesk = VTN.listen('desk', e => heard.push(['desk', e.payload]));
+        VTN.win.listen('face', e => heard.push(['face', e.payload]));
+        await VTN.invoke('emit', {n: 7});
+        await new Promise(r => setTimeout(r, 300));
+        stopDesk();
+        await VTN.invoke('emit', {n: 8});
+        await new Promise(r => setTimeout(r, 300));
+        return heard;""")
+    assert got == [["desk", {"t": "state", "n": 7}], ["face", {"role": "clock"}],
+                   ["face", {"role": "clock"}]]
+
+
+def test_bridge_object_is_frozen_and_the_native_handler_is_out_of_the_pages_reach(host):
+    state = host.execute("""
+        const before = VTN.invoke;
+        try { VTN.invoke = () => 'hijacked'; } catch (e) {}
+        try { window.VTN = {}; } catch (e) {}
+        return {frozen: Object.isFrozen(VTN) && Object.isFrozen(VTN.win), same: VTN.invoke === before,
+                handler: typeof (window.webkit && window.webkit.messageHandlers &&
+                                 window.webkit.messageHandlers.vt)};""")
+    assert state == {"frozen": True, "same": True, "handler": "undefined"}
+
+
+def test_open_url_refuses_other_schemes(host):
+    refused = host.execute("""
+        const out = {};
+        for (const url of ['file:///etc/passwd', 'ftp://example.org/', 'javascript:alert(1)'])
+            out[url] = await VTN.openUrl(url).then(() => 'opened', e => e);
+        return out;""")
+    assert all(text.startswith("not allowed to open") for text in refused.values()), refused
+
+
+class ForeignSite:
+    """A loopback web server whose pages try to use the program; it records every request it gets."""
+
+    def __init__(self):
+        self.requests = []
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                site.requests.append(self.path)
+                body = (b"<!doctype html><title>foreign</title><script>"
+                        b"try { window.webkit.messageHandlers.vt.postMessage({op:'invoke',name:'echo'}) } "
+                        b"catch (e) {}</script>foreign page")
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+@pytest.fixture
+def foreign_site():
+    site = ForeignSite()
+    yield site
+    site.close()
+
+
+def test_foreign_page_cannot_load_in_a_window_or_a_frame(host, foreign_site):
+    with pytest.raises(WebDriverError):
+        host.navigate(foreign_site.url + "/top.html")  # refused: the load never finishes
+    assert host.url().startswith("vellumtide://app/")
+
+    framed = host.execute(f"""
+        const frame = document.createElement('iframe');
+        frame.src = '{foreign_site.url}/frame.html';
+        document.body.appendChild(frame);
+        await new Promise(r => setTimeout(r, 1000));
+        let inside = null;
+        try {{ inside = frame.contentDocument && frame.contentDocument.body.textContent; }} catch (e) {{}}
+        return inside;""")
+    assert framed in (None, "")
+    # Refused before any request left the program: the foreign server never saw one.
+    assert foreign_site.requests == []
+    assert host.execute("return await VTN.invoke('echo', {still: 'works'})")["args"] == {"still": "works"}
+
+
+def test_page_screenshot_shows_the_bridge_page(desktop, host):
+    host.execute("return await VTN.invoke('emit', {n: 1})")
+    wait_until(lambda: host.text("#got") != "no events", what="events on the page")
+    assert host.text("#inside") == "inside the program"
+    path = desktop.screenshot("platform-bridge-page")
+    colours = desktop.run(["/usr/bin/convert", str(path), "-format", "%c", "histogram:info:-"]).stdout
+    # The page's header blue and paper background are on screen.
+    assert "#2B6CB0" in colours.upper() and "#F4F1E8" in colours.upper()
