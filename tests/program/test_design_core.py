@@ -28,7 +28,7 @@ def z_code(text):
 
 @pytest.fixture(scope="module")
 def page():
-    p = engine().open_html(PAGE, size=(960, 540))
+    p = engine().open_app_html(PAGE, size=(960, 540))  # the origin the program serves
     yield p
     p.close()
 
