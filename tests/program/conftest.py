@@ -69,10 +69,10 @@ class Desktop:
     def display(self):
         return self.env["DISPLAY"]
 
-    def start(self, args, log_name="program.log", **kwargs):
+    def start(self, args, log_name="program.log", env=None, **kwargs):
         """Starts a program on this desktop; it is ended (by PID) when the desktop goes."""
         log = open(self.folder / log_name, "wb")
-        process = subprocess.Popen(args, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+        process = subprocess.Popen(args, env=env or self.env, stdout=log, stderr=subprocess.STDOUT,
                                    start_new_session=True, **kwargs)
         process.log_path = self.folder / log_name
         self.processes.append(process)
