@@ -1,7 +1,7 @@
 """The shared page resources in the real WebKitGTK engine: the text and icon scripts load without a
 script error, the icons draw inside their box, the pictures decode at their sizes with transparent
 corners, and the light theme takes over only where it should. A showcase page is saved as
-tests/out/resources-showcase.png for a person to look at."""
+tests/out/resources-showcase-dark.png and -light.png for a person to look at."""
 import os
 import sys
 
@@ -135,52 +135,39 @@ def test_a_page_rule_overrides_the_shared_page_background():
         page.close()
 
 
-SHOWCASE = """<!doctype html><html lang="en-US" data-lang="en"><head><meta charset="utf-8">
+SHOWCASE = """<!doctype html><html lang="en-US" data-lang="en" data-theme="%(theme)s"><head><meta charset="utf-8">
 <link rel="stylesheet" href="/studio.css"><link rel="stylesheet" href="/light.css">
 <style>
-  body { margin: 0; font-family: "Inter Tight", sans-serif; color: var(--ink); }
-  .half { display: grid; grid-template-columns: 1fr 1fr; }
-  .half > section { padding: 20px; display: grid; gap: 14px; align-content: start; position: relative; }
-  .light-half { background: #f5f1e8; }
-  .marks img { height: 36px; }
+  body { margin: 0; }
+  main { display: grid; gap: 16px; padding: 20px; max-width: 760px; }
+  .marks img { height: 40px; }
   .stickers { display: flex; flex-wrap: wrap; gap: 6px; align-items: end; }
-  .stickers img { height: 70px; }
+  .stickers img { height: 84px; }
   .icons { display: flex; flex-wrap: wrap; gap: 10px; font-size: 20px; }
-  .demo-bar { position: relative; height: 230px; }
+  .demo-bar { position: relative; height: 250px; }
   .demo-bar .bar { position: absolute; bottom: 0; }
 </style></head>
-<body class="site"><div class="half">
-  <section class="dark-half"></section>
-  <section class="light-half" data-theme-scope></section>
-</div>
+<body class="site"><main></main>
 <script src="/icons.js"></script><script src="/i18n.js"></script><script src="/i18n-studio.js"></script>
 <script>
-  var t = I18N.en, faces = ['minimal', 'flip', 'analog', 'aurora', 'nixie', 'word', 'swiss', 'alarm', 'lcd', 'dots',
-    'sky', 'rings', 'serif'];
-  var stickers = %s;
-  function fill(section, mark) {
-    section.innerHTML =
-      '<div class="marks"><img src="' + mark + '" alt="Vellumtide"></div>' +
-      '<div class="icons">' + Object.keys(ICONS).map(function (n) { return ico(n); }).join('') + '</div>' +
-      '<div style="display:flex;gap:8px;flex-wrap:wrap"><button class="btn pri">' + t.st.use + '</button>' +
-      '<button class="btn">' + ico('send') + t.ui.share + '</button><button class="btn ghost">' + t.st.undo +
-      '</button><span class="chip on">' + t.g.tags.cute + '</span><span class="chip">' + t.g.tags.retro +
-      '</span><input type="checkbox" class="switch" checked></div>' +
-      '<div class="card"><div class="row"><div class="grow">' + t.x.chime + '<small>' + t.x.keepOpen +
-      '</small></div><div class="seg"><button class="on">' + t.x.sound + '</button><button>' + t.x.light +
-      '</button></div></div><div class="row"><input class="inp" placeholder="' + t.x.todoPh + '"></div></div>' +
-      '<div class="stickers">' + stickers.map(function (n) { return '<img src="/ex/' + n + '.webp">'; }).join('') +
-      '</div>' +
-      '<div class="demo-bar"><nav class="bar"><button id="bprev">‹</button><button id="bname">' + t.ui.flip +
-      '</button><button id="bnext">›</button><button id="bset">' + ico('clock') + '</button>' +
-      '<div id="setmenu"><button class="on">24H</button><button>' + t.ui.sec + '</button><button>' + t.ui.date +
-      '</button><button>' + t.ui.tz + '</button><button>' + t.ui.lang + '</button><button>' + t.ui.fs +
-      '</button></div></nav></div>';
-  }
-  fill(document.querySelector('.dark-half'), '/wordmark-light.svg');
-  fill(document.querySelector('.light-half'), '/wordmark.svg');
-  document.querySelector('.light-half').style.cssText += ';--ink:#1c1a16;--panel:#fffdf8;--panel-2:#f0eadc;' +
-    '--panel-3:#e6dfcf;--line:#e2dbcc;--mute:#635d53;color:#1c1a16';
+  var t = I18N.en, stickers = %(stickers)s;
+  document.querySelector('main').innerHTML =
+    '<div class="marks"><img src="%(mark)s" alt="Vellumtide"></div>' +
+    '<div class="icons">' + Object.keys(ICONS).map(function (n) { return ico(n); }).join('') + '</div>' +
+    '<div style="display:flex;gap:8px;flex-wrap:wrap"><button class="btn pri">' + t.st.use + '</button>' +
+    '<button class="btn">' + ico('send') + t.ui.share + '</button><button class="btn ghost">' + t.st.undo +
+    '</button><span class="chip on">' + t.g.tags.cute + '</span><span class="chip">' + t.g.tags.retro +
+    '</span><input type="checkbox" class="switch" checked></div>' +
+    '<div class="card"><div class="row"><div class="grow">' + t.x.chime + '<small>' + t.x.keepOpen +
+    '</small></div><div class="seg"><button class="on">' + t.x.sound + '</button><button>' + t.x.light +
+    '</button></div></div><div class="row"><input class="inp" placeholder="' + t.x.todoPh + '"></div></div>' +
+    '<div class="stickers">' + stickers.map(function (n) { return '<img src="/ex/' + n + '.webp">'; }).join('') +
+    '</div>' +
+    '<div class="demo-bar"><nav class="bar"><button id="bprev">‹</button><button id="bname">' + t.ui.flip +
+    '</button><button id="bnext">›</button><button id="bset">' + ico('clock') + '</button>' +
+    '<div id="setmenu"><button class="on">24H</button><button>' + t.ui.sec + '</button><button>' + t.ui.date +
+    '</button><button>' + t.ui.tz + '</button><button>' + t.ui.lang + '</button><button>' + t.ui.fs +
+    '</button></div></nav></div>';
   var toast = document.createElement('div');
   toast.className = 'toast';
   toast.textContent = t.x.timeUp;
@@ -189,12 +176,14 @@ SHOWCASE = """<!doctype html><html lang="en-US" data-lang="en"><head><meta chars
 
 
 def test_showcase_of_the_shared_resources_is_saved_for_review():
-    page = engine().open_app_html(SHOWCASE % list(STICKERS), size=(1600, 900))
-    try:
-        page.wait_for("Array.prototype.every.call(document.images, function (i) { return i.complete; })")
-        page.sleep(0.3)
-        assert page.errors() == []
-        assert page.eval("document.querySelectorAll('.icons svg').length") == 140
-        page.snapshot(os.path.join(OUT, "resources-showcase.png"))
-    finally:
-        page.close()
+    for theme, mark in (("dark", "/wordmark-light.svg"), ("light", "/wordmark.svg")):
+        html = SHOWCASE % {"theme": theme, "stickers": list(STICKERS), "mark": mark}
+        page = engine().open_app_html(html, size=(800, 900))
+        try:
+            page.wait_for("Array.prototype.every.call(document.images, function (i) { return i.complete; })")
+            page.sleep(0.3)
+            assert page.errors() == []
+            assert page.eval("document.querySelectorAll('.icons svg').length") == 70
+            page.snapshot(os.path.join(OUT, "resources-showcase-%s.png" % theme))
+        finally:
+            page.close()
