@@ -56,7 +56,9 @@ const std::unordered_map<std::string_view, Body>& quick_commands() {
         {"get_all", [](Shell& shell, const CommandCall&, CommandArgs&) -> TaskResult { return get_all(shell); }},
         {"identify",
          [](Shell& shell, const CommandCall&, CommandArgs&) -> TaskResult {
-             wins::identify(shell.os.windows, shell.os.monitors);
+             platform::Windows& windows = shell.os.windows;
+             wins::identify(windows, shell.os.monitors,
+                            [&windows](const std::string& label) { wins::start_ident_closer(windows, label); });
              return Json(nullptr);
          }},
         {"face_path", face_path_command},

@@ -12,12 +12,10 @@
 #include "platform/desktop.h"
 #include "platform/single_instance.h"
 #include "shell/commands.h"
-#include "shell/effects.h"
+#include "shell/lifecycle.h"
 #include "shell/pending.h"
 #include "shell/shortcuts.h"
-#include "shell/tray.h"
 #include "state/config_dir.h"
-#include "state/files.h"
 
 namespace vt::shell {
 
@@ -79,37 +77,6 @@ platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
 
 }  // namespace
 
-bool launched_at_login(const std::vector<std::string>& args) {
-    return std::find(args.begin(), args.end(), "--autostart") != args.end();
-}
-
-bool setup(Shell& shell, const std::vector<std::string>& args, const std::string& png) {
-    std::filesystem::path dir = resolve_config_dir();
-    Settings settings = read_settings_file(dir);
-    Account account = read_account_file(dir);
-    bool show = !(launched_at_login(args) && settings.general.start_hidden);
-    shell.app = make_app(std::move(dir), std::move(settings), std::move(account));
-
-    if (!create_tray(shell, png)) return false;
-    register_shortcuts(shell);
-    apply_autostart(shell);
-    show_main_window(shell, show);
-    shell.parts.faces.sync_clock_windows();
-    shell.parts.faces.sync_mini_window();
-    shell.parts.background.start();
-    return true;
-}
-
-bool allow_exit(Shell& shell, std::optional<int> code) {
-    bool quitting = with_lock(shell.app->rt, [](const Runtime& rt) { return rt.quitting; });
-    return code.has_value() || quitting;
-}
-
-void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
-    if (launched_at_login(args)) return;
-    show_main_window(shell, true);
-}
-
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
@@ -119,6 +86,7 @@ int run(int argc, char** argv) {
     platform::DesktopOptions options;
     options.app_id = context.config.identifier;
     options.serve = serve_page;
+    for (const bundle::WindowIcon& icon : context.config.window_icons) options.window_icons.emplace_back(icon.png);
     options.automation = std::find(args.begin(), args.end(), "--automation") != args.end();
     std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
     if (!desktop) platform::fatal(std::string(kStartFailed) + ": no display to show the program on");
@@ -147,10 +115,7 @@ int run(int argc, char** argv) {
     desktop->bridge().set_command_handler(
         [&shell](const platform::CommandCall& call, platform::Reply reply) { invoke_handler(shell, call, reply); });
     loop.set_exit_hook([&shell](std::optional<int> code) { return allow_exit(shell, code); });
-    loop.on_exit([&shell](int) {
-        if (shell.app) save_settings(*shell.app);
-        shell.parts.background.release_keep_awake();
-    });
+    loop.on_exit([&shell](int) { on_program_exit(shell); });
     if (claim.instance) {
         claim.instance->listen([&shell](std::vector<std::string> other) { on_second_instance(shell, other); });
     }

@@ -1,31 +1,11 @@
 #pragma once
 // The program: start, single instance, setup, run events and the end.
 
-#include <string>
-#include <vector>
-
-#include "shell/services.h"
-
 namespace vt::shell {
 
 // The exit code that asks the program to start itself again (exit codes are 8-bit here, so a
 // restart is a re-execution, never a code seen outside).
 inline constexpr int kRestartCode = 2147483647;
-
-// True when one argument is exactly "--autostart".
-bool launched_at_login(const std::vector<std::string>& args);
-
-// The first start-up: reads the files, makes the state, the tray icon, the shortcuts, start at
-// login, the main window and the other windows, and starts the background threads. False when the
-// tray icon cannot be made.
-bool setup(Shell& shell, const std::vector<std::string>& args, const std::string& tray_png);
-
-// Whether an exit request may end the program: one without a code (the last window went away)
-// only while the program is quitting.
-bool allow_exit(Shell& shell, std::optional<int> code);
-
-// A later launch handed its arguments over: show the main window unless it came from the login.
-void on_second_instance(Shell& shell, const std::vector<std::string>& args);
 
 // The whole program; returns the process exit code.
 int run(int argc, char** argv);

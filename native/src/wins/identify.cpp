@@ -33,10 +33,11 @@ platform::WindowOptions overlay_options(const MonitorInfo& monitor, std::size_t 
     return options;
 }
 
-// Destroys the overlay 3 s after it was built, without a close request.
-void start_closer(platform::Windows& windows, std::string label) {
+}  // namespace
+
+void start_ident_closer(platform::Windows& windows, const std::string& label) {
     try {
-        std::thread([&windows, label = std::move(label)] {
+        std::thread([&windows, label] {
             std::this_thread::sleep_for(std::chrono::seconds(3));
             if (windows.exists(label)) windows.destroy(label);
         }).detach();
@@ -44,8 +45,6 @@ void start_closer(platform::Windows& windows, std::string label) {
         platform::fatal("unable to start the identify closer thread");
     }
 }
-
-}  // namespace
 
 std::string ident_page(std::size_t n, std::string_view name) {
     std::string cleaned(name);
@@ -60,12 +59,13 @@ platform::LogicalPosition ident_position(const MonitorInfo& monitor) {
     return {monitor.x / s + (monitor.w / s - kWidth) * 0.5, monitor.y / s + (monitor.h / s - kHeight) * 0.5};
 }
 
-void identify(platform::Windows& windows, platform::Monitors& monitors) {
+void identify(platform::Windows& windows, platform::Monitors& monitors,
+              const std::function<void(const std::string&)>& close_later) {
     std::vector<MonitorInfo> list = list_monitors(monitors);
     for (std::size_t i = 0; i < list.size(); ++i) {
         platform::WindowOptions options = overlay_options(list[i], i + 1);
         if (windows.exists(options.label)) continue;
-        if (windows.create(options)) start_closer(windows, options.label);
+        if (windows.create(options)) close_later(options.label);
     }
 }
 

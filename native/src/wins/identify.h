@@ -2,6 +2,7 @@
 // The identify overlays: each monitor's number and name for three seconds.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,11 @@ std::string ident_page(std::size_t n, std::string_view name);
 // The top-left corner, in logical units, of a 360 x 220 overlay centred on `monitor`.
 platform::LogicalPosition ident_position(const MonitorInfo& monitor);
 
-// Opens an overlay on every monitor that has none open and closes each 3 s after it was built.
-void identify(platform::Windows& windows, platform::Monitors& monitors);
+// Destroys the overlay `label` 3 s from now, from a thread of its own, without a close request.
+void start_ident_closer(platform::Windows& windows, const std::string& label);
+
+// Opens an overlay on every monitor that has none open and hands each one built to `close_later`.
+void identify(platform::Windows& windows, platform::Monitors& monitors,
+              const std::function<void(const std::string& label)>& close_later);
 
 }  // namespace vt::wins

@@ -1,0 +1,50 @@
+#include "shell/lifecycle.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "shell/effects.h"
+#include "shell/shortcuts.h"
+#include "shell/tray.h"
+#include "state/config_dir.h"
+#include "state/files.h"
+
+namespace vt::shell {
+
+bool launched_at_login(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--autostart") != args.end();
+}
+
+bool setup(Shell& shell, const std::vector<std::string>& args, const std::string& png) {
+    std::filesystem::path dir = resolve_config_dir();
+    Settings settings = read_settings_file(dir);
+    Account account = read_account_file(dir);
+    bool show = !(launched_at_login(args) && settings.general.start_hidden);
+    shell.app = make_app(std::move(dir), std::move(settings), std::move(account));
+
+    if (!create_tray(shell, png)) return false;
+    register_shortcuts(shell);
+    apply_autostart(shell);
+    show_main_window(shell, show);
+    shell.parts.faces.sync_clock_windows();
+    shell.parts.faces.sync_mini_window();
+    shell.parts.background.start();
+    return true;
+}
+
+bool allow_exit(Shell& shell, std::optional<int> code) {
+    bool quitting = with_lock(shell.app->rt, [](const Runtime& rt) { return rt.quitting; });
+    return code.has_value() || quitting;
+}
+
+void on_program_exit(Shell& shell) {
+    if (shell.app) save_settings(*shell.app);
+    shell.parts.background.release_keep_awake();
+}
+
+void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
+    if (launched_at_login(args)) return;
+    show_main_window(shell, true);
+}
+
+}  // namespace vt::shell
