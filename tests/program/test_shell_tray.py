@@ -1,0 +1,84 @@
+"""The tray icon as a user meets it: its menu and tooltip read over D-Bus through a stand-in tray
+watcher, its entries chosen as a tray host chooses them."""
+import re
+import time
+
+import pytest
+
+from conftest import wait_until
+from shell_program import Tray, read_settings, start_helper, start_program, wait_exit, write_settings
+
+ENGLISH = [
+    ("Open Vellumtide", True, None),
+    None,
+    ("Monitor clocks", True, True),
+    ("Mini clock", True, False),
+    ("Mini clock click-through", False, False),
+    None,
+    ("Timer", True, None),
+    ("Next design", True, None),
+    ("Start screen saver now", True, None),
+    None,
+    ("Quit", True, None),
+]
+KOREAN_LABELS = ["Vellumtide 열기", None, "모니터 시계", "미니 시계", "미니 시계 클릭 통과", None, "타이머",
+                 "다음 디자인", "화면보호기 지금 실행", None, "종료"]
+
+
+def outline(layout):
+    return [None if e.get("separator") else (e["label"], e["enabled"], e.get("checked")) for e in layout]
+
+
+@pytest.mark.parametrize("lang", ["en", "ko"])
+def test_menu_shows_the_state_in_the_chosen_language(desktop, lang):
+    start_helper(desktop, "fake_sni_watcher.py")
+    write_settings(desktop, {"general": {"lang": lang}, "timers": {"timer_min": 25}})
+    process = start_program(desktop)
+    tray = Tray(desktop, process.pid)
+    layout = wait_until(lambda: tray.layout() or None, what="the menu")
+    if lang == "en":
+        assert outline(layout) == ENGLISH
+        timers = [e["label"] for e in layout[6]["children"]]
+        assert timers == ["Start Pomodoro", "25-minute timer", "Pause / resume", "Stop"]
+    else:
+        assert [None if e.get("separator") else e["label"] for e in layout] == KOREAN_LABELS
+        timers = [e["label"] for e in layout[6]["children"]]
+        assert timers == ["뽀모도로 시작", "타이머 25분", "멈춤 / 계속", "끝내기"]
+    desktop.screenshot(f"shell-tray-{lang}")
+
+
+def test_choosing_entries_runs_their_actions_and_the_tooltip_follows(desktop):
+    watcher = start_helper(desktop, "fake_sni_watcher.py")
+    write_settings(desktop, {"look": {"h24": True}, "timers": {"timer_min": 10}})
+    process = start_program(desktop)
+    tray = Tray(desktop, process.pid)
+    wait_until(lambda: f"ITEM {tray.name} /StatusNotifierItem" in watcher.log_path.read_text(),
+               what="the item to register with the watcher")
+
+    clock = wait_until(lambda: re.fullmatch(r"Vellumtide · (\d\d):(\d\d)", tray.tooltip()), what="the clock")
+    now = time.localtime()
+    assert abs((int(clock[1]) * 60 + int(clock[2])) - (now.tm_hour * 60 + now.tm_min)) <= 1
+
+    tray.click("Mini clock")
+    wait_until(lambda: outline(tray.layout())[3:5] == [("Mini clock", True, True),
+                                                       ("Mini clock click-through", True, False)],
+               what="the mini check mark")
+    assert read_settings(desktop)["mini"]["on"] is True
+
+    tray.click("10-minute timer")
+    wait_until(lambda: re.fullmatch(r"Vellumtide · ⏱ (10:00|09:[45]\d)", tray.tooltip()), what="the timer")
+    tray.click("Stop")
+    wait_until(lambda: re.fullmatch(r"Vellumtide · \d\d:\d\d", tray.tooltip()), what="the clock again")
+
+    tray.click("Quit")
+    assert wait_exit(process) == 0
+    assert read_settings(desktop)["mini"]["on"] is True
+
+
+def test_the_item_registers_again_when_a_watcher_appears(desktop):
+    process = start_program(desktop)  # no watcher: the program keeps running with its fallback icon
+    tray = Tray(desktop, process.pid)
+    watcher = start_helper(desktop, "fake_sni_watcher.py")
+    wait_until(lambda: f"ITEM {tray.name} /StatusNotifierItem" in watcher.log_path.read_text(),
+               what="the item to register with the new watcher")
+    assert process.poll() is None
