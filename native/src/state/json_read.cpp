@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -107,39 +108,16 @@ private:
 // Room reserved up front for a list read from a JSON value, whatever length it claims.
 constexpr std::size_t MAX_RESERVE_BYTES = 1 << 20;
 
-template <class Source, class T>
-void read_scalar(Source& source, T& out) {
+// A scalar field: whatever read_rules can convert into it.
+template <class T>
+concept Scalar = requires(const read_rules::Found& found, T& out) {
+    { read_rules::convert(found, out) } -> std::same_as<std::string>;
+};
+
+template <class Source, Scalar T>
+void read_member(Source& source, T& out) {
     const std::string message = read_rules::convert(source.take_scalar(), out);
     if (!message.empty()) source.fail(message);
-}
-
-template <class Source>
-void read_member(Source& source, bool& out) {
-    read_scalar(source, out);
-}
-template <class Source>
-void read_member(Source& source, std::string& out) {
-    read_scalar(source, out);
-}
-template <class Source>
-void read_member(Source& source, std::uint32_t& out) {
-    read_scalar(source, out);
-}
-template <class Source>
-void read_member(Source& source, std::int32_t& out) {
-    read_scalar(source, out);
-}
-template <class Source>
-void read_member(Source& source, std::uint64_t& out) {
-    read_scalar(source, out);
-}
-template <class Source>
-void read_member(Source& source, std::int64_t& out) {
-    read_scalar(source, out);
-}
-template <class Source>
-void read_member(Source& source, double& out) {
-    read_scalar(source, out);
 }
 
 template <class Source, fields::Section T>
