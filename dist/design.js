@@ -986,7 +986,9 @@
   function makeElementNode(el) {
     const node = document.createElement('div');
     node.setAttribute('data-id', el.id);
-    const entry = { node: node, el: null, holder: null, last: null, look: null, hands: null, fill: null, width: '' };
+    const entry = {
+      node: node, el: null, holder: null, last: null, look: null, hands: null, turns: null, fill: null, width: ''
+    };
     let inner;
     switch (el.type) {
       case 'image':
@@ -1169,6 +1171,7 @@
     entry.look = look;
     entry.holder.innerHTML = dialMarkup(el);
     entry.hands = ['.hh', '.hm', '.hs'].map(function (sel) { return entry.holder.querySelector(sel); });
+    entry.turns = [];
   }
 
   function hasNoBorder(color) {
@@ -1259,13 +1262,18 @@
     });
   }
 
-  function turnHands(entry, c) {
+  // A hand is written only when its angle changed, and a hidden second hand not at all: every write repaints the dial.
+  function turnHands(entry, el, c) {
     const sec = c.s + c.ms / 1000;
     const min = c.m + sec / 60;
     const angles = [30 * ((c.h % 12) + min / 60), 6 * min, 6 * sec];
-    entry.hands.forEach(function (hand, i) {
-      hand.setAttribute('transform', 'rotate(' + angles[i].toFixed(2) + ')');
-    });
+    const count = el.secOn ? 3 : 2;
+    for (let i = 0; i < count; i++) {
+      const turn = 'rotate(' + angles[i].toFixed(2) + ')';
+      if (entry.turns[i] === turn) continue;
+      entry.hands[i].setAttribute('transform', turn);
+      entry.turns[i] = turn;
+    }
   }
 
   function fillBar(entry, el, c) {
@@ -1290,7 +1298,7 @@
       view.design.els.forEach(function (el) {
         const entry = view.entries.get(el.id);
         if (el.hide || !entry) return;
-        if (el.type === 'analog') turnHands(entry, c);
+        if (el.type === 'analog') turnHands(entry, el, c);
         else if (el.type === 'bar') fillBar(entry, el, c);
       });
     }
