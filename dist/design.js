@@ -826,8 +826,14 @@
     };
   }
 
+  // A zone the formatter rejects reads as the local zone, so such a view still shows a time.
   function now(tz) {
-    return clockAt(new Date(), tz || '');
+    const instant = new Date();
+    try {
+      return clockAt(instant, tz || '');
+    } catch (e) {
+      return clockAt(instant, '');
+    }
   }
 
   // Midnight UTC of a calendar day; months and days outside the calendar roll over, years below 100 stay as given.

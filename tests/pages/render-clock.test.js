@@ -85,3 +85,10 @@ test('the day period comes from the formatter, with AM and PM when it gives none
   assert.strictEqual(hooks.dayPeriod(c, { locale: 'not a locale!', tz: 'UTC' }), 'PM');
   assert.strictEqual(hooks.dayPeriod(clock({ h: 3 }), { locale: 'not a locale!', tz: '' }), 'AM');
 });
+
+test('a zone the formatter rejects reads as the local clock', (t) => {
+  t.mock.timers.enable({ apis: ['Date'], now: Date.UTC(2025, 2, 7, 23, 30) });
+  const local = VTD.now('');
+  const bad = VTD.now('Not/A_Zone');
+  assert.deepStrictEqual([bad.h, bad.m, bad.D], [local.h, local.m, local.D]);
+});
