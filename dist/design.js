@@ -1696,7 +1696,7 @@
 
   const WIDGET_CSS = [
     '.dz-el.t-widget>.wgt{font-size:.1em;width:10em;box-sizing:border-box;display:flex;flex-direction:column;gap:.25em;' +
-      'line-height:1.15;font-variant-numeric:tabular-nums;white-space:nowrap}',
+      'line-height:1.15;font-variant-numeric:tabular-nums;white-space:normal}',
     '.wgt .wg-wr{display:flex;align-items:center;gap:.6em}',
     '.wgt .wg-wc{display:flex;flex-direction:column;min-width:0}',
     '.wgt .wg-wt{font-size:2.6em;letter-spacing:-.02em;line-height:1}',

@@ -325,3 +325,46 @@ def test_snapshot_draws_a_still_picture_of_the_design():
             f.write(base64.b64decode(result[key].split(",", 1)[1]))
     assert page_errors(page) == []
     page.close()
+
+
+def test_every_widget_kind_and_variant_draws():
+    page = open_page(size=(1280, 720))
+    page.eval_async("""
+      // The weather service answers from here: Celsius for a clear night, Fahrenheit without figures.
+      window.fetch = function (url) {
+        var body = url.indexOf('/v1/search') >= 0 ? { results: [{ latitude: 35.68, longitude: 139.69 }] }
+          : url.indexOf('fahrenheit') < 0
+            ? { current: { temperature_2m: 8.4, weather_code: 0, is_day: 0 },
+                daily: { temperature_2m_max: [12.2], temperature_2m_min: [3.9] } }
+            : { current: { temperature_2m: null, weather_code: 3, is_day: 1 }, daily: {} };
+        return Promise.resolve({ ok: true, status: 200, json: function () { return Promise.resolve(body); } });
+      };
+      localStorage.setItem('vellumtide-x', JSON.stringify({ todo: 'water plants\\npost letter\\nstretch', done: ['post letter'] }));
+      var els = [];
+      Object.keys(VTD.WVARS).forEach(function (kind, row) {
+        VTD.WVARS[kind].forEach(function (v, col) {
+          els.push({ id: kind + v, type: 'widget', kind: kind, v: v, x: 12 + col * 25, y: 10 + row * 20, s: 19,
+                     tz: 'Asia/Kolkata', date: '2031-05-01', label: kind === 'dday' ? 'Launch' : '' });
+        });
+      });
+      els.push({ id: 'nanweather', type: 'widget', kind: 'weather', unit: 'f', x: 87, y: 32, s: 19 });
+      window.v = VTD.mount(document.getElementById('host'), { els: els }, { tz: 'Asia/Tokyo', locale: 'en-GB' });
+      window.other = VTD.mount(document.createElement('div'), { els: [] }, {});""")
+    page.wait_for("v.node('weathercard').textContent.indexOf('8°') >= 0")
+    cards = page.eval("""v.design.els.map(function (el) {
+      var card = v.node(el.id).querySelector('.wgt');
+      return [el.id, card.className, card.textContent, card.innerHTML.length]; })""")
+    assert len(cards) == 17
+    for ident, cls, text, size in cards:
+        assert size > 0, ident
+        assert "NaN" not in text and "undefined" not in text, ident
+    by_id = {c[0]: c for c in cards}
+    assert by_id["weathercard"][2] == "8°Tokyo · 12° / 4°"
+    assert by_id["weatherline"][2] == "8°Tokyo"
+    assert by_id["citycard"][2].endswith("-3.5h")
+    assert by_id["todocheck"][2] == "water plantspost letterstretch"
+    page.sleep(0.5)
+    assert page.eval("v.node('nanweather').textContent").startswith("--°")
+    page.snapshot(os.path.join(OUT, "render-widgets.png"))
+    assert page_errors(page) == []
+    page.close()
