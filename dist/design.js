@@ -1941,13 +1941,7 @@
     if (entry && (entry.busy || stamp - entry.t < WEATHER_FRESH_MS)) return entry.data;
     const previous = entry ? entry.data : undefined;
     weatherCache.set(key, { busy: true, t: stamp, data: previous });
-    let request;
-    try {
-      request = requestWeather(geo, fahrenheit, opts);
-    } catch (e) {
-      request = Promise.reject(e);
-    }
-    request.then(function (record) {
+    requestWeather(geo, fahrenheit, opts).then(function (record) {
       weatherCache.set(key, { busy: false, t: Date.now(), data: record });
     }, function () {
       // Stamped so that the entry turns stale, and is asked for again, after the retry delay.
