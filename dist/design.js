@@ -1686,7 +1686,8 @@
 
   if (root.__vtdTestHooks) {
     Object.assign(root.__vtdTestHooks, {
-      progress: progress, clockAt: clockAt, timeMarkup: timeMarkup, dateText: dateText, dayPeriod: dayPeriod
+      progress: progress, clockAt: clockAt, timeMarkup: timeMarkup, dateText: dateText, dayPeriod: dayPeriod,
+      defaultLocale: defaultLocale
     });
   }
 

@@ -92,3 +92,16 @@ test('a zone the formatter rejects reads as the local clock', (t) => {
   const bad = VTD.now('Not/A_Zone');
   assert.deepStrictEqual([bad.h, bad.m, bad.D], [local.h, local.m, local.D]);
 });
+
+test('views take the browser\'s language, or English when it names none the formatter accepts', () => {
+  const had = Object.getOwnPropertyDescriptor(globalThis, 'navigator');
+  try {
+    for (const [language, locale] of [['ko-KR', 'ko-KR'], ['de', 'de'], ['C', 'en'], ['', 'en'], [undefined, 'en']]) {
+      Object.defineProperty(globalThis, 'navigator', { value: { language }, configurable: true });
+      assert.strictEqual(hooks.defaultLocale(), locale, String(language));
+    }
+  } finally {
+    if (had) Object.defineProperty(globalThis, 'navigator', had);
+    else delete globalThis.navigator;
+  }
+});
