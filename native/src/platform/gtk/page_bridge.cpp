@@ -35,7 +35,8 @@ struct PendingReply {
         nlohmann::json envelope = {{"ok", outcome.ok}};
         envelope[outcome.ok ? "value" : "error"] = outcome.value;
         const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
+        // Sent as text: an object crossing to the web process loses its member order on the way.
+        GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);

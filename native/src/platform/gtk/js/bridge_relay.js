@@ -20,6 +20,7 @@
     }
     handler.postMessage(call).then(
       function (r) {
+        if (typeof r === 'string') r = JSON.parse(r);
         answer(call.id, !!r.ok, r.ok ? r.value : String(r.error));
       },
       function (err) {

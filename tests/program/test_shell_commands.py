@@ -1,0 +1,178 @@
+"""The page commands of the real program, called from a page in its own engine through VTN.invoke
+(WebKitWebDriver drives the program), with global shortcuts pressed by xdotool."""
+import re
+import time
+from pathlib import Path
+
+import pytest
+
+from conftest import program, wait_until
+from shell_program import config_dir, read_settings, start_helper, write_settings
+
+PAGE = "vellumtide://app/app/index.html"
+
+# Holds Ctrl+Alt+T on the root window for as long as it runs, as another program would.
+GRABBER = r"""
+import ctypes, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]; x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XStringToKeysym.argtypes = [ctypes.c_char_p]; x.XStringToKeysym.restype = ctypes.c_ulong
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]; x.XKeysymToKeycode.restype = ctypes.c_ubyte
+x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                       ctypes.c_int]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(d)
+code = x.XKeysymToKeycode(d, x.XStringToKeysym(b"t"))
+for locks in (0, 2, 16, 18):
+    x.XGrabKey(d, code, 4 | 8 | locks, root, 0, 1, 1)
+x.XSync(d, 0)
+print("READY", flush=True)
+time.sleep(600)
+"""
+
+
+@pytest.fixture
+def page(desktop, webdriver):
+    start_helper(desktop, "fake_sni_watcher.py")
+
+    def open_page(settings=None):
+        if settings is not None:
+            write_settings(desktop, settings)
+        session = webdriver(program("vellumtide"))
+        session.navigate(PAGE)
+        return session
+
+    return open_page
+
+
+def invoke(session, name, args=None):
+    """The command's outcome as the page sees it: {"ok": value} or {"error": text}."""
+    return session.execute("""
+        try { return {ok: await VTN.invoke(arguments[0], arguments[1])}; }
+        catch (e) { return {error: e}; }""", name, args if args is not None else {})
+
+
+ERRORS = [
+    ("Act", {"name": "open"}, "Command Act not found"),
+    ("GET_ALL", {}, "Command GET_ALL not found"),
+    ("set_settings", {},
+     "invalid args `settings` for command `set_settings`: command set_settings missing required key settings"),
+    ("set_settings", {"settings": None},
+     "invalid args `settings` for command `set_settings`: invalid type: null, expected struct Settings"),
+    ("set_settings", {"settings": {"timers": {"pomo_work": 25.5}}},
+     "invalid args `settings` for command `set_settings`: invalid type: floating point `25.5`, expected u32"),
+    ("set_settings", {"settings": {"timers": [1, 2, 3, 4, 5, True, 7]}},
+     "invalid args `settings` for command `set_settings`: invalid length 7, expected fewer elements in array"),
+    ("set_settings", {"settings": {"alarms": {}}},
+     "invalid args `settings` for command `set_settings`: invalid type: map, expected a sequence"),
+    ("act", {"name": "timer", "min": 2.5},
+     "invalid args `min` for command `act`: invalid type: floating point `2.5`, expected u32"),
+    ("act", {"name": "timer", "min": -1},
+     "invalid args `min` for command `act`: invalid value: integer `-1`, expected u32"),
+    ("act", {"min": 5}, "invalid args `name` for command `act`: command act missing required key name"),
+    ("act", {"name": True}, "invalid args `name` for command `act`: invalid type: boolean `true`, expected a string"),
+    ("face_path", {"look": {}},
+     "invalid args `role` for command `face_path`: command face_path missing required key role"),
+    ("face_path", {"look": "flip", "role": "clock"},
+     "invalid args `look` for command `face_path`: invalid type: string \"flip\", expected struct Look"),
+    ("auth_verify", {"email": "a@b.c", "code": "1"},
+     "invalid args `agree` for command `auth_verify`: command auth_verify missing required key agree"),
+]
+
+
+def test_every_error_text_reaches_the_page_exactly(page):
+    session = page()
+    for name, args, error in ERRORS:
+        assert invoke(session, name, args) == {"error": error}, (name, args)
+    # Nothing of a failed call took effect.
+    assert invoke(session, "get_all")["ok"]["settings"]["timers"]["pomo_work"] == 25
+
+
+def test_set_settings_applies_keeps_and_reports(desktop, page):
+    session = page({"synced": 123, "mini": {"x": 5, "y": 6, "w": 300, "h": 120}})
+    before = int(time.time() * 1000)
+    outcome = session.execute("""
+        const heard = [];
+        VTN.listen('desk', e => heard.push(e.payload.t));
+        const reply = await VTN.invoke('set_settings', {settings: {
+            synced: 9, changed: 1, look: {face: 'nixie'}, mini: {x: 1, y: 2, w: 3, h: 4},
+            shortcuts: {clocks: 'CommandOrControl+Alt+C', pomo: 'CommandOrControl+Alt+Nope', next: '  '}}});
+        await new Promise(r => setTimeout(r, 300));
+        return {reply, heard};""")
+    assert outcome["reply"] == {"badShortcuts": ["clocks", "pomo"]}
+    assert outcome["heard"][-2:] == ["state", "settings"]
+
+    saved = read_settings(desktop)
+    assert saved["synced"] == 123
+    assert (saved["mini"]["x"], saved["mini"]["y"], saved["mini"]["w"], saved["mini"]["h"]) == (5, 6, 300, 120)
+    assert saved["changed"] >= before
+    assert saved["look"]["face"] == "nixie"
+    assert list(saved) == ["general", "look", "layout", "mini", "fullscreen", "schedule", "saver", "widgets",
+                           "shortcuts", "alarms", "timers", "synced", "changed"]
+    assert not (config_dir(desktop) / "settings.json.tmp").exists()
+
+
+def test_get_all_face_path_and_face_hello_answer_for_the_program(page):
+    session = page({"general": {"lang": "ko"}})
+    text = session.execute("return JSON.stringify(await VTN.invoke('get_all'))")
+    assert re.match(r'\{"account":\{"email":null,"nick":null\},"autostart":false,"lang":"ko","monitors":\[\{"h":',
+                    text)
+    answer = invoke(session, "get_all")["ok"]
+    assert answer["os"] == "linux" and answer["version"] == "0.1.0"
+    assert [m["label"] for m in answer["monitors"]] == ["m0"]
+    assert answer["rt"] == {"clocks": True, "saver": False, "off": False, "fs": [], "timer": None,
+                            "ringing": None, "update": None}
+
+    path = invoke(session, "face_path", {"look": {"face": "d:{\"a\":1}", "tz": "Asia/Seoul"}, "role": "mini"})
+    assert path == {"ok": "face.html?role=mini&lang=ko&h24=1&sec=1&date=1&d=jeyJhIjoxfQ&tz=Asia%2FSeoul"
+                          "&transparent=1"}
+    hello = session.execute("return JSON.stringify(await VTN.invoke('face_hello'))")
+    assert hello.startswith('{"dim":false,"lang":"ko","off":false,"opacity":1.0,"role":"automation"') or \
+        hello.startswith('{"dim":false,"lang":"ko","off":false,"opacity":1,"role":"automation"')
+
+
+def test_start_at_login_entry_follows_the_setting(desktop, page):
+    session = page()
+    entry = Path(desktop.env["XDG_CONFIG_HOME"]) / "autostart" / "com.vellumtide.desktop.desktop"
+    assert not entry.exists()
+    invoke(session, "set_settings", {"settings": {"general": {"autostart": True}}})
+    text = entry.read_text()
+    assert f'Exec="{Path(program("vellumtide")).resolve()}" --autostart\n' in text
+    assert "Hidden=true" not in text
+    assert desktop.run(["desktop-file-validate", str(entry)]).returncode == 0
+    assert invoke(session, "get_all")["ok"]["autostart"] is True
+
+    invoke(session, "set_settings", {"settings": {"general": {"autostart": False}}})
+    assert not entry.exists()
+    assert invoke(session, "get_all")["ok"]["autostart"] is False
+
+
+def test_shortcuts_run_on_a_press_and_taken_ones_are_listed(desktop, page):
+    grabber = desktop.start(["/usr/bin/python3", "-c", GRABBER], log_name="grabber.log")
+    wait_until(lambda: "READY" in grabber.log_path.read_text(), what="the other program's grab")
+    session = page()
+    desktop.run(["xdotool", "key", "ctrl+alt+m"])
+    wait_until(lambda: invoke(session, "get_all")["ok"]["settings"]["mini"]["on"], what="the mini clock switch")
+
+    reply = session.execute("""
+        const all = await VTN.invoke('get_all');
+        all.settings.shortcuts.mini = 'CommandOrControl+Alt+C';
+        return await VTN.invoke('set_settings', {settings: all.settings});""")
+    assert reply == {"badShortcuts": ["mini", "timer"]}
+    desktop.run(["xdotool", "key", "ctrl+alt+m"])  # no longer registered
+    time.sleep(0.3)
+    assert invoke(session, "get_all")["ok"]["settings"]["mini"]["on"] is True
+
+
+def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
+    session = page()
+    assert invoke(session, "identify") == {"ok": None}
+    time.sleep(2.0)
+    shot = desktop.screenshot("shell-identify")
+    overlays = desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"]).stdout.split()
+    assert shot.exists()
+    assert invoke(session, "identify") == {"ok": None}  # still open: nothing new
+    wait_until(lambda: len(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
+                           .stdout.split()) < len(overlays), timeout=6, what="the overlay to close")
