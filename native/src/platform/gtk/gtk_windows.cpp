@@ -212,7 +212,7 @@ bool GtkWindows::set_fullscreen(const std::string& label, bool on) {
     return on_window(label, [&](NativeWindow& w) {
         w.want_fullscreen = on;
         if (!on) {
-            gtk_window_unfullscreen(w.window);
+            leave_fullscreen(w);
         } else if (w.mapped) {
             enter_fullscreen(w);
         }  // else map-event does it once the window is on its monitor

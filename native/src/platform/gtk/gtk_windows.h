@@ -103,6 +103,7 @@ GtkWindow* build_gtk_window(const WindowOptions& options);
 WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation);
 // Starts full screen on the monitor that holds the window (move first: openbox cannot be told the monitor).
 void enter_fullscreen(NativeWindow& w);
+void leave_fullscreen(NativeWindow& w);
 void apply_input_shape(NativeWindow& w);
 int scale_of(const NativeWindow& w);
 

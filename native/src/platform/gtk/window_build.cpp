@@ -131,8 +131,16 @@ void enter_fullscreen(NativeWindow& w) {
     }
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
+    // A fixed-size window tells the window manager its only size; let it take the monitor's.
+    gtk_widget_set_size_request(GTK_WIDGET(w.window), -1, -1);
+    gtk_window_set_resizable(w.window, TRUE);
     gtk_window_move(w.window, area.x, area.y);
     gtk_window_fullscreen(w.window);
+}
+
+void leave_fullscreen(NativeWindow& w) {
+    gtk_window_unfullscreen(w.window);
+    gtk_window_set_resizable(w.window, w.options.resizable);
 }
 
 void apply_input_shape(NativeWindow& w) {

@@ -41,6 +41,7 @@ main{padding:16px}</style></head>
 document.getElementById('inside').textContent = typeof VTN === 'object' ? 'inside the program' : 'in a browser';
 window.received = [];
 if (window.VTN) {
+  VTN.invoke('hello');
   VTN.listen('desk', function (e) { received.push(['desk', e.payload]); show(); });
   VTN.win.listen('face', function (e) { received.push(['face', e.payload]); show(); });
 }
@@ -55,7 +56,103 @@ vt::platform::SchemeResponse serve(const vt::platform::SchemeRequest& request) {
     return {r.status, r.content_type, r.headers, r.body};
 }
 
+vt::platform::WindowOptions window_options(const nlohmann::json& a) {
+    vt::platform::WindowOptions o;
+    o.label = a.value("label", std::string());
+    o.page = a.value("page", std::string("/host/bridge.html"));
+    o.title = a.value("title", std::string("Vellumtide host"));
+    if (a.contains("w")) o.inner_size = vt::platform::LogicalSize{a["w"].get<double>(), a["h"].get<double>()};
+    if (a.contains("x"))
+        o.position = vt::platform::LogicalPosition{a["x"].get<double>(), a["y"].get<double>()};
+    o.resizable = a.value("resizable", true);
+    o.visible = a.value("visible", true);
+    o.decorations = a.value("decorations", true);
+    o.transparent = a.value("transparent", false);
+    o.always_on_top = a.value("always_on_top", false);
+    o.skip_taskbar = a.value("skip_taskbar", false);
+    o.focus = a.value("focus", true);
+    o.desktop = a.value("desktop", false);
+    return o;
+}
+
+// Window operations by name, so tests can drive every one of them from a page.
+nlohmann::json window_operation(vt::platform::Windows& windows, const std::string& label,
+                                const nlohmann::json& a) {
+    const std::string op = a.value("op", std::string());
+    if (op == "show") return windows.show(label);
+    if (op == "hide") return windows.hide(label);
+    if (op == "fullscreen") return windows.set_fullscreen(label, a.value("on", true));
+    if (op == "ignore_cursor_events") return windows.set_ignore_cursor_events(label, a.value("on", true));
+    if (op == "focus") return windows.focus(label);
+    if (op == "destroy") return windows.destroy(label);
+    if (op == "navigate") return windows.navigate(label, a.value("url", std::string()));
+    if (op == "move") return windows.set_position(label, {a["x"].get<int>(), a["y"].get<int>()});
+    if (op == "resize")
+        return windows.set_size(label, {a["w"].get<std::uint32_t>(), a["h"].get<std::uint32_t>()});
+    if (op == "info") {
+        if (!windows.exists(label)) return nullptr;
+        const auto pos = windows.position(label).value_or(vt::platform::PhysicalPosition{});
+        const auto outer = windows.outer_position(label).value_or(vt::platform::PhysicalPosition{});
+        const auto size = windows.size(label).value_or(vt::platform::PhysicalSize{});
+        return {{"x", pos.x},
+                {"y", pos.y},
+                {"outer_x", outer.x},
+                {"outer_y", outer.y},
+                {"w", size.w},
+                {"h", size.h},
+                {"visible", windows.is_visible(label)},
+                {"minimized", windows.is_minimized(label)},
+                {"url", windows.url(label).value_or("")},
+                {"xid", windows.native_id(label)},
+                {"labels", windows.labels()}};
+    }
+    return nullptr;
+}
+
+const char* event_name(vt::platform::WindowEventKind kind) {
+    switch (kind) {
+        case vt::platform::WindowEventKind::Moved:
+            return "moved";
+        case vt::platform::WindowEventKind::Resized:
+            return "resized";
+        case vt::platform::WindowEventKind::CloseRequested:
+            return "close_requested";
+        case vt::platform::WindowEventKind::Destroyed:
+            return "destroyed";
+    }
+    return "";
+}
+
+// Reports a window's events to every page; `keep_open` windows refuse to close, as a main window that
+// hides to the tray would.
+void watch_window(Desktop& desktop, const std::string& label, bool keep_open) {
+    desktop.windows().set_event_handler(label, [&desktop, label, keep_open](vt::platform::WindowEvent& e) {
+        if (e.kind == vt::platform::WindowEventKind::CloseRequested) e.prevent_close = keep_open;
+        desktop.bridge().emit("desk", {{"t", "window"},
+                                       {"label", label},
+                                       {"kind", event_name(e.kind)},
+                                       {"x", e.position.x},
+                                       {"y", e.position.y},
+                                       {"w", e.size.w},
+                                       {"h", e.size.h}});
+    });
+}
+
 void run_command(Desktop& desktop, const CommandCall& call, Reply reply) {
+    if (call.name == "open") {
+        const auto options = window_options(call.args);
+        if (!desktop.windows().create(options)) return reply.reject("could not open " + options.label);
+        watch_window(desktop, options.label, call.args.value("keep_open", false));
+        return reply.resolve(true);
+    }
+    if (call.name == "window") {
+        return reply.resolve(
+            window_operation(desktop.windows(), call.args.value("label", call.label), call.args));
+    }
+    if (call.name == "hello") {
+        std::cout << "hello " << call.label << std::endl;  // each load of the page, for tests
+        return reply.resolve(nullptr);
+    }
     if (call.name == "echo") return reply.resolve({{"args", call.args}, {"label", call.label}});
     if (call.name == "fail")
         return reply.reject("it failed: " + call.args.value("why", std::string("no reason")));

@@ -1,0 +1,159 @@
+"""Window options and operations on the real desktop (Xvfb + openbox), driven through the test host's
+"open" and "window" commands and checked with the X tools a user's desktop would answer to."""
+import os
+import re
+import signal
+import subprocess
+
+import pytest
+
+from conftest import program, wait_until
+
+PAGE = "vellumtide://app/host/bridge.html"
+
+
+@pytest.fixture
+def host(webdriver):
+    session = webdriver(program("vt-platform-host"))
+    session.navigate(PAGE)
+    return session
+
+
+def open_window(host, **options):
+    assert host.execute("return await VTN.invoke('open', arguments[0])", options) is True
+
+
+def window(host, label, op, **args):
+    return host.execute("return await VTN.invoke('window', arguments[0])", {"label": label, "op": op, **args})
+
+
+def mapped_info(desktop, host, label):
+    """The window's info once it is mapped on the X server."""
+    def ready():
+        info = window(host, label, "info")
+        return info if info and info["xid"] and info["visible"] else None
+    return wait_until(ready, what=f"window {label} on screen")
+
+
+def xprop(desktop, xid, prop):
+    return desktop.run(["xprop", "-id", str(xid), prop]).stdout
+
+
+def geometry(desktop, xid):
+    out = desktop.run(["xwininfo", "-id", str(xid)]).stdout
+    field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
+    return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
+
+
+def stacking(desktop):
+    out = desktop.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+    return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
+
+
+CLOCK_BACKGROUND = "101418"  # of the host's clock page
+
+
+def wait_for_colour(desktop, shot_name, points, colour=CLOCK_BACKGROUND):
+    """Waits until the screen shows `colour` at every point; the last screenshot stays in tests/out."""
+    def matches():
+        shot = desktop.screenshot(shot_name)
+        return all(desktop.run(["/usr/bin/convert", str(shot), "-format", f"%[hex:p{{{x},{y}}}]", "info:-"])
+                   .stdout.upper().startswith(colour) for x, y in points)
+    wait_until(matches, step=0.3, what=f"{colour} on screen")
+
+
+def test_desktop_window_covers_its_monitor_and_stays_below_everything(desktop, host):
+    open_window(host, label="wall-m0", page="/host/clock.html", desktop=True, decorations=False,
+                skip_taskbar=True, focus=False)
+    info = mapped_info(desktop, host, "wall-m0")
+    xid = info["xid"]
+    assert "_NET_WM_WINDOW_TYPE_DESKTOP" in xprop(desktop, xid, "_NET_WM_WINDOW_TYPE")
+    assert geometry(desktop, xid) == (0, 0, 1920, 1080)
+    desktop.run(["xdotool", "windowactivate", str(xid)])
+    desktop.run(["xdotool", "mousemove", "960", "1000", "click", "1"])
+    wait_until(lambda: stacking(desktop) and stacking(desktop)[0] == xid, what="the desktop window at the bottom")
+    # Drawn where no other window covers it.
+    wait_for_colour(desktop, "platform-desktop-window", ((5, 5), (1900, 1060)))
+
+
+def test_fullscreen_window_fills_the_monitor_without_a_frame(desktop, host):
+    open_window(host, label="clock-m0", page="/host/clock.html", visible=False, decorations=False,
+                resizable=False, skip_taskbar=True, focus=False, w=640, h=360)
+    window(host, "clock-m0", "move", x=0, y=0)
+    window(host, "clock-m0", "show")
+    window(host, "clock-m0", "fullscreen", on=True)
+    xid = mapped_info(desktop, host, "clock-m0")["xid"]
+    wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in xprop(desktop, xid, "_NET_WM_STATE"), what="full screen")
+    wait_until(lambda: geometry(desktop, xid) == (0, 0, 1920, 1080), what="the monitor's size")
+    assert "_NET_WM_STATE_SKIP_TASKBAR" in xprop(desktop, xid, "_NET_WM_STATE")
+    # The clock page's dark background fills the screen.
+    wait_for_colour(desktop, "platform-fullscreen-clock", ((5, 5), (1914, 5), (5, 1074), (1914, 1074)))
+
+
+def test_click_through_window_lets_clicks_reach_the_window_below(desktop, host):
+    host.call("POST", "/window/rect", {"x": 100, "y": 100, "width": 600, "height": 400})
+    host.execute("window.clicks = 0; document.addEventListener('mousedown', () => window.clicks++); return 1")
+    open_window(host, label="mini", page="/host/clock.html", transparent=True, always_on_top=True,
+                decorations=False, skip_taskbar=True, focus=False, x=150, y=150, w=300, h=200)
+    mapped_info(desktop, host, "mini")
+    window(host, "mini", "ignore_cursor_events", on=True)
+    desktop.run(["xdotool", "mousemove", "300", "250", "click", "1"])
+    wait_until(lambda: host.execute("return window.clicks") == 1, what="the click to pass through")
+
+    window(host, "mini", "ignore_cursor_events", on=False)
+    desktop.run(["xdotool", "mousemove", "310", "260", "click", "1"])
+    desktop.run(["sleep", "0.5"])
+    assert host.execute("return window.clicks") == 1  # the mini window took this one
+
+
+def test_window_events_and_a_refused_close(desktop, host):
+    host.execute("window.seen = []; VTN.listen('desk', e => e.payload.t === 'window' && seen.push(e.payload));"
+                 "return 1")
+    open_window(host, label="panel", keep_open=True, x=50, y=50, w=500, h=300)
+    xid = mapped_info(desktop, host, "panel")["xid"]
+    window(host, "panel", "move", x=400, y=300)
+    wait_until(lambda: any(e["kind"] == "moved" and e["label"] == "panel" for e in host.execute("return seen")),
+               what="a Moved event")
+    window(host, "panel", "resize", w=640, h=480)
+    wait_until(lambda: any(e["kind"] == "resized" and (e["w"], e["h"]) == (640, 480)
+                           for e in host.execute("return seen")), what="a Resized event")
+
+    # The window manager's close asks first; the handler keeps the window (as closing to the tray does).
+    desktop.run(["xdotool", "windowactivate", "--sync", str(xid), "key", "alt+F4"])
+    wait_until(lambda: any(e["kind"] == "close_requested" for e in host.execute("return seen")),
+               what="a close request")
+    assert window(host, "panel", "info") is not None  # still there
+
+    window(host, "panel", "destroy")
+    wait_until(lambda: any(e["kind"] == "destroyed" for e in host.execute("return seen")), what="Destroyed")
+    own_label = host.execute("return (await VTN.invoke('echo')).label")
+    assert "panel" not in window(host, own_label, "info")["labels"]
+
+
+def children(pid, name):
+    """PIDs of the direct children of `pid` whose command name is `name` (cut to 15 characters)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/comm") as comm:
+                command = comm.read().strip()
+        except OSError:
+            continue
+        if int(fields[1]) == pid and command == name[:15]:
+            found.append(int(entry))
+    return found
+
+
+def test_crashed_page_is_reloaded(desktop):
+    host = desktop.start([program("vt-platform-host"), "--instance=vt-crash-reload"], log_name="host.log")
+    loads = lambda: host.log_path.read_text().count("hello main")
+    wait_until(lambda: loads() == 1, what="the page to load")
+    pages = children(host.pid, "WebKitWebProcess")
+    assert len(pages) == 1
+    os.kill(pages[0], signal.SIGKILL)
+    wait_until(lambda: loads() == 2, timeout=20, what="the page to load again")
+    assert host.poll() is None
