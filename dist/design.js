@@ -1054,7 +1054,7 @@
       const entry = makeElementNode(el);
       root.appendChild(entry.node);
       view.entries.set(el.id, entry);
-      styleElement(entry, el, view.design.pl[el.id]);
+      styleElement(entry, el, own(view.design.pl, el.id));
     });
     view.lastSecond = -1;
   }
@@ -1356,7 +1356,7 @@
       return;
     }
     next.els.forEach(function (el) {
-      styleElement(view.entries.get(el.id), el, next.pl[el.id]);
+      styleElement(view.entries.get(el.id), el, own(next.pl, el.id));
     });
     view.lastSecond = -1;
   }
@@ -1660,7 +1660,7 @@
     return loadPicture(d.bg.img).then(function (picture) {
       drawSnapshotBackground(ctx, d.bg, picture, o.w, o.h);
       return shown.reduce(function (done, el) {
-        const place = (portrait && d.pl[el.id]) || el;
+        const place = (portrait && own(d.pl, el.id)) || el;
         const size = place.s * unit;
         return done.then(function () {
           return Promise.all([el.type === 'image' ? loadPicture(el.src) : null,

@@ -145,6 +145,19 @@ def test_portrait_placements_follow_the_views_shape(size, portrait):
     page.close()
 
 
+def test_an_element_named_like_an_object_member_keeps_its_own_place_in_portrait():
+    page = open_page(size=(500, 800))
+    page.eval_async("""
+      window.view = VTD.mount(document.getElementById('host'), {
+        els: [{ id: 'constructor', type: 'shape', x: 30, y: 60, s: 20, k: 'pill', fill: '#ffcc00' }], pl: {} }, {});""")
+    page.sleep(0.3)
+    got = page.eval_async(CENTRES.replace("return { tm: at('tm'), dl: at('dl'), sh: at('sh') };",
+                                          "return at('constructor');"))
+    assert got[:2] == pytest.approx([30, 60], abs=0.6)
+    assert page_errors(page) == []
+    page.close()
+
+
 def test_update_restyles_in_place_or_rebuilds():
     page = open_page(size=(640, 360))
     page.eval_async(SAMPLE + """d.bg.slides = ['vt:car', 'vt:van']; d.bg.every = 3;
