@@ -14,6 +14,7 @@ build_packages=(
 )
 run_packages=(
   xvfb openbox dbus-x11 x11-utils x11-xserver-utils imagemagick
+  fonts-dejavu-core fonts-nanum
 )
 test_packages=(
   "${run_packages[@]}"
