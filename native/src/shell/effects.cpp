@@ -19,4 +19,9 @@ wins::MainWindowDeps main_window(Shell& shell) {
 
 void show_main_window(Shell& shell, bool show) { wins::show_main_window(main_window(shell), show); }
 
+void notify(Shell& shell, const std::string& title, const std::string& text) {
+    if (!with_lock(shell.app->settings, [](const Settings& s) { return s.general.notify; })) return;
+    shell.os.notifier.notify(title, text);
+}
+
 }  // namespace vt::shell

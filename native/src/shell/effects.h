@@ -2,6 +2,7 @@
 // Small steps many shell operations share.
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "shell/services.h"
 #include "wins/main_window.h"
@@ -13,5 +14,7 @@ void emit_state(Shell& shell);
 void emit_desk(Shell& shell, const nlohmann::json& payload);
 wins::MainWindowDeps main_window(Shell& shell);
 void show_main_window(Shell& shell, bool show);
+// A desktop notification, only while General.notify is on.
+void notify(Shell& shell, const std::string& title, const std::string& text);
 
 }  // namespace vt::shell

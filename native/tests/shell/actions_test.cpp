@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/actions.h"
+#include "shell/effects.h"
 #include "shell/lifecycle.h"
 #include "shell/run.h"
 #include "shell_fixture.h"
@@ -170,6 +171,21 @@ TEST(Tray, ChoosingAnEntryRunsItsActionAndALeftClickShowsTheMainWindow) {
     f.tray.activate();
     ASSERT_NE(f.desktop.fake_windows().find("main"), nullptr);
     EXPECT_TRUE(f.desktop.fake_windows().find("main")->visible);
+}
+
+}  // namespace
+}  // namespace vt::shell
+
+namespace vt::shell {
+namespace {
+
+TEST(Notify, ShowsOnlyWhileNotificationsAreOn) {
+    testing::ShellFixture f;
+    notify(f.shell, "Vellumtide", "Time's up");
+    with_lock(f.shell.app->settings, [](Settings& s) { s.general.notify = false; });
+    notify(f.shell, "Vellumtide", "quiet");
+    ASSERT_EQ(f.notifier.shown.size(), 1u);
+    EXPECT_EQ(f.notifier.shown[0], (std::pair<std::string, std::string>{"Vellumtide", "Time's up"}));
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+"""Start, second launch and the end of the real program, as a user meets them on the desktop."""
+import time
+
+from conftest import program, wait_until
+from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
+                           wait_exit, write_settings)
+
+
+def main_window_shown(desktop):
+    return bool(visible_windows(desktop))
+
+
+def close_main_window(desktop):
+    """Alt+F4 on the main window: the window manager asks it to close."""
+    window = wait_until(lambda: visible_windows(desktop), what="the main window")[0]
+    desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"])
+
+
+def launch_again(desktop, *args):
+    return desktop.run([program("vellumtide"), *args], timeout=20).returncode
+
+
+def test_second_launch_brings_the_main_window_back(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    process = start_program(desktop)
+    wait_until(lambda: main_window_shown(desktop), what="the main window")
+    time.sleep(1)  # let the page paint for the picture
+    desktop.screenshot("shell-main-window")
+
+    close_main_window(desktop)
+    wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
+    assert process.poll() is None
+
+    assert launch_again(desktop, "--autostart") == 0
+    time.sleep(0.5)
+    assert not main_window_shown(desktop)
+
+    assert launch_again(desktop, "--Autostart") == 0
+    wait_until(lambda: main_window_shown(desktop), what="the window to come back")
+
+    window = visible_windows(desktop)[0]
+    desktop.run(["xdotool", "windowminimize", "--sync", window])
+    wait_until(lambda: not main_window_shown(desktop), what="the window to minimise")
+    assert launch_again(desktop) == 0
+    wait_until(lambda: main_window_shown(desktop), what="the minimised window to come back")
+    assert process.poll() is None
+
+
+def test_started_at_login_the_window_waits_in_the_tray(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    process = start_program(desktop, ["--autostart"])
+    time.sleep(1)
+    assert not main_window_shown(desktop)
+    Tray(desktop, process.pid).activate()  # a left click on the icon
+    wait_until(lambda: main_window_shown(desktop), what="the main window from the tray")
+
+
+def test_closing_the_window_quits_when_not_kept_in_the_tray(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    write_settings(desktop, {"general": {"close_to_tray": False}, "look": {"face": "aurora"}})
+    before = (config_dir(desktop) / "settings.json").read_text()
+    process = start_program(desktop)
+    close_main_window(desktop)
+    assert wait_exit(process) == 0
+    saved = read_settings(desktop)
+    assert saved["look"]["face"] == "aurora" and saved["general"]["close_to_tray"] is False
+    assert (config_dir(desktop) / "settings.json").read_text() != before  # rewritten whole at exit
