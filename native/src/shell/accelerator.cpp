@@ -59,15 +59,15 @@ std::string keysym_of(const std::string& name) {
         return {};
     }
     static const std::array<std::pair<std::string_view, std::string_view>, 28> kKeys{{
-        {"UP", "Up"},          {"ARROWUP", "Up"},        {"DOWN", "Down"},
-        {"ARROWDOWN", "Down"}, {"LEFT", "Left"},         {"ARROWLEFT", "Left"},
-        {"RIGHT", "Right"},    {"ARROWRIGHT", "Right"},  {"SPACE", "space"},
-        {"HOME", "Home"},      {"END", "End"},           {"PAGEUP", "Prior"},
-        {"PAGEDOWN", "Next"},  {"INSERT", "Insert"},     {"DELETE", "Delete"},
-        {"ESCAPE", "Escape"},  {"ESC", "Escape"},        {"ENTER", "Return"},
-        {"RETURN", "Return"},  {"TAB", "Tab"},           {"BACKSPACE", "BackSpace"},
-        {"MINUS", "minus"},    {"EQUAL", "equal"},       {"COMMA", "comma"},
-        {"PERIOD", "period"},  {"SLASH", "slash"},       {"SEMICOLON", "semicolon"},
+        {"UP", "Up"},           {"ARROWUP", "Up"},       {"DOWN", "Down"},
+        {"ARROWDOWN", "Down"},  {"LEFT", "Left"},        {"ARROWLEFT", "Left"},
+        {"RIGHT", "Right"},     {"ARROWRIGHT", "Right"}, {"SPACE", "space"},
+        {"HOME", "Home"},       {"END", "End"},          {"PAGEUP", "Prior"},
+        {"PAGEDOWN", "Next"},   {"INSERT", "Insert"},    {"DELETE", "Delete"},
+        {"ESCAPE", "Escape"},   {"ESC", "Escape"},       {"ENTER", "Return"},
+        {"RETURN", "Return"},   {"TAB", "Tab"},          {"BACKSPACE", "BackSpace"},
+        {"MINUS", "minus"},     {"EQUAL", "equal"},      {"COMMA", "comma"},
+        {"PERIOD", "period"},   {"SLASH", "slash"},      {"SEMICOLON", "semicolon"},
         {"BACKQUOTE", "grave"},
     }};
     for (const auto& [text, keysym] : kKeys) {

@@ -104,23 +104,40 @@ Alarm snooze_alarm(const RingState& ringing, std::int64_t now, const std::tm& la
 
 void act(Shell& shell, std::string_view name) {
     FaceWindows& faces = shell.parts.faces;
-    if (name == "open") show_main_window(shell, true);
-    else if (name == "main") wins::toggle_main_window(main_window(shell));
-    else if (name == "mini") toggle_mini(shell, &Mini::on);
-    else if (name == "through") toggle_mini(shell, &Mini::click_through);
-    else if (name == "pomo") shell.parts.timers.start_timer("pomo", std::nullopt);
-    else if (name == "timer") shell.parts.timers.start_timer("timer", std::nullopt);
-    else if (name == "pause") pause(shell);
-    else if (name == "stop") shell.parts.timers.stop_timer();
-    else if (name == "next") next(shell);
-    else if (name == "saver") faces.set_saver(true);
-    else if (name == "saver_off") faces.set_saver(false);
-    else if (name == "clocks") set_clocks(shell, std::nullopt);
-    else if (name == "clocks_on") set_clocks(shell, true);
-    else if (name == "clocks_off") set_clocks(shell, false);
-    else if (name == "snooze") snooze(shell);
-    else if (name == "update") shell.os.loop.run_in_pool([&shell] { shell.parts.account.install_update(); });
-    else if (name == "quit") quit(shell);
+    if (name == "open")
+        show_main_window(shell, true);
+    else if (name == "main")
+        wins::toggle_main_window(main_window(shell));
+    else if (name == "mini")
+        toggle_mini(shell, &Mini::on);
+    else if (name == "through")
+        toggle_mini(shell, &Mini::click_through);
+    else if (name == "pomo")
+        shell.parts.timers.start_timer("pomo", std::nullopt);
+    else if (name == "timer")
+        shell.parts.timers.start_timer("timer", std::nullopt);
+    else if (name == "pause")
+        pause(shell);
+    else if (name == "stop")
+        shell.parts.timers.stop_timer();
+    else if (name == "next")
+        next(shell);
+    else if (name == "saver")
+        faces.set_saver(true);
+    else if (name == "saver_off")
+        faces.set_saver(false);
+    else if (name == "clocks")
+        set_clocks(shell, std::nullopt);
+    else if (name == "clocks_on")
+        set_clocks(shell, true);
+    else if (name == "clocks_off")
+        set_clocks(shell, false);
+    else if (name == "snooze")
+        snooze(shell);
+    else if (name == "update")
+        shell.os.loop.run_in_pool([&shell] { shell.parts.account.install_update(); });
+    else if (name == "quit")
+        quit(shell);
     refresh_tray_menu(shell);
 }
 

@@ -36,9 +36,15 @@ read_rules::Found found_of(const nlohmann::json& value) {
             found.kind = Kind::string;
             found.string = value.get<std::string>();
             break;
-        case nlohmann::json::value_t::array: found.kind = Kind::sequence; break;
-        case nlohmann::json::value_t::object: found.kind = Kind::map; break;
-        default: found.kind = Kind::null; break;
+        case nlohmann::json::value_t::array:
+            found.kind = Kind::sequence;
+            break;
+        case nlohmann::json::value_t::object:
+            found.kind = Kind::map;
+            break;
+        default:
+            found.kind = Kind::null;
+            break;
     }
     return found;
 }

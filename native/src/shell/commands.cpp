@@ -40,7 +40,8 @@ TaskResult face_path_command(Shell& shell, const CommandCall&, CommandArgs& args
     std::optional<Look> look = args.look("look");
     std::optional<std::string> role = args.text("role");
     if (args.failed()) return args.error();
-    std::string lang = with_lock(shell.app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
+    std::string lang =
+        with_lock(shell.app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
     return Json(wins::face_url(*look, *role, lang));
 }
 
@@ -53,12 +54,14 @@ TaskResult set_settings_command(Shell& shell, const CommandCall&, CommandArgs& a
 const std::unordered_map<std::string_view, Body>& quick_commands() {
     static const std::unordered_map<std::string_view, Body> commands{
         {"act", act_command},
-        {"get_all", [](Shell& shell, const CommandCall&, CommandArgs&) -> TaskResult { return get_all(shell); }},
+        {"get_all",
+         [](Shell& shell, const CommandCall&, CommandArgs&) -> TaskResult { return get_all(shell); }},
         {"identify",
          [](Shell& shell, const CommandCall&, CommandArgs&) -> TaskResult {
              platform::Windows& windows = shell.os.windows;
-             wins::identify(windows, shell.os.monitors,
-                            [&windows](const std::string& label) { wins::start_ident_closer(windows, label); });
+             wins::identify(windows, shell.os.monitors, [&windows](const std::string& label) {
+                 wins::start_ident_closer(windows, label);
+             });
              return Json(nullptr);
          }},
         {"face_path", face_path_command},

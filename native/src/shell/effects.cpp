@@ -5,19 +5,25 @@
 
 namespace vt::shell {
 
-void save(Shell& shell) { save_settings(*shell.app); }
+void save(Shell& shell) {
+    save_settings(*shell.app);
+}
 
 void emit_state(Shell& shell) {
     vt::emit_state(*shell.app, shell.os.bridge, [&shell] { shell.parts.faces.push_face(); });
 }
 
-void emit_desk(Shell& shell, const nlohmann::json& payload) { vt::emit_desk(shell.os.bridge, payload); }
+void emit_desk(Shell& shell, const nlohmann::json& payload) {
+    vt::emit_desk(shell.os.bridge, payload);
+}
 
 wins::MainWindowDeps main_window(Shell& shell) {
     return {shell.app, shell.os.windows, shell.os.monitors, shell.os.loop};
 }
 
-void show_main_window(Shell& shell, bool show) { wins::show_main_window(main_window(shell), show); }
+void show_main_window(Shell& shell, bool show) {
+    wins::show_main_window(main_window(shell), show);
+}
 
 void notify(Shell& shell, const std::string& title, const std::string& text) {
     if (!with_lock(shell.app->settings, [](const Settings& s) { return s.general.notify; })) return;

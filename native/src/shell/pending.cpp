@@ -16,7 +16,9 @@ const std::string kNoServer = "network: the product server is not available in t
 
 }  // namespace
 
-void PendingFaceWindows::sync_clock_windows() { emit_state(*shell_); }
+void PendingFaceWindows::sync_clock_windows() {
+    emit_state(*shell_);
+}
 
 void PendingFaceWindows::set_saver(bool on) {
     if (on) return;
@@ -28,7 +30,8 @@ void PendingTimers::start_timer(const std::string& kind, std::optional<std::uint
     vt::Timers config = with_lock(shell_->app->settings, [](const Settings& s) { return s.timers; });
     std::uint32_t length = minutes.value_or(kind == "pomo" ? config.pomo_work : config.timer_min);
     std::int64_t ms = std::int64_t{std::max<std::uint32_t>(length, 1)} * 60'000;
-    with_lock(shell_->app->rt, [&](Runtime& rt) { rt.timer = TimerState{kind, "work", 1, now_ms() + ms, ms, ms, false}; });
+    with_lock(shell_->app->rt,
+              [&](Runtime& rt) { rt.timer = TimerState{kind, "work", 1, now_ms() + ms, ms, ms, false}; });
     emit_state(*shell_);
     refresh_tray_tooltip(*shell_);
 }
@@ -45,9 +48,15 @@ void PendingTimers::stop_timer() {
     refresh_tray_tooltip(*shell_);
 }
 
-TaskResult PendingAccountTasks::auth_send(const std::string&) { return kNoServer; }
-TaskResult PendingAccountTasks::auth_verify(const std::string&, const std::string&, bool) { return kNoServer; }
-TaskResult PendingAccountTasks::auth_nick(const std::string&) { return kNoServer; }
+TaskResult PendingAccountTasks::auth_send(const std::string&) {
+    return kNoServer;
+}
+TaskResult PendingAccountTasks::auth_verify(const std::string&, const std::string&, bool) {
+    return kNoServer;
+}
+TaskResult PendingAccountTasks::auth_nick(const std::string&) {
+    return kNoServer;
+}
 
 void PendingBackground::start() {
     Shell* shell = shell_;

@@ -86,7 +86,8 @@ int run(int argc, char** argv) {
     platform::DesktopOptions options;
     options.app_id = context.config.identifier;
     options.serve = serve_page;
-    for (const bundle::WindowIcon& icon : context.config.window_icons) options.window_icons.emplace_back(icon.png);
+    for (const bundle::WindowIcon& icon : context.config.window_icons)
+        options.window_icons.emplace_back(icon.png);
     options.automation = std::find(args.begin(), args.end(), "--automation") != args.end();
     std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
     if (!desktop) platform::fatal(std::string(kStartFailed) + ": no display to show the program on");
@@ -96,15 +97,16 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Shortcuts> shortcuts = platform::make_x11_shortcuts();
     std::unique_ptr<platform::Autostart> autostart =
         platform::make_xdg_autostart(std::string(APP_IDENTIFIER) + ".desktop", program_path(args));
-    std::unique_ptr<platform::Notifier> notifier = platform::make_libnotify_notifier(context.config.product_name);
+    std::unique_ptr<platform::Notifier> notifier =
+        platform::make_libnotify_notifier(context.config.product_name);
 
     PendingFaceWindows faces;
     PendingTimers timers;
     PendingAccountTasks account;
     PendingBackground background;
     Shell shell{nullptr,
-                {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts, *autostart,
-                 *notifier},
+                {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
+                 *autostart, *notifier},
                 {faces, timers, account, background}};
     faces.attach(shell);
     timers.attach(shell);
@@ -112,15 +114,18 @@ int run(int argc, char** argv) {
 
     platform::Loop& loop = desktop->loop();
     shortcuts->set_handler([&shell](auto id, auto state) { on_shortcut(shell, id, state); });
-    desktop->bridge().set_command_handler(
-        [&shell](const platform::CommandCall& call, platform::Reply reply) { invoke_handler(shell, call, reply); });
+    desktop->bridge().set_command_handler([&shell](const platform::CommandCall& call, platform::Reply reply) {
+        invoke_handler(shell, call, reply);
+    });
     loop.set_exit_hook([&shell](std::optional<int> code) { return allow_exit(shell, code); });
     loop.on_exit([&shell](int) { on_program_exit(shell); });
     if (claim.instance) {
-        claim.instance->listen([&shell](std::vector<std::string> other) { on_second_instance(shell, other); });
+        claim.instance->listen(
+            [&shell](std::vector<std::string> other) { on_second_instance(shell, other); });
     }
     loop.post([&shell, &args, png = tray_png(context)] {
-        if (!setup(shell, args, png)) platform::fatal(std::string(kStartFailed) + ": the tray icon cannot be shown");
+        if (!setup(shell, args, png))
+            platform::fatal(std::string(kStartFailed) + ": the tray icon cannot be shown");
     });
 
     int code = loop.run();

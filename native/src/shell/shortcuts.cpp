@@ -19,7 +19,7 @@ bool blank(const std::string& text) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> shortcut_fields(const Shortcuts& s) {
-    return {{"main", s.main}, {"clocks", s.clocks}, {"mini", s.mini}, {"pomo", s.pomo},
+    return {{"main", s.main},   {"clocks", s.clocks}, {"mini", s.mini}, {"pomo", s.pomo},
             {"timer", s.timer}, {"stop", s.stop},     {"next", s.next}, {"saver", s.saver}};
 }
 
@@ -48,10 +48,11 @@ std::vector<std::string> register_shortcuts(Shell& shell) {
 
 void on_shortcut(Shell& shell, platform::Shortcuts::Id id, platform::KeyState state) {
     if (!shell.presses.should_run(id, state)) return;
-    std::optional<std::string> action = with_lock(shell.app->shortcut_actions, [id](const ShortcutActions& map) {
-        auto found = map.find(id);
-        return found == map.end() ? std::nullopt : std::optional<std::string>(found->second);
-    });
+    std::optional<std::string> action =
+        with_lock(shell.app->shortcut_actions, [id](const ShortcutActions& map) {
+            auto found = map.find(id);
+            return found == map.end() ? std::nullopt : std::optional<std::string>(found->second);
+        });
     if (action) act(shell, *action);
 }
 

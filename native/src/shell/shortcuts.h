@@ -14,7 +14,6 @@ namespace vt::shell {
 // The shortcut fields by name, in their order.
 std::vector<std::pair<std::string, std::string>> shortcut_fields(const Shortcuts& shortcuts);
 
-
 // Drops every grab and registers each non-blank Shortcuts text anew; returns the names of the
 // fields whose text did not parse or could not be registered (taken elsewhere or by an earlier
 // field). Any thread: the grabs are made on the main thread.

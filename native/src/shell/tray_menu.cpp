@@ -20,7 +20,9 @@ MenuEntry check(const std::string& id, std::string text, bool checked, bool enab
     return MenuEntry{Kind::check, id, std::move(text), enabled, checked, {}};
 }
 
-MenuEntry separator() { return MenuEntry{Kind::separator, "", "", true, false, {}}; }
+MenuEntry separator() {
+    return MenuEntry{Kind::separator, "", "", true, false, {}};
+}
 
 std::string two_digits(long long n) {
     char text[8];

@@ -6,7 +6,9 @@
 
 namespace vt::wins {
 
-std::string role_of_label(std::string_view label) { return std::string(label.substr(0, label.find('-'))); }
+std::string role_of_label(std::string_view label) {
+    return std::string(label.substr(0, label.find('-')));
+}
 
 nlohmann::json face_payload(std::string_view label, const std::optional<std::string>& monitor_key, bool off,
                             const std::unordered_set<std::string>& fs, const Settings& settings) {

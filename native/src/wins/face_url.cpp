@@ -8,7 +8,8 @@ std::string percent_encode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -24,8 +25,8 @@ std::string base64url(std::string_view bytes) {
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                     static_cast<unsigned char>(bytes[i + 2]);
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                     static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
         for (int shift : {18, 12, 6, 0}) out += kAlphabet[(n >> shift) & 63];
     }
     std::size_t rest = bytes.size() - i;
@@ -47,8 +48,8 @@ std::string face_url(const Look& look, std::string_view role, std::string_view l
     if (face.size() >= 2 && face.substr(0, 2) == "d:") {
         std::string_view code = face.substr(2);
         // Plain JSON after "d:" travels as a plain-JSON link code.
-        std::string value = !code.empty() && (code[0] == 'j' || code[0] == 'z') ? std::string(code)
-                                                                                 : "j" + base64url(code);
+        std::string value =
+            !code.empty() && (code[0] == 'j' || code[0] == 'z') ? std::string(code) : "j" + base64url(code);
         url += "&d=" + percent_encode(value);
     } else if (std::find(BUILTIN_FACES.begin(), BUILTIN_FACES.end(), face) != BUILTIN_FACES.end()) {
         url += "&face=" + std::string(face);

@@ -59,9 +59,10 @@ void show_main_window(const MainWindowDeps& deps, bool show) {
     options.decorations = false;
     options.background_throttling = false;
     if (!windows.create(options)) return;
-    windows.set_event_handler(kMainLabel, [app = deps.app, &windows, &loop = deps.loop](platform::WindowEvent& e) {
-        on_main_window_event(app, windows, loop, e);
-    });
+    windows.set_event_handler(kMainLabel,
+                              [app = deps.app, &windows, &loop = deps.loop](platform::WindowEvent& e) {
+                                  on_main_window_event(app, windows, loop, e);
+                              });
 }
 
 void toggle_main_window(const MainWindowDeps& deps) {

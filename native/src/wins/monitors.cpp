@@ -23,9 +23,8 @@ std::vector<MonitorInfo> build_monitor_list(std::vector<platform::DisplayMonitor
     for (const auto& display : displays) {
         if (display.primary) primary_at = {display.x, display.y};
     }
-    std::stable_sort(displays.begin(), displays.end(), [](const auto& a, const auto& b) {
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
-    });
+    std::stable_sort(displays.begin(), displays.end(),
+                     [](const auto& a, const auto& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
 
     std::vector<MonitorInfo> list;
     for (const auto& display : displays) {
@@ -67,9 +66,9 @@ std::optional<std::string> monitor_of_label(platform::Monitors& monitors, std::s
 }
 
 nlohmann::json monitor_json(const MonitorInfo& monitor) {
-    return nlohmann::json{{"key", monitor.key},     {"label", monitor.label}, {"name", monitor.name},
-                          {"x", monitor.x},         {"y", monitor.y},         {"w", monitor.w},
-                          {"h", monitor.h},         {"scale", monitor.scale}, {"primary", monitor.primary}};
+    return nlohmann::json{{"key", monitor.key}, {"label", monitor.label}, {"name", monitor.name},
+                          {"x", monitor.x},     {"y", monitor.y},         {"w", monitor.w},
+                          {"h", monitor.h},     {"scale", monitor.scale}, {"primary", monitor.primary}};
 }
 
 }  // namespace vt::wins

@@ -12,7 +12,6 @@
 
 namespace vt::wins {
 
-
 // Ordered by x, then y (stable), with keys, labels and names as above; `primary` is set on every
 // monitor at the position of the one the window system calls primary.
 std::vector<MonitorInfo> build_monitor_list(std::vector<platform::DisplayMonitor> displays);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/accelerator.h"
+
+#include <gtest/gtest.h>
 
 namespace vt::shell {
 namespace {

@@ -1,6 +1,7 @@
+#include "shell/actions.h"
+
 #include <gtest/gtest.h>
 
-#include "shell/actions.h"
 #include "shell/effects.h"
 #include "shell/lifecycle.h"
 #include "shell/run.h"
@@ -16,7 +17,8 @@ TEST(NextFace, StepsThroughTheBuiltInFacesAndWraps) {
     EXPECT_EQ(next_face("minimal"), "flip");
     EXPECT_EQ(next_face("rings"), "serif");
     EXPECT_EQ(next_face("serif"), "minimal");
-    for (const char* other : {"d:j1234", "Flip", "", " flip"}) EXPECT_EQ(next_face(other), "minimal") << other;
+    for (const char* other : {"d:j1234", "Flip", "", " flip"})
+        EXPECT_EQ(next_face(other), "minimal") << other;
 }
 
 TEST(Pause, KeepsWhatIsLeftAndMovesTheEndOnResume) {
@@ -86,7 +88,9 @@ TEST(Act, TogglesAndSavesTheMiniClockFlags) {
 TEST(Act, ClocksAndNextAndUnknownNames) {
     ShellFixture f;
     ASSERT_TRUE(f.with_tray());
-    const auto clocks = [&] { return with_lock(f.shell.app->rt, [](const Runtime& rt) { return rt.clocks; }); };
+    const auto clocks = [&] {
+        return with_lock(f.shell.app->rt, [](const Runtime& rt) { return rt.clocks; });
+    };
     act(f.shell, "clocks");
     EXPECT_FALSE(clocks());
     act(f.shell, "clocks_on");

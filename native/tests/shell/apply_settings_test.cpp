@@ -1,8 +1,9 @@
+#include "state/apply_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/apply.h"
 #include "shell_fixture.h"
-#include "state/apply_settings.h"
 #include "state/clock.h"
 #include "state/desk_events.h"
 #include "state/files.h"
@@ -57,8 +58,8 @@ TEST(ApplySettings, KeepsBackupTimeAndMiniGeometryAndStampsTheChange) {
     EXPECT_EQ(now.mini.h, std::nullopt);
     EXPECT_EQ(now.look.face, "nixie");
     EXPECT_EQ(reply, (nlohmann::json{{"badShortcuts", {"pomo"}}}));
-    EXPECT_EQ(effects.calls, (std::vector<std::string>{"save", "shortcuts", "clocks", "mini", "menu", "tooltip",
-                                                       "face", R"(desk {"t":"settings"})"}));
+    EXPECT_EQ(effects.calls, (std::vector<std::string>{"save", "shortcuts", "clocks", "mini", "menu",
+                                                       "tooltip", "face", R"(desk {"t":"settings"})"}));
 }
 
 TEST(ApplySettings, StartAtLoginAndScreenSaverOnlyWhenTheyChange) {
@@ -96,7 +97,8 @@ TEST(ApplySettings, ThroughTheProgramSavesReRegistersAndTellsThePages) {
     EXPECT_GT(saved.changed, 0);
     EXPECT_EQ(f.tray.menu.front().text, "Vellumtide 열기");
     EXPECT_EQ(f.tray.tooltip.rfind("Vellumtide · ", 0), 0u);
-    EXPECT_EQ(f.journal.calls, (std::vector<std::string>{"sync_clock_windows", "sync_mini_window", "push_face"}));
+    EXPECT_EQ(f.journal.calls,
+              (std::vector<std::string>{"sync_clock_windows", "sync_mini_window", "push_face"}));
     auto events = f.desktop.fake_bridge().events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().event, "desk");
@@ -105,15 +107,25 @@ TEST(ApplySettings, ThroughTheProgramSavesReRegistersAndTellsThePages) {
 
 TEST(DeskEvents, StatePayloadCarriesEveryMemberAndNullsForAbsentRecords) {
     Runtime rt;
-    EXPECT_EQ(state_payload(rt), (nlohmann::json{{"t", "state"}, {"clocks", true}, {"saver", false}, {"off", false},
-                                                 {"fs", nlohmann::json::array()}, {"timer", nullptr},
-                                                 {"ringing", nullptr}, {"update", nullptr}}));
+    EXPECT_EQ(state_payload(rt), (nlohmann::json{{"t", "state"},
+                                                 {"clocks", true},
+                                                 {"saver", false},
+                                                 {"off", false},
+                                                 {"fs", nlohmann::json::array()},
+                                                 {"timer", nullptr},
+                                                 {"ringing", nullptr},
+                                                 {"update", nullptr}}));
     rt.timer = TimerState{"pomo", "work", 2, 10, 5, 60, true};
     rt.ringing = RingState{"alarm", "Wake", 18'446'744'073'709'551'615u, 3};
     rt.update = "0.2.0";
     nlohmann::json payload = state_payload(rt);
-    EXPECT_EQ(payload["timer"], (nlohmann::json{{"kind", "pomo"}, {"phase", "work"}, {"round", 2}, {"end", 10},
-                                                {"left", 5}, {"total", 60}, {"paused", true}}));
+    EXPECT_EQ(payload["timer"], (nlohmann::json{{"kind", "pomo"},
+                                                {"phase", "work"},
+                                                {"round", 2},
+                                                {"end", 10},
+                                                {"left", 5},
+                                                {"total", 60},
+                                                {"paused", true}}));
     EXPECT_EQ(payload["ringing"]["id"].get<std::uint64_t>(), 18'446'744'073'709'551'615u);
     EXPECT_EQ(payload["update"], "0.2.0");
 }

@@ -1,6 +1,7 @@
+#include "shell/commands.h"
+
 #include <gtest/gtest.h>
 
-#include "shell/commands.h"
 #include "shell_fixture.h"
 
 namespace vt::shell {
@@ -12,7 +13,9 @@ using testing::ShellFixture;
 struct CommandsTest : ::testing::Test {
     CommandsTest() {
         f.desktop.bridge().set_command_handler(
-            [this](const platform::CommandCall& call, platform::Reply reply) { invoke_handler(f.shell, call, reply); });
+            [this](const platform::CommandCall& call, platform::Reply reply) {
+                invoke_handler(f.shell, call, reply);
+            });
     }
 
     // The outcome the page sees, after any task has run.
@@ -37,30 +40,45 @@ TEST_F(CommandsTest, ErrorTextsReachThePageExactly) {
         {"GET_ALL", json::object(), "Command GET_ALL not found"},
         {"get_all ", json::object(), "Command get_all  not found"},
         {"set_settings", json::object(),
-         "invalid args `settings` for command `set_settings`: command set_settings missing required key settings"},
-        {"set_settings", {{"settings", nullptr}},
+         "invalid args `settings` for command `set_settings`: command set_settings missing required key "
+         "settings"},
+        {"set_settings",
+         {{"settings", nullptr}},
          "invalid args `settings` for command `set_settings`: invalid type: null, expected struct Settings"},
-        {"set_settings", {{"settings", {{"timers", {{"pomo_work", 25.0}}}}}},
-         "invalid args `settings` for command `set_settings`: invalid type: floating point `25.0`, expected u32"},
-        {"set_settings", {{"settings", {{"synced", 1.5}}}},
-         "invalid args `settings` for command `set_settings`: invalid type: floating point `1.5`, expected i64"},
-        {"act", {{"name", "timer"}, {"min", 2.5}},
+        {"set_settings",
+         {{"settings", {{"timers", {{"pomo_work", 25.0}}}}}},
+         "invalid args `settings` for command `set_settings`: invalid type: floating point `25.0`, expected "
+         "u32"},
+        {"set_settings",
+         {{"settings", {{"synced", 1.5}}}},
+         "invalid args `settings` for command `set_settings`: invalid type: floating point `1.5`, expected "
+         "i64"},
+        {"act",
+         {{"name", "timer"}, {"min", 2.5}},
          "invalid args `min` for command `act`: invalid type: floating point `2.5`, expected u32"},
-        {"act", {{"name", "timer"}, {"min", -1}},
+        {"act",
+         {{"name", "timer"}, {"min", -1}},
          "invalid args `min` for command `act`: invalid value: integer `-1`, expected u32"},
-        {"act", {{"name", "timer"}, {"min", 4294967296}},
+        {"act",
+         {{"name", "timer"}, {"min", 4294967296}},
          "invalid args `min` for command `act`: invalid value: integer `4294967296`, expected u32"},
         {"act", {{"min", 5}}, "invalid args `name` for command `act`: command act missing required key name"},
-        {"act", {{"name", 5}}, "invalid args `name` for command `act`: invalid type: integer `5`, expected a string"},
-        {"face_path", {{"look", json::object()}},
+        {"act",
+         {{"name", 5}},
+         "invalid args `name` for command `act`: invalid type: integer `5`, expected a string"},
+        {"face_path",
+         {{"look", json::object()}},
          "invalid args `role` for command `face_path`: command face_path missing required key role"},
-        {"face_path", {{"role", 1}},
+        {"face_path",
+         {{"role", 1}},
          "invalid args `look` for command `face_path`: command face_path missing required key look"},
-        {"face_path", {{"look", {{"h24", "yes"}}}, {"role", "clock"}},
+        {"face_path",
+         {{"look", {{"h24", "yes"}}}, {"role", "clock"}},
          "invalid args `look` for command `face_path`: invalid type: string \"yes\", expected a boolean"},
         {"auth_send", json::object(),
          "invalid args `email` for command `auth_send`: command auth_send missing required key email"},
-        {"auth_verify", {{"email", "a@b.c"}, {"code", "123456"}, {"agree", "yes"}},
+        {"auth_verify",
+         {{"email", "a@b.c"}, {"code", "123456"}, {"agree", "yes"}},
          "invalid args `agree` for command `auth_verify`: invalid type: string \"yes\", expected a boolean"},
         {"my_designs", json::object(), "login_required"},
     };
@@ -79,15 +97,15 @@ TEST_F(CommandsTest, ActSendsMinuteCountsToTheTimerAndEverythingElseToTheAction)
     call("act", {{"name", "timer"}, {"min", nullptr}});
     call("act", {{"name", "stop"}, {"x", 1}});
     call("act", {{"name", "nothing"}});
-    EXPECT_EQ(f.journal.calls,
-              (std::vector<std::string>{"start_timer timer 0", "start_timer pomo 50", "start_timer timer", "stop_timer"}));
+    EXPECT_EQ(f.journal.calls, (std::vector<std::string>{"start_timer timer 0", "start_timer pomo 50",
+                                                         "start_timer timer", "stop_timer"}));
     call("act", {{"name", "mini"}, {"min", 5}});
     EXPECT_TRUE(with_lock(f.shell.app->settings, [](const Settings& s) { return s.mini.on; }));
 }
 
 TEST_F(CommandsTest, TaskCommandsReadTheirArgumentsAndAnswerFromAWorker) {
-    auto outcome = f.desktop.fake_bridge().invoke("auth_verify", {{"email", "a@b.c"}, {"code", "42"}, {"agree", true}},
-                                                  "main");
+    auto outcome = f.desktop.fake_bridge().invoke(
+        "auth_verify", {{"email", "a@b.c"}, {"code", "42"}, {"agree", true}}, "main");
     EXPECT_FALSE(outcome->has_value());  // answered only once the task has run
     f.desktop.fake_loop().run_pool();
     ASSERT_TRUE(outcome->has_value());
@@ -97,9 +115,10 @@ TEST_F(CommandsTest, TaskCommandsReadTheirArgumentsAndAnswerFromAWorker) {
 
 TEST_F(CommandsTest, FacePathBuildsTheAddressInTheProgramsLanguage) {
     with_lock(f.shell.app->settings, [](Settings& s) { s.general.lang = "ko"; });
-    platform::Reply::Outcome outcome =
-        call("face_path", {{"look", {{"face", "flip"}, {"tz", "Asia/Seoul"}, {"sec", false}}}, {"role", "clock"}});
-    EXPECT_EQ(outcome.value, json("face.html?role=clock&lang=ko&h24=1&sec=0&date=1&face=flip&tz=Asia%2FSeoul&embed=1"));
+    platform::Reply::Outcome outcome = call(
+        "face_path", {{"look", {{"face", "flip"}, {"tz", "Asia/Seoul"}, {"sec", false}}}, {"role", "clock"}});
+    EXPECT_EQ(outcome.value,
+              json("face.html?role=clock&lang=ko&h24=1&sec=0&date=1&face=flip&tz=Asia%2FSeoul&embed=1"));
 }
 
 TEST_F(CommandsTest, GetAllAnswersTheWholeStateWithSortedKeys) {
@@ -108,20 +127,27 @@ TEST_F(CommandsTest, GetAllAnswersTheWholeStateWithSortedKeys) {
     json all = call("get_all", json::object()).value;
     std::vector<std::string> keys;
     for (auto& [key, value] : all.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"account", "autostart", "lang", "monitors", "os", "rt", "settings",
-                                              "version"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"account", "autostart", "lang", "monitors", "os", "rt",
+                                              "settings", "version"}));
     EXPECT_EQ(all["os"], "linux");
     EXPECT_EQ(all["version"], "0.1.0");
     EXPECT_EQ(all["autostart"], true);
     EXPECT_EQ(all["account"], (json{{"email", "me@example.com"}, {"nick", nullptr}}));
-    EXPECT_EQ(all["rt"], (json{{"clocks", true}, {"saver", false}, {"off", false}, {"fs", json::array()},
-                               {"timer", nullptr}, {"ringing", nullptr}, {"update", nullptr}}));
+    EXPECT_EQ(all["rt"], (json{{"clocks", true},
+                               {"saver", false},
+                               {"off", false},
+                               {"fs", json::array()},
+                               {"timer", nullptr},
+                               {"ringing", nullptr},
+                               {"update", nullptr}}));
     EXPECT_EQ(all["monitors"][0]["key"], "HDMI-1");
     EXPECT_EQ(all["monitors"][0]["label"], "m0");
     EXPECT_EQ(all["settings"]["general"]["lang"], "auto");
     EXPECT_EQ(all["monitors"][0].dump().substr(0, 12), "{\"h\":1080,\"k");
 
-    with_lock(f.shell.app->account, [](Account& a) { a = Account{"", "gone@example.com", std::string("n")}; });
+    with_lock(f.shell.app->account, [](Account& a) {
+        a = Account{"", "gone@example.com", std::string("n")};
+    });
     f.autostart.query_fails = true;
     all = call("get_all", json::object()).value;
     EXPECT_EQ(all["account"], (json{{"email", nullptr}, {"nick", "n"}}));

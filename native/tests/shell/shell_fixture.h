@@ -80,10 +80,11 @@ private:
 
 struct ShellFixture {
     explicit ShellFixture(Settings settings = {}, Account account = {})
-        : dir(std::filesystem::temp_directory_path() / ("vt-shell-test-" + std::to_string(::getpid()) + "-" +
-                                                        std::to_string(counter()++))),
+        : dir(std::filesystem::temp_directory_path() /
+              ("vt-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))),
           shell{make_app(dir, std::move(settings), std::move(account)),
-                {desktop.loop(), desktop.windows(), desktop.bridge(), monitors, tray, shortcuts, autostart, notifier},
+                {desktop.loop(), desktop.windows(), desktop.bridge(), monitors, tray, shortcuts, autostart,
+                 notifier},
                 {faces, timers, account_tasks, background}} {
         monitors.set({{"HDMI-1", 0, 0, 1920, 1080, 1.0, true}});
     }

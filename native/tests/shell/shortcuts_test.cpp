@@ -1,8 +1,9 @@
+#include "shell/shortcuts.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/accelerator.h"
 #include "shell/lifecycle.h"
-#include "shell/shortcuts.h"
 #include "shell_fixture.h"
 
 namespace vt::shell {
@@ -11,13 +12,16 @@ namespace {
 using platform::KeyState;
 using testing::ShellFixture;
 
-platform::Accelerator accel(const char* text) { return *parse_accelerator(text); }
+platform::Accelerator accel(const char* text) {
+    return *parse_accelerator(text);
+}
 
 TEST(Shortcuts, AllDefaultsRegisterAndPressesRunTheirActions) {
     ShellFixture f;
     EXPECT_TRUE(register_shortcuts(f.shell).empty());
     EXPECT_EQ(f.shortcuts.registered.size(), 8u);
-    EXPECT_EQ(with_lock(f.shell.app->shortcut_actions, [](const ShortcutActions& m) { return m.size(); }), 8u);
+    EXPECT_EQ(with_lock(f.shell.app->shortcut_actions, [](const ShortcutActions& m) { return m.size(); }),
+              8u);
 
     f.shortcuts.set_handler([&f](auto id, auto state) { on_shortcut(f.shell, id, state); });
     auto stop = *f.shortcuts.id_of(accel("CommandOrControl+Alt+X"));
@@ -63,8 +67,8 @@ TEST(Autostart, FollowsTheSettingAndWritesOnlyWhenNeeded) {
         int writes;
     };
     const std::vector<Case> cases = {
-        {true, true, false, true, 0},  {true, false, false, true, 1}, {false, true, false, false, 1},
-        {false, false, false, false, 0}, {true, false, true, true, 1}, {false, true, true, true, 0},
+        {true, true, false, true, 0},    {true, false, false, true, 1}, {false, true, false, false, 1},
+        {false, false, false, false, 0}, {true, false, true, true, 1},  {false, true, true, true, 0},
     };
     for (const Case& c : cases) {
         Settings settings;

@@ -1,9 +1,10 @@
+#include "shell/texts.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "platform/locale.h"
-#include "shell/texts.h"
 
 namespace vt::shell {
 namespace {
@@ -35,21 +36,14 @@ TEST(UiLang, SettingWinsThenTheFirstPreferredLanguage) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"ko", {"en_US.UTF-8"}, "ko"},
-        {"en", {"ko_KR.UTF-8"}, "en"},
-        {"auto", {"ko_KR.UTF-8"}, "ko"},
-        {"auto", {"ko"}, "ko"},
-        {"auto", {"KO-KR"}, "ko"},
-        {"KO", {"en_US"}, "en"},  // only exactly "ko" or "en" is a choice
-        {"ja", {"ko_KR"}, "ko"},
-        {"auto", {"en_US.UTF-8"}, "en"},
-        {"auto", {"ja_JP"}, "en"},
-        {"auto", {"de_DE@euro"}, "en"},
-        {"auto", {"kok_IN"}, "en"},  // Konkani is not Korean
-        {"auto", {"kok"}, "en"},
-        {"auto", {"en_US", "ko_KR"}, "en"},  // only the first counts
-        {"auto", {"C"}, "en"},
-        {"auto", {}, "en"},
+        {"ko", {"en_US.UTF-8"}, "ko"},   {"en", {"ko_KR.UTF-8"}, "en"},
+        {"auto", {"ko_KR.UTF-8"}, "ko"}, {"auto", {"ko"}, "ko"},
+        {"auto", {"KO-KR"}, "ko"},       {"KO", {"en_US"}, "en"},  // only exactly "ko" or "en" is a choice
+        {"ja", {"ko_KR"}, "ko"},         {"auto", {"en_US.UTF-8"}, "en"},
+        {"auto", {"ja_JP"}, "en"},       {"auto", {"de_DE@euro"}, "en"},
+        {"auto", {"kok_IN"}, "en"},                                           // Konkani is not Korean
+        {"auto", {"kok"}, "en"},         {"auto", {"en_US", "ko_KR"}, "en"},  // only the first counts
+        {"auto", {"C"}, "en"},           {"auto", {}, "en"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ui_lang(c.setting, c.preferred), c.expected)

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/tray_menu.h"
+
+#include <gtest/gtest.h>
 
 namespace vt::shell {
 namespace {
@@ -27,11 +27,12 @@ std::string outline(const std::vector<MenuEntry>& menu) {
 
 TEST(TrayMenu, EnglishWithClocksOnAndNoUpdate) {
     TrayMenuState state{"en", true, false, true, 10, std::nullopt};
-    EXPECT_EQ(outline(tray_menu(state)),
-              "open:Open Vellumtide | - | clocks:Monitor clocks [x] | mini:Mini clock [ ] | "
-              "through:Mini clock click-through [x] (off) | - | "
-              "timers:Timer {pomo:Start Pomodoro | timer:10-minute timer | pause:Pause / resume | stop:Stop} | "
-              "next:Next design | saver:Start screen saver now | - | quit:Quit");
+    EXPECT_EQ(
+        outline(tray_menu(state)),
+        "open:Open Vellumtide | - | clocks:Monitor clocks [x] | mini:Mini clock [ ] | "
+        "through:Mini clock click-through [x] (off) | - | "
+        "timers:Timer {pomo:Start Pomodoro | timer:10-minute timer | pause:Pause / resume | stop:Stop} | "
+        "next:Next design | saver:Start screen saver now | - | quit:Quit");
 }
 
 TEST(TrayMenu, KoreanWithMiniOnAndAPendingUpdate) {

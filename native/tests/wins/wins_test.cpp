@@ -26,12 +26,15 @@ TEST(Monitors, OrderedByPositionWithKeysForRepeatedNames) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {{{"HDMI-1", 0, 0, 1920, 1080, 1, true}, {"DP-1", -1920, 0, 1920, 1080, 1, false}}, "m0=DP-1 m1=HDMI-1* "},
+        {{{"HDMI-1", 0, 0, 1920, 1080, 1, true}, {"DP-1", -1920, 0, 1920, 1080, 1, false}},
+         "m0=DP-1 m1=HDMI-1* "},
         {{{"LOW", 0, 1080, 1920, 1080, 1, false}, {"HIGH", 0, 0, 1920, 1080, 1, false}}, "m0=HIGH m1=LOW "},
         {{{" X ", 0, 0, 10, 10, 1, false}, {"X", 10, 0, 10, 10, 1, false}, {"X", 20, 0, 10, 10, 1, false}},
          "m0=X m1=X#2 m2=X#3 "},
-        {{{"", 0, 0, 1920, 1080, 1, false}, {"  ", 1920, 0, 1920, 1080, 1, false}}, "m0=1920x1080 m1=1920x1080#2 "},
-        {{{"B", 0, 0, 10, 10, 1, false}, {"A", 0, 0, 10, 10, 1, false}}, "m0=B m1=A "},  // stable for equal places
+        {{{"", 0, 0, 1920, 1080, 1, false}, {"  ", 1920, 0, 1920, 1080, 1, false}},
+         "m0=1920x1080 m1=1920x1080#2 "},
+        {{{"B", 0, 0, 10, 10, 1, false}, {"A", 0, 0, 10, 10, 1, false}},
+         "m0=B m1=A "},  // stable for equal places
         {{}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(keys_and_labels(build_monitor_list(c.displays)), c.expected);
@@ -44,8 +47,9 @@ TEST(Monitors, KeyOfAWindowLabel) {
     EXPECT_EQ(monitor_key_of_label(list, "clock-m1"), "DP-1");
     EXPECT_EQ(monitor_key_of_label(list, "clock-m9"), std::nullopt);
     EXPECT_EQ(monitor_key_of_label(list, "mini"), std::nullopt);
-    EXPECT_EQ(monitor_json(list[1]).dump(),
-              R"({"h":1080,"key":"DP-1","label":"m1","name":"DP-1","primary":false,"scale":1.0,"w":1920,"x":1920,"y":0})");
+    EXPECT_EQ(
+        monitor_json(list[1]).dump(),
+        R"({"h":1080,"key":"DP-1","label":"m1","name":"DP-1","primary":false,"scale":1.0,"w":1920,"x":1920,"y":0})");
 }
 
 TEST(FaceUrl, BuildsTheAddressPieceByPiece) {

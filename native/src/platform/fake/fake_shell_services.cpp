@@ -4,7 +4,8 @@
 
 namespace vt::platform::fake {
 
-bool FakeTray::create(const std::string&, const std::string& first_tooltip, const std::vector<MenuEntry>& first_menu,
+bool FakeTray::create(const std::string&, const std::string& first_tooltip,
+                      const std::vector<MenuEntry>& first_menu,
                       std::function<void(const std::string&)> on_choose, std::function<void()> on_activate) {
     if (fail_create) return false;
     created = true;
@@ -20,7 +21,9 @@ void FakeTray::set_menu(const std::vector<MenuEntry>& new_menu) {
     ++menu_updates;
 }
 
-void FakeTray::set_tooltip(const std::string& text) { tooltip = text; }
+void FakeTray::set_tooltip(const std::string& text) {
+    tooltip = text;
+}
 
 void FakeTray::choose(const std::string& id) {
     if (on_choose_) on_choose_(id);
@@ -31,7 +34,8 @@ void FakeTray::activate() {
 }
 
 std::optional<Shortcuts::Id> FakeShortcuts::register_shortcut(const Accelerator& accelerator) {
-    bool taken = std::find(taken_elsewhere.begin(), taken_elsewhere.end(), accelerator) != taken_elsewhere.end();
+    bool taken =
+        std::find(taken_elsewhere.begin(), taken_elsewhere.end(), accelerator) != taken_elsewhere.end();
     if (taken || id_of(accelerator)) return std::nullopt;
     Id id = next_id_++;
     registered.emplace(id, accelerator);

@@ -18,7 +18,8 @@ namespace vt::platform::fake {
 class FakeTray final : public Tray {
 public:
     bool create(const std::string& png, const std::string& tooltip, const std::vector<MenuEntry>& menu,
-                std::function<void(const std::string&)> on_choose, std::function<void()> on_activate) override;
+                std::function<void(const std::string&)> on_choose,
+                std::function<void()> on_activate) override;
     void set_menu(const std::vector<MenuEntry>& menu) override;
     void set_tooltip(const std::string& text) override;
 
