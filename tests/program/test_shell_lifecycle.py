@@ -65,3 +65,17 @@ def test_closing_the_window_quits_when_not_kept_in_the_tray(desktop):
     saved = read_settings(desktop)
     assert saved["look"]["face"] == "aurora" and saved["general"]["close_to_tray"] is False
     assert (config_dir(desktop) / "settings.json").read_text() != before  # rewritten whole at exit
+
+
+def test_the_main_shortcut_hides_a_shown_window_and_raises_a_minimised_one(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    start_program(desktop)
+    window = wait_until(lambda: visible_windows(desktop), what="the main window")[0]
+    desktop.run(["xdotool", "key", "ctrl+alt+c"])
+    wait_until(lambda: not main_window_shown(desktop), what="the window to hide")
+    desktop.run(["xdotool", "key", "ctrl+alt+c"])
+    wait_until(lambda: main_window_shown(desktop), what="the window to come back")
+
+    desktop.run(["xdotool", "windowminimize", "--sync", window])
+    desktop.run(["xdotool", "key", "ctrl+alt+c"])
+    wait_until(lambda: main_window_shown(desktop), what="the minimised window to be raised")

@@ -65,11 +65,10 @@ void CommandArgs::fail(std::string_view key, const std::string& message) {
     error_ = "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + message;
 }
 
-std::optional<std::string> CommandArgs::text(std::string_view key) {
-    const nlohmann::json* value = member(key, true);
-    if (value == nullptr) return std::nullopt;
-    std::string out;
-    std::string message = read_rules::convert(found_of(*value), out);
+template <class T>
+std::optional<T> CommandArgs::scalar(std::string_view key, const nlohmann::json& value) {
+    T out{};
+    std::string message = read_rules::convert(found_of(value), out);
     if (!message.empty()) {
         fail(key, message);
         return std::nullopt;
@@ -77,51 +76,43 @@ std::optional<std::string> CommandArgs::text(std::string_view key) {
     return out;
 }
 
+std::optional<std::string> CommandArgs::text(std::string_view key) {
+    const nlohmann::json* value = member(key, true);
+    return value == nullptr ? std::nullopt : scalar<std::string>(key, *value);
+}
+
 std::optional<bool> CommandArgs::boolean(std::string_view key) {
     const nlohmann::json* value = member(key, true);
-    if (value == nullptr) return std::nullopt;
-    bool out = false;
-    std::string message = read_rules::convert(found_of(*value), out);
-    if (!message.empty()) {
-        fail(key, message);
-        return std::nullopt;
-    }
-    return out;
+    return value == nullptr ? std::nullopt : scalar<bool>(key, *value);
 }
 
 std::optional<std::optional<std::uint32_t>> CommandArgs::optional_u32(std::string_view key) {
     if (failed()) return std::nullopt;
     const nlohmann::json* value = member(key, false);
     if (value == nullptr || value->is_null()) return std::optional<std::uint32_t>();
-    std::uint32_t out = 0;
-    std::string message = read_rules::convert(found_of(*value), out);
-    if (!message.empty()) {
-        fail(key, message);
+    std::optional<std::uint32_t> number = scalar<std::uint32_t>(key, *value);
+    if (!number) return std::nullopt;
+    return number;
+}
+
+template <class T>
+std::optional<T> CommandArgs::section(std::string_view key, ReadResult<T> (*read)(const nlohmann::json&)) {
+    const nlohmann::json* value = member(key, true);
+    if (value == nullptr) return std::nullopt;
+    ReadResult<T> result = read(*value);
+    if (!result) {
+        fail(key, result.message());
         return std::nullopt;
     }
-    return std::optional<std::uint32_t>(out);
+    return std::move(result.value());
 }
 
 std::optional<Settings> CommandArgs::settings(std::string_view key) {
-    const nlohmann::json* value = member(key, true);
-    if (value == nullptr) return std::nullopt;
-    ReadResult<Settings> read = read_settings_arg(*value);
-    if (!read) {
-        fail(key, read.message());
-        return std::nullopt;
-    }
-    return std::move(read.value());
+    return section(key, read_settings_arg);
 }
 
 std::optional<Look> CommandArgs::look(std::string_view key) {
-    const nlohmann::json* value = member(key, true);
-    if (value == nullptr) return std::nullopt;
-    ReadResult<Look> read = read_look_arg(*value);
-    if (!read) {
-        fail(key, read.message());
-        return std::nullopt;
-    }
-    return std::move(read.value());
+    return section(key, read_look_arg);
 }
 
 }  // namespace vt::shell

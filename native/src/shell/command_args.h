@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/json_read.h"
 #include "state/settings.h"
 
 namespace vt::shell {
@@ -30,6 +31,10 @@ public:
 private:
     const nlohmann::json* member(std::string_view key, bool required);
     void fail(std::string_view key, const std::string& message);
+    template <class T>
+    std::optional<T> scalar(std::string_view key, const nlohmann::json& value);
+    template <class T>
+    std::optional<T> section(std::string_view key, ReadResult<T> (*read)(const nlohmann::json&));
 
     std::string command_;
     const nlohmann::json& args_;
