@@ -157,3 +157,22 @@ def test_crashed_page_is_reloaded(desktop):
     os.kill(pages[0], signal.SIGKILL)
     wait_until(lambda: loads() == 2, timeout=20, what="the page to load again")
     assert host.poll() is None
+
+
+def test_page_window_operations_and_drag_region(desktop, host):
+    host.call("POST", "/window/rect", {"x": 200, "y": 200, "width": 600, "height": 400})
+    label = host.execute("return (await VTN.invoke('echo')).label")
+    before = window(host, label, "info")
+
+    # Pressing the page's drag region (its header, not the button in it) and moving drags the window.
+    x, y = before["x"] + 100, before["y"] + 20
+    desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
+    for step in range(1, 11):
+        desktop.run(["xdotool", "mousemove", str(x + 15 * step), str(y + 10 * step)])
+    desktop.run(["xdotool", "mouseup", "1"])
+    moved = wait_until(lambda: (lambda i: i if (i["x"], i["y"]) != (before["x"], before["y"]) else None)(
+        window(host, label, "info")), what="the window to follow the drag")
+    assert moved["x"] > before["x"] and moved["y"] > before["y"]
+
+    host.execute("await VTN.win.minimize(); return 1")
+    wait_until(lambda: window(host, label, "info")["minimized"], what="the window to minimize")
