@@ -89,6 +89,8 @@ struct Parts {
 
 // The application handle of the shell: the state, the desktop and the other parts.
 struct Shell {
+    Shell(AppHandle state, Os desktop, Parts others) : app(std::move(state)), os(desktop), parts(others) {}
+
     AppHandle app;
     Os os;
     Parts parts;

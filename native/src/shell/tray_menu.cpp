@@ -1,7 +1,6 @@
 #include "shell/tray_menu.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "shell/texts.h"
 
@@ -25,9 +24,8 @@ MenuEntry separator() {
 }
 
 std::string two_digits(long long n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02lld", n);
-    return text;
+    std::string digits = std::to_string(n);
+    return digits.size() < 2 ? "0" + digits : digits;
 }
 
 std::string time_left(const TooltipTimer& timer, std::int64_t now_ms) {
