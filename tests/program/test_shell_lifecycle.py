@@ -1,4 +1,5 @@
 """Start, second launch and the end of the real program, as a user meets them on the desktop."""
+import subprocess
 import time
 
 from conftest import program, wait_until
@@ -79,3 +80,11 @@ def test_the_main_shortcut_hides_a_shown_window_and_raises_a_minimised_one(deskt
     desktop.run(["xdotool", "windowminimize", "--sync", window])
     desktop.run(["xdotool", "key", "ctrl+alt+c"])
     wait_until(lambda: main_window_shown(desktop), what="the minimised window to be raised")
+
+
+def test_without_a_display_the_program_ends_at_once_with_its_reason(desktop):
+    env = {key: value for key, value in desktop.env.items() if key != "DISPLAY"}
+    done = subprocess.run([program("vellumtide")], env=env, capture_output=True, text=True, timeout=20)
+    assert done.returncode != 0
+    assert "Vellumtide을 시작하지 못했어요: " in done.stderr
+    assert not config_dir(desktop).exists()  # nothing was read or written
