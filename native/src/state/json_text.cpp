@@ -236,88 +236,93 @@ std::string TextSource::parse_string() {
     }
 }
 
-Found TextSource::parse_number() {
-    const std::size_t start = pos_;
-    const bool negative = peek() == '-';
-    if (negative) ++pos_;
+// Scans one number token and returns its parts: "-"? int ("." digits)? ([eE] [+-]? digits)?
+TextSource::NumberToken TextSource::scan_number() {
+    NumberToken token;
+    token.start = pos_;
+    token.negative = peek() == '-';
+    if (token.negative) ++pos_;
     if (at_end()) fail_here("EOF while parsing a value");
     if (!is_digit(peek())) fail_here("invalid number");
-    // Integer part: "0" alone or a run of digits not starting with 0.
-    std::uint64_t magnitude = 0;
-    bool overflow = false;
-    const std::size_t int_start = pos_;
+    token.int_start = pos_;
     if (peek() == '0') {
         ++pos_;
         if (!at_end() && is_digit(peek())) fail_here("invalid number");
     } else {
         while (!at_end() && is_digit(peek())) {
-            const std::uint64_t digit = static_cast<std::uint64_t>(peek() - '0');
-            if (magnitude > (UINT64_MAX - digit) / 10)
-                overflow = true;
+            const auto digit = static_cast<std::uint64_t>(peek() - '0');
+            if (token.magnitude > (UINT64_MAX - digit) / 10)
+                token.too_long = true;
             else
-                magnitude = magnitude * 10 + digit;
+                token.magnitude = token.magnitude * 10 + digit;
             ++pos_;
         }
     }
-    const std::size_t int_end = pos_;
-    bool is_float = false;
+    token.int_end = pos_;
     if (!at_end() && peek() == '.') {
-        is_float = true;
+        token.is_float = true;
         ++pos_;
-        if (at_end()) fail_here("EOF while parsing a value");
-        if (!is_digit(peek())) fail_here("invalid number");
-        while (!at_end() && is_digit(peek())) ++pos_;
+        scan_digits();
     }
-    std::int64_t exponent = 0;
     if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-        is_float = true;
+        token.is_float = true;
         ++pos_;
         bool exp_negative = false;
         if (!at_end() && (peek() == '+' || peek() == '-')) exp_negative = text_[pos_++] == '-';
-        if (at_end()) fail_here("EOF while parsing a value");
-        if (!is_digit(peek())) fail_here("invalid number");
-        while (!at_end() && is_digit(peek())) {
-            if (exponent < 100000) exponent = exponent * 10 + (peek() - '0');
-            ++pos_;
-        }
-        if (exp_negative) exponent = -exponent;
+        const std::size_t digits = pos_;
+        scan_digits();
+        for (std::size_t i = digits; i < pos_ && token.exponent < 100000; ++i)
+            token.exponent = token.exponent * 10 + (text_[i] - '0');
+        if (exp_negative) token.exponent = -token.exponent;
     }
+    return token;
+}
 
+void TextSource::scan_digits() {
+    if (at_end()) fail_here("EOF while parsing a value");
+    if (!is_digit(peek())) fail_here("invalid number");
+    while (!at_end() && is_digit(peek())) ++pos_;
+}
+
+// Integers are numbers without fraction and exponent in the range of i64 and u64; -0 and every
+// other number are floats.
+Found TextSource::parse_number() {
+    const NumberToken token = scan_number();
     Found found;
-    // Integers are numbers without fraction and exponent in the range of i64 and u64; -0 and
-    // every other number are floats.
-    if (!is_float && !overflow) {
-        if (!negative) {
+    if (!token.is_float && !token.too_long) {
+        if (!token.negative) {
             found.kind = Found::Kind::unsigned_integer;
-            found.unsigned_integer = magnitude;
+            found.unsigned_integer = token.magnitude;
             return found;
         }
-        if (magnitude != 0 && magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+        if (token.magnitude != 0 && token.magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
             found.kind = Found::Kind::negative;
-            found.negative = static_cast<std::int64_t>(0 - magnitude);
+            found.negative = static_cast<std::int64_t>(0 - token.magnitude);
             return found;
         }
     }
     found.kind = Found::Kind::floating;
-    const char* first = text_.data() + start;
-    const char* last = text_.data() + pos_;
-    auto [ptr, ec] = std::from_chars(first, last, found.floating);
-    if (ec == std::errc::result_out_of_range) {
-        // Too small rounds to zero; too large cannot be held. The place of the first significant
-        // digit tells which.
-        std::int64_t lead = 0;
-        const std::string_view int_digits = text_.substr(int_start, int_end - int_start);
-        const auto first_nonzero = int_digits.find_first_not_of('0');
-        if (first_nonzero != std::string_view::npos) {
-            lead = static_cast<std::int64_t>(int_digits.size() - first_nonzero);
-        } else if (int_end < text_.size() && text_[int_end] == '.') {
-            std::size_t i = int_end + 1;
-            while (i < pos_ && text_[i] == '0') ++i, --lead;
-        }
-        if (lead + exponent > 0) fail_at(pos_, "number out of range");
-        found.floating = negative ? -0.0 : 0.0;
+    const auto [end, error] =
+        std::from_chars(text_.data() + token.start, text_.data() + pos_, found.floating);
+    if (error == std::errc::result_out_of_range) {
+        if (decimal_exponent(token) > 0) fail_at(pos_, "number out of range");
+        found.floating = token.negative ? -0.0 : 0.0;  // too small: rounds to zero
     }
     return found;
+}
+
+// Where the first significant digit stands: d > 0 for a value of 10^(d-1) or more, d <= 0
+// for a value below 10^d. Only used to tell overflow from underflow.
+std::int64_t TextSource::decimal_exponent(const NumberToken& token) const {
+    std::int64_t lead = 0;
+    const std::string_view int_digits = text_.substr(token.int_start, token.int_end - token.int_start);
+    const auto first_nonzero = int_digits.find_first_not_of('0');
+    if (first_nonzero != std::string_view::npos) {
+        lead = static_cast<std::int64_t>(int_digits.size() - first_nonzero);
+    } else if (token.int_end < pos_ && text_[token.int_end] == '.') {
+        for (std::size_t i = token.int_end + 1; i < pos_ && text_[i] == '0'; ++i) --lead;
+    }
+    return lead + token.exponent;
 }
 
 bool TextSource::next_member() {

@@ -54,7 +54,18 @@ private:
     void expect_literal(std::string_view word);
     std::string parse_string();
     std::uint32_t parse_hex4();
+    struct NumberToken {
+        std::size_t start = 0, int_start = 0, int_end = 0;
+        bool negative = false;
+        bool is_float = false;        // has a fraction or an exponent
+        bool too_long = false;        // the integer part exceeds u64
+        std::uint64_t magnitude = 0;  // the integer part
+        std::int64_t exponent = 0;    // the explicit exponent, clamped far beyond any double
+    };
+    NumberToken scan_number();
+    void scan_digits();
     read_rules::Found parse_number();
+    std::int64_t decimal_exponent(const NumberToken& token) const;
     bool next_member();   // after a value: true when another member follows, false at '}'
     bool next_element();  // after a value: true when another element follows, false at ']'
 
