@@ -129,6 +129,7 @@ int run(int argc, char** argv) {
     });
 
     int code = loop.run();
+    claim.instance.reset();  // the new image claims the name afresh
     if (code == kRestartCode) restart(args);
     // The background threads are never joined: end here rather than unwind under them.
     std::fflush(nullptr);
