@@ -136,29 +136,17 @@ void read_member(Source& source, std::optional<T>& out) {
     out = std::move(value);
 }
 
-template <class Source>
-void read_member(Source& source, std::vector<bool>& out) {
+// A list: the day flags and the alarms.
+template <class Source, class Element>
+void read_member(Source& source, std::vector<Element>& out) {
     if (source.shape() != Shape::array)
         source.fail(read_rules::invalid_type(source.take_scalar(), "a sequence"));
     out.clear();
-    out.reserve(std::min(source.length_hint(), MAX_RESERVE_BYTES));
-    source.for_each_element(SIZE_MAX, [&](std::size_t, Source& element) {
-        bool flag = false;
-        read_member(element, flag);
-        out.push_back(flag);
-    });
-}
-
-template <class Source>
-void read_member(Source& source, std::vector<Alarm>& out) {
-    if (source.shape() != Shape::array)
-        source.fail(read_rules::invalid_type(source.take_scalar(), "a sequence"));
-    out.clear();
-    out.reserve(std::min(source.length_hint(), MAX_RESERVE_BYTES / sizeof(Alarm)));
-    source.for_each_element(SIZE_MAX, [&](std::size_t, Source& element) {
-        Alarm alarm;
-        read_member(element, alarm);
-        out.push_back(std::move(alarm));
+    out.reserve(std::min(source.length_hint(), MAX_RESERVE_BYTES / sizeof(Element)));
+    source.for_each_element(SIZE_MAX, [&](std::size_t, Source& item) {
+        Element element{};
+        read_member(item, element);
+        out.push_back(std::move(element));
     });
 }
 
