@@ -6,7 +6,8 @@ import time
 import pytest
 
 from conftest import wait_until
-from shell_program import Tray, read_settings, start_helper, start_program, wait_exit, write_settings
+from shell_program import (Tray, read_settings, start_helper, start_program, visible_windows, wait_exit,
+                           write_settings)
 
 ENGLISH = [
     ("Open Vellumtide", True, None),
@@ -82,3 +83,24 @@ def test_the_item_registers_again_when_a_watcher_appears(desktop):
     wait_until(lambda: f"ITEM {tray.name} /StatusNotifierItem" in watcher.log_path.read_text(),
                what="the item to register with the new watcher")
     assert process.poll() is None
+
+
+def test_without_a_watcher_the_icon_sits_in_an_xembed_tray(desktop):
+    desktop.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                   "--heighttype", "pixel", "--height", "32"], log_name="trayer.log")
+    time.sleep(0.5)
+    start_program(desktop, ["--autostart"])  # the main window starts hidden
+    icon = wait_until(lambda: visible_windows(desktop), what="the icon in the tray")[0]
+    time.sleep(0.5)
+    desktop.screenshot("shell-tray-xembed")
+
+    desktop.run(["xdotool", "mousemove", "--window", icon, "10", "10", "click", "3"])  # the menu
+    menu = wait_until(lambda: set(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
+                                  .stdout.split()) - {icon}, what="the menu to open")
+    desktop.screenshot("shell-tray-xembed-menu")
+    desktop.run(["xdotool", "key", "Escape"])
+    wait_until(lambda: not (set(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
+                                .stdout.split()) & menu), what="the menu to close")
+
+    desktop.run(["xdotool", "mousemove", "--window", icon, "10", "10", "click", "1"])  # the main window
+    wait_until(lambda: len(visible_windows(desktop)) == 2, what="the main window")
