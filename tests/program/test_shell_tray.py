@@ -58,7 +58,8 @@ def test_choosing_entries_runs_their_actions_and_the_tooltip_follows(desktop):
 
     clock = wait_until(lambda: re.fullmatch(r"Vellumtide · (\d\d):(\d\d)", tray.tooltip()), what="the clock")
     now = time.localtime()
-    assert abs((int(clock[1]) * 60 + int(clock[2])) - (now.tm_hour * 60 + now.tm_min)) <= 1
+    apart = abs((int(clock[1]) * 60 + int(clock[2])) - (now.tm_hour * 60 + now.tm_min))
+    assert min(apart, 24 * 60 - apart) <= 1
 
     tray.click("Mini clock")
     wait_until(lambda: outline(tray.layout())[3:5] == [("Mini clock", True, True),
