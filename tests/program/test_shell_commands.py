@@ -176,3 +176,13 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     assert invoke(session, "identify") == {"ok": None}  # still open: nothing new
     wait_until(lambda: len(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
                            .stdout.split()) < len(overlays), timeout=6, what="the overlay to close")
+
+
+def test_identify_page_shows_its_query_as_text(page):
+    session = page()
+    session.navigate("vellumtide://app/app/ident.html?n=3&name=%3Cb%3EDP%3C%2Fb%3E-1")
+    shown = session.execute("""return {n: document.getElementById('n').textContent,
+                                       name: document.getElementById('name').textContent,
+                                       bold: document.querySelectorAll('b').length,
+                                       background: getComputedStyle(document.body).backgroundColor}""")
+    assert shown == {"n": "3", "name": "<b>DP</b>-1", "bold": 0, "background": "rgba(0, 0, 0, 0)"}
