@@ -89,8 +89,13 @@ pids = tree()
 start, t0 = cpu(pids), time.monotonic()
 time.sleep(span)
 end, t1 = cpu(tree()), time.monotonic()
+span = t1 - t0
 used = sum(end[p] - start.get(p, 0) for p in end) / tick
-print(f"{100 * used / (t1 - t0):.2f} {pss(tree()):.1f}")
+for p in sorted(end):  # the breakdown by process goes to stderr
+    name = open(f"/proc/{p}/comm").read().strip() if os.path.exists(f"/proc/{p}/comm") else "?"
+    print(f"  {name:<16} {100 * (end[p] - start.get(p, 0)) / tick / span:6.2f}% {pss([p]):7.1f} MiB",
+          file=sys.stderr)
+print(f"{100 * used / span:.2f} {pss(tree()):.1f}")
 PY
 }
 
@@ -100,7 +105,7 @@ run() {  # name command...: starts it, settles, measures, stops it
   local pid=$!
   pids+=("$pid")
   sleep "$settle"
-  read -r cpu mem < <(measure "$pid" "$seconds")
+  read -r cpu mem < <(measure "$pid" "$seconds" 2>"$desk/$name.breakdown")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   printf '%s %s %s\n' "$name" "$cpu" "$mem" >>"$desk/results"
@@ -123,3 +128,7 @@ awk '
       printf "%-15s %9.2f %10.1f %14s %14s\n", name[i], cpu[i], mem[i], rc, rm
     }
   }' "$desk/results"
+for f in "$desk"/vellumtide*.breakdown; do
+  echo "$(basename "$f" .breakdown) by process:"
+  cat "$f"
+done
