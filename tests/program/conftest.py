@@ -193,10 +193,10 @@ class WebDriver:
             value = json.loads(e.read() or b"{}").get("value", {})
             raise WebDriverError(e.code, value.get("error"), value.get("message")) from None
 
-    def session(self, binary, args=(), page_load_ms=3000):
+    def session(self, binary, args=(), page_load_ms=3000, automation=True, start_timeout=60):
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": binary, "args": ["--automation", *args]}}}}
-        value = self.request("POST", "/session", caps, timeout=60)
+            "binary": binary, "args": (["--automation"] if automation else []) + list(args)}}}}
+        value = self.request("POST", "/session", caps, timeout=start_timeout)
         session = Session(self, value["sessionId"])
         # A navigation the program refuses would otherwise hang until the 300 s default.
         session.call("POST", "/timeouts", {"pageLoad": page_load_ms, "script": 10000})
@@ -213,10 +213,10 @@ def webdriver(desktop):
     """A factory: webdriver(binary, args) starts the program under WebDriver and returns a Session."""
     driver = None
 
-    def start(binary, args=()):
+    def start(binary, args=(), **options):
         nonlocal driver
         driver = driver or WebDriver(desktop)
-        return driver.session(binary, args)
+        return driver.session(binary, args, **options)
 
     yield start
     if driver:

@@ -16,6 +16,13 @@ def host(webdriver):
     return session
 
 
+def test_webdriver_cannot_drive_the_program_without_the_automation_flag(webdriver):
+    # The program runs but never lets the driver in: the session is refused or never starts.
+    with pytest.raises((WebDriverError, OSError)):
+        webdriver(program("vt-platform-host"), ["--instance=vt-no-automation"], automation=False,
+                  start_timeout=10)
+
+
 def test_page_gets_results_and_error_texts(host):
     assert host.execute("return typeof VTN") == "object"
     result = host.execute("return await VTN.invoke('echo', {n: 1, s: 'ünï ✓', list: [true, null]})")

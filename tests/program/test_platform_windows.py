@@ -106,6 +106,24 @@ def test_click_through_window_lets_clicks_reach_the_window_below(desktop, host):
     assert host.execute("return window.clicks") == 1  # the mini window took this one
 
 
+def test_transparent_window_is_see_through_where_the_page_draws_nothing(desktop, host):
+    open_window(host, label="mini", page="/host/clear.html", transparent=True, decorations=False,
+                always_on_top=True, focus=False, x=300, y=300, w=300, h=200)
+    xid = mapped_info(desktop, host, "mini")["xid"]
+    assert "Depth: 32" in desktop.run(["xwininfo", "-id", str(xid)]).stdout
+    shot = desktop.folder / "mini.xwd"
+
+    def colour(x, y):
+        desktop.run(["sh", "-c", f"xwd -silent -id {xid} > {shot}"])
+        out = desktop.run(["/usr/bin/convert", f"xwd:{shot}", "-format", f"%[pixel:p{{{x},{y}}}]", "info:-"])
+        return out.stdout.strip()
+
+    # The window's own pixels are premultiplied ARGB: the 60 % green square is green 153 over nothing
+    # (over an opaque white page it would be 102,255,102) and the clear page around it is all zero.
+    wait_until(lambda: colour(50, 50) == "srgb(0,153,0)", what="the square drawn")
+    assert colour(200, 150) == "srgb(0,0,0)"
+
+
 def test_window_events_and_a_refused_close(desktop, host):
     host.execute("window.seen = []; VTN.listen('desk', e => e.payload.t === 'window' && seen.push(e.payload));"
                  "return 1")

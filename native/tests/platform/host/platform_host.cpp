@@ -48,10 +48,16 @@ if (window.VTN) {
 function show() { document.getElementById('got').textContent = JSON.stringify(received); }
 </script></body></html>)html";
 
+// Nothing but a half-transparent green square on a clear page, for transparent windows.
+constexpr const char* kClearPage = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><style>html,body{margin:0;background:transparent}
+div{width:100px;height:100px;background:rgba(0,255,0,.6)}</style></head><body><div></div></body></html>)html";
+
 vt::platform::SchemeResponse serve(const vt::platform::SchemeRequest& request) {
     const std::string path = request.path.substr(0, request.path.find_first_of("?#"));
     if (path == "/host/clock.html") return {200, "text/html", {}, kClockPage};
     if (path == "/host/bridge.html") return {200, "text/html", {}, kBridgePage};
+    if (path == "/host/clear.html") return {200, "text/html", {}, kClearPage};
     vt::bundle::ServeResponse r = vt::bundle::serve(request.path, request.origin);
     return {r.status, r.content_type, r.headers, r.body};
 }
