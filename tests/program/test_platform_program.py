@@ -8,18 +8,18 @@ from conftest import WebDriverError, program, wait_until
 PAGE = "vellumtide://app/host/bridge.html"
 
 
-def instance_is_running(name):
+def instance_is_running(desktop, name):
     """Whether a program holds the single-instance name (an abstract socket, listed in /proc/net/unix)."""
     with open("/proc/net/unix") as table:
-        return f"@{name}-{os.getuid()}" in table.read()
+        return f"@{name}-{os.getuid()}-{desktop.display}" in table.read()
 
 
-def quit_program(session, name="vt-platform-host"):
+def quit_program(desktop, session, name="vt-platform-host"):
     try:
         session.execute("VTN.invoke('quit'); return true")
     except (WebDriverError, OSError):
         pass  # the program may end before it answers
-    wait_until(lambda: not instance_is_running(name), what="the program to end")
+    wait_until(lambda: not instance_is_running(desktop, name), what="the program to end")
     session.close()
 
 
@@ -41,7 +41,7 @@ def test_local_storage_and_indexeddb_survive_a_restart(desktop, webdriver):
         });
         db.close();
         return true""")
-    quit_program(first)
+    quit_program(desktop, first)
 
     second = webdriver(program("vt-platform-host"))
     second.navigate(PAGE)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -50,8 +51,7 @@ struct SocketAddress {
 SocketAddress address_for(const std::string& name) {
     SocketAddress a;
     a.addr.sun_family = AF_UNIX;
-    std::string abstract = name + "-" + std::to_string(::getuid());
-    abstract = abstract.substr(0, sizeof(a.addr.sun_path) - 1);
+    const std::string abstract = instance_socket_name(name).substr(0, sizeof(a.addr.sun_path) - 1);
     std::memcpy(a.addr.sun_path + 1, abstract.data(), abstract.size());
     a.len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstract.size());
     return a;
@@ -181,6 +181,11 @@ bool hand_over(const SocketAddress& address, const std::vector<std::string>& arg
 }
 
 }  // namespace
+
+std::string instance_socket_name(const std::string& name) {
+    const char* display = std::getenv("DISPLAY");
+    return name + "-" + std::to_string(::getuid()) + "-" + (display && *display ? display : "none");
+}
 
 InstanceClaim claim_single_instance(const std::string& name, const std::vector<std::string>& args) {
     const SocketAddress address = address_for(name);

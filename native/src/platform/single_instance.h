@@ -1,7 +1,8 @@
 #pragma once
-// One running program per user. The first launch claims a per-user name (an abstract Unix socket, so it
-// needs no session bus and frees itself when the process dies); a later launch hands its arguments to the
-// running one and ends. Hand-overs are accepted only from processes of the same user.
+// One running program per user and display. The first launch claims a name (an abstract Unix socket, so
+// it needs no session bus and frees itself when the process dies); a later launch hands its arguments to
+// the running one and ends. Hand-overs are accepted only from processes of the same user. A user with
+// two sessions (two displays) runs one program in each, as a login session does elsewhere.
 
 #include <functional>
 #include <memory>
@@ -27,7 +28,10 @@ struct InstanceClaim {
     std::unique_ptr<SingleInstance> instance;
 };
 
-// `name` identifies the program ("com.vellumtide.desktop"); the user id is added to it.
+// `name` identifies the program ("com.vellumtide.desktop").
 InstanceClaim claim_single_instance(const std::string& name, const std::vector<std::string>& args);
+
+// The abstract socket name claimed for `name`: "<name>-<uid>-<$DISPLAY>" (without the leading NUL).
+std::string instance_socket_name(const std::string& name);
 
 }  // namespace vt::platform

@@ -45,6 +45,20 @@ TEST(SingleInstance, second_launch_hands_its_arguments_to_the_first) {
     EXPECT_EQ(received[0], (std::vector<std::string>{"vellumtide", "--autostart", "ünï"}));
 }
 
+TEST(SingleInstance, each_display_has_its_own_program) {
+    fake::FakeDesktop desktop;
+    const std::string name = unique_name();
+    const char* saved = std::getenv("DISPLAY");
+    const std::string before = saved ? saved : "";
+    ::setenv("DISPLAY", ":71", 1);
+    InstanceClaim first = claim_single_instance(name, {});
+    ::setenv("DISPLAY", ":72", 1);
+    InstanceClaim other_display = claim_single_instance(name, {});
+    saved ? ::setenv("DISPLAY", before.c_str(), 1) : ::unsetenv("DISPLAY");
+    EXPECT_TRUE(first.primary && first.instance);
+    EXPECT_TRUE(other_display.primary && other_display.instance);
+}
+
 TEST(SingleInstance, name_is_free_again_once_the_first_is_gone) {
     fake::FakeDesktop desktop;
     const std::string name = unique_name();
@@ -64,7 +78,7 @@ TEST(SingleInstance, garbage_from_a_peer_is_ignored_and_the_listener_keeps_servi
     // A raw client that sends something that is not a list of texts.
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    const std::string abstract = name + "-" + std::to_string(::getuid());
+    const std::string abstract = instance_socket_name(name);
     std::memcpy(addr.sun_path + 1, abstract.data(), abstract.size());
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr),
