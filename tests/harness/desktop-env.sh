@@ -34,6 +34,11 @@ start() {
   export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.address")
   openbox >"$dir/openbox.log" 2>&1 &
   echo $! >"$dir/openbox.pid"
+  # Windows mapped before the window manager runs are placed and stacked differently: wait for it.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
   xset s off -dpms 2>/dev/null || true
 
   for v in DISPLAY HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS; do
@@ -41,11 +46,26 @@ start() {
   done | tee "$dir/env.sh"
 }
 
+# Whether a process is still running (an exited one waiting to be reaped counts as gone).
+running() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Ends one recorded process: TERM, up to 2 s to go, then KILL.
+end_pid() {
+  local pid=$1
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 40); do running "$pid" || return 0; sleep 0.05; done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
 stop() {
   local f
   for f in openbox bus xvfb; do
     [ -f "$dir/$f.pid" ] || continue
-    kill "$(head -n1 "$dir/$f.pid")" 2>/dev/null || true
+    end_pid "$(head -n1 "$dir/$f.pid")"
     rm -f "$dir/$f.pid"
   done
 }
