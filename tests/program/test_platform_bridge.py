@@ -146,3 +146,21 @@ def test_page_screenshot_shows_the_bridge_page(desktop, host):
     colours = desktop.run(["/usr/bin/convert", str(path), "-format", "%c", "histogram:info:-"]).stdout
     # The page's header blue and paper background are on screen.
     assert "#2B6CB0" in colours.upper() and "#F4F1E8" in colours.upper()
+
+
+def test_same_origin_fetch_sees_status_type_and_body(host):
+    got = host.execute("""
+        const page = await fetch('/host/clock.html?x=1');
+        const missing = await fetch('/no-such-file.js');
+        const worker = await new Promise(ok => {
+            const w = new Worker(URL.createObjectURL(new Blob(['postMessage(1)'])));
+            w.onmessage = e => ok(e.data);
+            w.onerror = () => ok('failed');
+        });
+        return {status: page.status, type: page.headers.get('content-type'),
+                clock: (await page.text()).includes('setInterval(tick,1000)'),
+                missing: [missing.status, await missing.text()], worker,
+                secure: window.isSecureContext, origin: location.origin};""")
+    assert got == {"status": 200, "type": "text/html", "clock": True,
+                   "missing": [500, "asset not found: no-such-file.js"], "worker": 1,
+                   "secure": True, "origin": "vellumtide://app"}
