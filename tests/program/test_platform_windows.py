@@ -194,3 +194,16 @@ def test_page_window_operations_and_drag_region(desktop, host):
 
     host.execute("await VTN.win.minimize(); return 1")
     wait_until(lambda: window(host, label, "info")["minimized"], what="the window to minimize")
+
+
+def test_frameless_window_resizes_from_its_edge(desktop, host):
+    open_window(host, label="panel", decorations=False, x=100, y=100, w=400, h=300)
+    before = mapped_info(desktop, host, "panel")
+    x, y = before["x"] + before["w"] - 2, before["y"] + before["h"] // 2
+    desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
+    for step in range(1, 11):
+        desktop.run(["xdotool", "mousemove", str(x + 20 * step), str(y)])
+    desktop.run(["xdotool", "mouseup", "1"])
+    after = wait_until(lambda: (lambda i: i if i["w"] > before["w"] + 100 else None)(window(host, "panel", "info")),
+                       what="the window to grow")
+    assert after["h"] == before["h"] and (after["x"], after["y"]) == (before["x"], before["y"])

@@ -34,6 +34,7 @@ struct NativeWindow {
     bool want_fullscreen = false;
     bool ignore_cursor_events = false;
     bool minimized = false;
+    bool resize_cursor_shown = false;
     PhysicalPosition last_position;
     PhysicalSize last_size;
     PointerPress last_press;

@@ -1,5 +1,7 @@
 #include "window_signals.h"
 
+#include <optional>
+
 #include "platform/scheme.h"
 
 namespace vt::platform::gtk {
@@ -77,9 +79,73 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, gpointer data) 
     return FALSE;
 }
 
-gboolean on_button_press(GtkWidget*, GdkEventButton* press, gpointer data) {
+// A frameless window that may be resized has no border to grab: a thin band along its edges acts as one.
+constexpr int kResizeBand = 5;
+
+std::optional<GdkWindowEdge> resize_edge_at(NativeWindow& w, GtkWidget* view, double x, double y) {
+    if (w.options.decorations || !w.options.resizable || w.options.desktop) return std::nullopt;
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!native ||
+        gdk_window_get_state(native) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) {
+        return std::nullopt;
+    }
+    const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+    const bool left = x < kResizeBand, right = x >= width - kResizeBand;
+    const bool top = y < kResizeBand, bottom = y >= height - kResizeBand;
+    if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
+    if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
+    if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
+    if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
+    if (top) return GDK_WINDOW_EDGE_NORTH;
+    if (bottom) return GDK_WINDOW_EDGE_SOUTH;
+    if (left) return GDK_WINDOW_EDGE_WEST;
+    if (right) return GDK_WINDOW_EDGE_EAST;
+    return std::nullopt;
+}
+
+const char* cursor_name(GdkWindowEdge edge) {
+    switch (edge) {
+        case GDK_WINDOW_EDGE_NORTH_WEST:
+            return "nw-resize";
+        case GDK_WINDOW_EDGE_NORTH_EAST:
+            return "ne-resize";
+        case GDK_WINDOW_EDGE_SOUTH_WEST:
+            return "sw-resize";
+        case GDK_WINDOW_EDGE_SOUTH_EAST:
+            return "se-resize";
+        case GDK_WINDOW_EDGE_NORTH:
+            return "n-resize";
+        case GDK_WINDOW_EDGE_SOUTH:
+            return "s-resize";
+        case GDK_WINDOW_EDGE_WEST:
+            return "w-resize";
+        case GDK_WINDOW_EDGE_EAST:
+            return "e-resize";
+    }
+    return "default";
+}
+
+gboolean on_motion(GtkWidget* view, GdkEventMotion* motion, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    const auto edge = resize_edge_at(w, view, motion->x, motion->y);
+    if (!edge && !w.resize_cursor_shown) return FALSE;
+    GdkCursor* cursor =
+        edge ? gdk_cursor_new_from_name(gtk_widget_get_display(view), cursor_name(*edge)) : nullptr;
+    gdk_window_set_cursor(motion->window, cursor);  // none: the page's own cursor comes back as it moves
+    if (cursor) g_object_unref(cursor);
+    w.resize_cursor_shown = edge.has_value();
+    return edge.has_value();  // on the band the page does not see the pointer
+}
+
+gboolean on_button_press(GtkWidget* view, GdkEventButton* press, gpointer data) {
     NativeWindow& w = *static_cast<Binding*>(data)->window;
     if (press->type == GDK_BUTTON_PRESS && press->button == GDK_BUTTON_PRIMARY) {
+        if (auto edge = resize_edge_at(w, view, press->x, press->y)) {
+            gtk_window_begin_resize_drag(w.window, *edge, static_cast<gint>(press->button),
+                                         static_cast<gint>(press->x_root), static_cast<gint>(press->y_root),
+                                         press->time);
+            return TRUE;
+        }
         w.last_press = {press->button, static_cast<gint>(press->x_root), static_cast<gint>(press->y_root),
                         press->time};
     }
@@ -144,6 +210,7 @@ void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
     connect(w.window, "unmap-event", on_unmap, w, owner);
     connect(w.window, "window-state-event", on_window_state, w, owner);
     connect(w.view, "button-press-event", on_button_press, w, owner);
+    connect(w.view, "motion-notify-event", on_motion, w, owner);
     connect(w.view, "decide-policy", on_decide_policy, w, owner);
     connect(w.view, "web-process-terminated", on_web_process_terminated, w, owner);
 }
