@@ -164,3 +164,19 @@ def test_same_origin_fetch_sees_status_type_and_body(host):
     assert got == {"status": 200, "type": "text/html", "clock": True,
                    "missing": [500, "asset not found: no-such-file.js"], "worker": 1,
                    "secure": True, "origin": "vellumtide://app"}
+
+
+def test_hidden_window_keeps_its_timers_and_pages_may_play_sound(host):
+    label = host.execute("return (await VTN.invoke('echo')).label")
+    audio = host.execute("const c = new AudioContext(); await c.resume(); return c.state")
+    assert audio == "running"  # no user gesture needed
+
+    host.execute("return await VTN.invoke('window', {label: arguments[0], op: 'hide'})", label)
+    ticks = host.execute("""
+        let n = 0;
+        const id = setInterval(() => n++, 100);
+        await new Promise(ok => setTimeout(ok, 3000));
+        clearInterval(id);
+        return {n, state: document.visibilityState};""")
+    # Throttled, a hidden page gets about one tick a second; ours keeps its ten.
+    assert ticks["state"] == "hidden" and ticks["n"] >= 15, ticks
