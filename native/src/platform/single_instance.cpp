@@ -20,7 +20,8 @@ namespace {
 
 // Arguments are small; anything larger is not a launch of ours.
 constexpr size_t kMaxMessage = 256 * 1024;
-constexpr int kPeerTimeoutMs = 2000;
+constexpr int kPeerTimeoutMs = 2000;     // between the bytes of one message
+constexpr int kAnswerTimeoutMs = 15000;  // for the running program to confirm a hand-over
 
 class Fd {
 public:
@@ -64,10 +65,10 @@ bool peer_is_same_user(int fd) {
     return cred.uid == ::getuid();
 }
 
-bool wait_for(int fd, short events) {
+bool wait_for(int fd, short events, int timeout_ms = kPeerTimeoutMs) {
     pollfd p{fd, events, 0};
     int r;
-    do r = ::poll(&p, 1, kPeerTimeoutMs);
+    do r = ::poll(&p, 1, timeout_ms);
     while (r < 0 && errno == EINTR);
     return r > 0;
 }
@@ -84,11 +85,11 @@ bool send_all(int fd, std::string_view data) {
 }
 
 // Reads until the peer shuts down its side; nothing when it sends too much or stalls.
-std::optional<std::string> read_all(int fd) {
+std::optional<std::string> read_all(int fd, int timeout_ms = kPeerTimeoutMs) {
     std::string data;
     char chunk[4096];
     for (;;) {
-        if (!wait_for(fd, POLLIN)) return std::nullopt;
+        if (!wait_for(fd, POLLIN, timeout_ms)) return std::nullopt;
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
@@ -163,21 +164,26 @@ private:
     std::thread thread_;
 };
 
-// True when the running instance took the arguments.
-bool hand_over(const SocketAddress& address, const std::vector<std::string>& args, bool& refused) {
-    refused = false;
+enum class HandOver {
+    delivered,    // the running program took the arguments
+    unanswered,   // a program of ours holds the name but did not confirm in time
+    holder_gone,  // nobody listens any more: claim the name again
+    foreign,      // another user holds the name: send nothing
+};
+
+HandOver hand_over(const SocketAddress& address, const std::vector<std::string>& args) {
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return false;
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address.addr), address.len) != 0) return false;
-    // Whoever holds the name must be us too, or our arguments would go to another user's process.
-    if (!peer_is_same_user(fd.get())) {
-        refused = true;
-        return false;
+    if (!fd) return HandOver::holder_gone;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address.addr), address.len) != 0) {
+        return HandOver::holder_gone;
     }
-    if (!send_all(fd.get(), nlohmann::json(args).dump())) return false;
+    // Whoever holds the name must be us too, or our arguments would go to another user's process.
+    if (!peer_is_same_user(fd.get())) return HandOver::foreign;
+    if (!send_all(fd.get(), nlohmann::json(args).dump())) return HandOver::unanswered;
     ::shutdown(fd.get(), SHUT_WR);
-    auto answer = read_all(fd.get());
-    return answer && *answer == "ok";
+    // The running program answers once its loop takes hand-overs, which can be a while after it starts.
+    auto answer = read_all(fd.get(), kAnswerTimeoutMs);
+    return answer && *answer == "ok" ? HandOver::delivered : HandOver::unanswered;
 }
 
 }  // namespace
@@ -198,9 +204,16 @@ InstanceClaim claim_single_instance(const std::string& name, const std::vector<s
             return {true, std::make_unique<SocketInstance>(std::move(listener))};
         }
         if (errno != EADDRINUSE) return {true, nullptr};
-        bool refused = false;
-        if (hand_over(address, args, refused)) return {false, nullptr};
-        if (refused) return {true, nullptr};
+        switch (hand_over(address, args)) {
+            // A running program that does not answer is still running: never start a second one.
+            case HandOver::delivered:
+            case HandOver::unanswered:
+                return {false, nullptr};
+            case HandOver::foreign:
+                return {true, nullptr};
+            case HandOver::holder_gone:
+                break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return {true, nullptr};

@@ -45,6 +45,24 @@ TEST(SingleInstance, second_launch_hands_its_arguments_to_the_first) {
     EXPECT_EQ(received[0], (std::vector<std::string>{"vellumtide", "--autostart", "ünï"}));
 }
 
+TEST(SingleInstance, a_launch_during_the_first_ones_slow_start_still_hands_over) {
+    fake::FakeDesktop desktop;
+    const std::string name = unique_name();
+    InstanceClaim first = claim_single_instance(name, {});
+    std::vector<std::vector<std::string>> received;
+
+    std::optional<InstanceClaim> second;
+    std::thread launcher([&] { second = claim_single_instance(name, {"early"}); });
+    // The first program is still starting and takes no hand-overs yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    first.instance->listen([&](std::vector<std::string> args) { received.push_back(std::move(args)); });
+    pump_until(desktop.fake_loop(), [&] { return !received.empty(); });
+    launcher.join();
+
+    EXPECT_FALSE(second->primary);  // never a second running program
+    EXPECT_EQ(received, (std::vector<std::vector<std::string>>{{"early"}}));
+}
+
 TEST(SingleInstance, each_display_has_its_own_program) {
     fake::FakeDesktop desktop;
     const std::string name = unique_name();
