@@ -74,6 +74,7 @@ class Desktop:
         log = open(self.folder / log_name, "wb")
         process = subprocess.Popen(args, env=env or self.env, stdout=log, stderr=subprocess.STDOUT,
                                    start_new_session=True, **kwargs)
+        log.close()  # the child keeps its own copy
         process.log_path = self.folder / log_name
         self.processes.append(process)
         return process
