@@ -62,14 +62,18 @@ program_layer() {
   [ ${#files[@]} -eq 0 ] && return
   local log=$out/program.log
   /usr/bin/python3 -m pytest -q -p no:cacheprovider "${files[@]}" >"$log" 2>&1
-  local last pass fail
-  last=$(tail -n1 "$log")
+  local rc=$? last pass fail
+  last=$(grep -E '^=*\s*[0-9]+ (passed|failed|errors?)' "$log" | tail -n1)
   pass=$(echo "$last" | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+')
   fail=$(echo "$last" | grep -oE '[0-9]+ (failed|errors?)' | awk '{ s += $1 } END { print s + 0 }')
   grep -E '^(FAILED|ERROR)' "$log" | head -n 20
   echo "$last"
   count program "${pass:-0}" "${fail:-0}"
-  [ -z "$pass" ] && [ -z "$fail" ] && count program-run 0 1
+  # A run that crashed or reported nothing counts as one failure of its own.
+  if [ $rc -ne 0 ] && [ "${fail:-0}" -eq 0 ]; then
+    echo "pytest ended with status $rc"
+    count program-exit 0 1
+  fi
 }
 
 echo "== C++ unit tests";            ctest_layer unit build

@@ -61,7 +61,7 @@ class Page:
         manager.add_script(WebKit2.UserScript(
             _ERROR_PROBE, WebKit2.UserContentInjectedFrames.TOP_FRAME,
             WebKit2.UserScriptInjectionTime.START, None, None))
-        self.view = WebKit2.WebView.new_with_user_content_manager(manager)
+        self.view = WebKit2.WebView(web_context=eng.context(), user_content_manager=manager)
         settings = self.view.get_settings()
         settings.set_allow_file_access_from_file_urls(True)
         settings.set_allow_universal_access_from_file_urls(True)
@@ -75,6 +75,7 @@ class Page:
             self.view.set_background_color(rgba)
         self.window.add(self.view)
         self.window.show_all()
+        eng.pages.add(self)
         self._loaded = False
         self._load_error = None
         self.view.connect("load-changed", self._on_load_changed)
@@ -154,6 +155,7 @@ class Page:
         return path
 
     def close(self):
+        self._eng.pages.discard(self)
         self.window.destroy()
         self._eng.pump(0.05)
 
@@ -167,6 +169,8 @@ class Engine:
             if line.startswith("export "):
                 name, _, value = line[len("export "):].partition("=")
                 os.environ[name] = value.strip("'\"")
+        self.pages = set()
+        self._context = None
         atexit.register(self.stop)
         import gi
         gi.require_version("Gtk", "3.0")
@@ -175,7 +179,21 @@ class Engine:
         if not Gtk.init_check(None)[0]:
             raise EngineError("GTK could not open the display " + os.environ.get("DISPLAY", ""))
 
+    def context(self):
+        """The engine's own web context. It is released in stop(), while Python still runs: the
+        scheme handler below is a Python callable, and WebKit would otherwise free it at C exit."""
+        from gi.repository import WebKit2
+        if self._context is None:
+            self._context = WebKit2.WebContext()
+        return self._context
+
     def stop(self):
+        for page in list(self.pages):
+            page.close()
+        self._context = None
+        import gc
+        gc.collect()
+        self.pump(0.2)
         subprocess.run([os.path.join(HARNESS, "desktop-env.sh"), "stop", self._desk], check=False)
 
     def pump(self, seconds):
@@ -205,7 +223,7 @@ class Engine:
         from gi.repository import WebKit2
         if not hasattr(self, "_app_pages"):
             self._app_pages = {}
-            context = WebKit2.WebContext.get_default()
+            context = self.context()
             context.register_uri_scheme("vellumtide", self._serve_app)
             security = context.get_security_manager()
             security.register_uri_scheme_as_secure("vellumtide")
