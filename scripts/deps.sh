@@ -14,7 +14,7 @@ build_packages=(
 )
 run_packages=(
   xvfb openbox dbus-x11 x11-utils x11-xserver-utils imagemagick
-  fonts-dejavu-core fonts-nanum
+  fonts-dejavu-core fonts-nanum procps
 )
 test_packages=(
   "${run_packages[@]}"

@@ -19,7 +19,14 @@ rm -rf "$desk"
 eval "$(tests/harness/desktop-env.sh start "$desk" 1920x1080)" >/dev/null
 "$program" "$@" &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; tests/harness/desktop-env.sh stop "$desk"' EXIT
+cleanup() {
+  set +e
+  kill $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  tests/harness/desktop-env.sh stop "$desk"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 sleep 6
 shot=$root/tests/out/screenshot.png
 import -window root "$shot"

@@ -61,11 +61,19 @@ end_pid() {
   kill -9 "$pid" 2>/dev/null || true
 }
 
+# Ends a recorded process and what it started: the bus activates services (such as the
+# accessibility bus launcher) that would otherwise outlive it.
+end_tree() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do end_tree "$child"; done
+  end_pid "$1"
+}
+
 stop() {
   local f
   for f in openbox bus xvfb; do
     [ -f "$dir/$f.pid" ] || continue
-    end_pid "$(head -n1 "$dir/$f.pid")"
+    end_tree "$(head -n1 "$dir/$f.pid")"
     rm -f "$dir/$f.pid"
   done
 }
