@@ -19,8 +19,9 @@
       return;
     }
     handler.postMessage(call).then(
-      function (r) {
-        if (typeof r === 'string') r = JSON.parse(r);
+      function (text) {
+        // The core answers with JSON text so that objects keep their member order.
+        var r = JSON.parse(text);
         answer(call.id, !!r.ok, r.ok ? r.value : String(r.error));
       },
       function (err) {
