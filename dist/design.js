@@ -2067,9 +2067,19 @@
       '<circle r="4" style="fill:var(--ac)"/></svg>';
   }
 
+  // A view zone the formatter rejects counts as the system zone, as the view's own clock does (a throw here would
+  // stop the frame loop of every view in the page).
+  function baseWallClock(instant, tz) {
+    try {
+      return wallClockUTC(instant, tz || systemZone);
+    } catch (e) {
+      return wallClockUTC(instant, systemZone);
+    }
+  }
+
   function cityHTML(el, c, opts) {
     const city = wallClockUTC(c.d, el.tz);
-    const base = wallClockUTC(c.d, opts.tz || systemZone);
+    const base = baseWallClock(c.d, opts.tz);
     const offset = Math.round(2 * (city.time - base.time) / 3600000) / 2;
     const time = opts.h24 === false
       ? (city.h % 12 || 12) + ':' + twoDigits(city.m) + '<small>' + (city.h < 12 ? 'AM' : 'PM') + '</small>'

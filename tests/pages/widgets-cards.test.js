@@ -101,6 +101,12 @@ test('city clocks: offset to the nearest half hour, 12- or 24-hour time, name or
   assert.match(analog, /<svg class="wg-an"[^>]*>.*rotate\(272.5\).*rotate\(30\)/);
 });
 
+test('a city clock in a view whose zone the formatter rejects counts from the system zone', () => {
+  const c = clockAt('2025-01-15T21:05:00Z');
+  const tokyo = widget({ kind: 'city', tz: 'Asia/Tokyo' });
+  assert.strictEqual(hooks.widgetHTML(tokyo, c, { tz: 'Not/A_Zone' }), hooks.widgetHTML(tokyo, c, { tz: '' }));
+});
+
 test('countdown marks and the remaining time', () => {
   const rows = [
     { el: { date: '2025-03-07' }, at: '2025-03-07T10:00:00Z', has: '<div class="wg-dd">D-DAY</div>' },
