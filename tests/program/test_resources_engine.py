@@ -54,12 +54,36 @@ def test_texts_and_icons_load_and_work_in_the_engine():
         page.close()
 
 
-def test_a_ready_built_bundle_loads_alone_and_reads_english_for_other_languages():
+def test_every_ready_built_bundle_loads_alone_and_reads_english_for_other_languages():
+    codes = ["en", "ko", "ja", "zh", "zh-TW", "es", "fr", "de", "pt", "it", "ru", "vi", "id"]
     page = engine().open_app_html("""<!doctype html><html><head><meta charset="utf-8"></head><body>
-      <script src="/l/ko.js"></script><script src="/icons.js"></script></body></html>""")
+      <script src="/icons.js"></script></body></html>""")
     try:
+        # Each bundle replaces the table; what it holds is read right after its own load.
+        found = page.eval_async("""
+          var out = {};
+          for (var code of %s) {
+            await new Promise(function (done, fail) {
+              var s = document.createElement('script');
+              s.src = '/l/' + code.toLowerCase() + '.js';
+              s.onload = done;
+              s.onerror = function () { fail(new Error('no bundle for ' + code)); };
+              document.head.appendChild(s);
+            });
+            var other = code === 'ja' ? 'ko' : 'ja';
+            out[code] = [Object.keys(I18N).length, I18N[code].n, I18N[code].ui.word, I18N[other].ui.flip,
+                         I18N[other].n, I18N[other].__s === undefined];
+          }
+          return out;
+        """ % codes)
         assert page.errors() == []
-        assert page.eval("[I18N.ko.ui.flip, I18N.ja.ui.flip, I18N.ja.n]") == ["플립", "Flip", "日本語"]
+        assert found["ko"] == [13, "한국어", "단어 시계", "Flip", "日本語", True]
+        assert found["ja"][3:] == ["Flip", "한국어", True]
+        for code in codes:
+            assert found[code][0] == 13, code
+            assert found[code][3] == "Flip", code + ": other languages read English"
+        assert found["en"][1:3] == ["English", "Words"]
+        assert found["de"][1] == "Deutsch" and found["de"][2] != "Words"
     finally:
         page.close()
 
@@ -88,6 +112,7 @@ def test_pictures_decode_at_their_sizes_with_transparent_corners():
           out.icon512 = await probe('/icon-512.png');
           out.wordmark = (await probe('/wordmark.svg')).slice(2);
           out.wordmarkLight = (await probe('/wordmark-light.svg')).slice(2);
+          out.favicon = (await probe('/favicon.svg')).slice(2);
           return out;
         """ % list(STICKERS))
         for name, (w, h) in STICKERS.items():
@@ -98,6 +123,7 @@ def test_pictures_decode_at_their_sizes_with_transparent_corners():
         assert found["icon192"] == [192, 192, 0, 255]
         assert found["icon512"] == [512, 512, 0, 255]
         assert found["wordmark"][0] == 0 and found["wordmarkLight"][0] == 0
+        assert found["favicon"] == [0, 255], "rounded corners, a filled middle"
         assert page.errors() == []
     finally:
         page.close()
