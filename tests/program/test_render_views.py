@@ -91,7 +91,8 @@ def test_mount_builds_layers_elements_and_runs_the_text_pass():
     assert facts["date"][:2] == "20" and facts["date"][4] == "-"
     assert facts["ampm"] in ("AM", "PM") and facts["text"] == "left\nedge"
     assert facts["canvas"] and facts["grain"] == "overlay"
-    assert facts["dial"] == 60 + 3 and facts["numerals"] == 12  # ticks, then the three hands and facts["hand"].startswith("rotate(")
+    assert facts["dial"] == 60 + 3 and facts["numerals"] == 12  # the ticks, then the three hands
+    assert facts["hand"].startswith("rotate(")
     assert facts["bar"].endswith("%") and 0 <= float(facts["bar"][:-1]) <= 100
     assert facts["widget"] == "wgt v-big" and facts["widgetBorder"] == "none"
     assert "D-" in facts["widgetText"] and "2099-01-01" in facts["widgetText"]
@@ -213,6 +214,63 @@ def test_destroy_and_an_emptied_host_end_the_loop():
     assert page.eval("frameRequests") > stopped, "the next mount starts the loop again"
     page.eval_async("a.update({ bg: { kind: 'radial' } }); return null;")
     assert page.eval("document.querySelectorAll('.dz').length") == 1, "a destroyed view stays gone"
+    page.close()
+
+
+def test_background_layers_follow_the_fill_kind_and_animation():
+    page = open_page(size=(800, 400))
+    facts = page.eval_async("""
+      var stops = [['#ff0000', 0], ['#00ff00', 50], ['#0000ff', 100], ['#ffffff', 100]];
+      var cases = {
+        solidFlow: { kind: 'solid', color: '#336699', anim: 'flow' },
+        linearFlow: { kind: 'linear', angle: 90, stops: stops, anim: 'flow', speed: 2 },
+        radialPulse: { kind: 'radial', stops: stops, anim: 'pulse', speed: 0.5 },
+        conic: { kind: 'conic', angle: 45, stops: stops, dim: 0.4, vignette: 0.5, grain: 1 },
+        solidAurora: { kind: 'solid', stops: stops, anim: 'aurora', speed: 2 }
+      };
+      var out = {};
+      Object.keys(cases).forEach(function (name) {
+        var host = document.createElement('div'); host.className = 'host';
+        document.body.appendChild(host);
+        var root = VTD.mount(host, { bg: cases[name] }, {}).root;
+        var css = function (layer) { return getComputedStyle(root.querySelector('.' + layer)); };
+        out[name] = {
+          image: css('bg').backgroundImage, colour: css('bg').backgroundColor, size: css('bg').backgroundSize,
+          animation: css('bg').animationName + ' ' + css('bg').animationDuration,
+          dim: [css('dim').backgroundColor, css('dim').opacity], vig: css('vig').backgroundImage,
+          grain: [css('gr').opacity, css('gr').animationName],
+          sp: root.querySelector('.an').style.getPropertyValue('--sp'),
+          blobs: Array.prototype.map.call(root.querySelectorAll('.an.au > i'), function (b) {
+            var s = getComputedStyle(b);
+            return [s.backgroundColor, b.style.left, b.style.top, s.animationName, s.animationDelay];
+          })
+        };
+      });
+      return out;""")
+    solid = facts["solidFlow"]
+    assert solid["colour"] == "rgb(51, 102, 153)" and solid["image"] == "none"
+    assert solid["animation"].startswith("none"), "flow moves nothing on a solid fill"
+    linear = facts["linearFlow"]
+    assert linear["image"].startswith("linear-gradient(90deg, rgb(255, 0, 0) 0%, rgb(0, 255, 0) 50%")
+    assert linear["size"] == "300% 300%" and linear["animation"] == "dzflow 12s"
+    radial = facts["radialPulse"]
+    assert radial["image"].startswith("radial-gradient(circle at 50% 45%") or \
+        radial["image"].startswith("radial-gradient(circle farthest-corner at 50% 45%")
+    assert radial["animation"] == "dzpulse 20s"
+    conic = facts["conic"]
+    assert conic["image"].startswith("conic-gradient(from 45deg")
+    assert conic["dim"] == ["rgb(0, 0, 0)", "0.4"]
+    assert "transparent 40%" in conic["vig"] or "rgba(0, 0, 0, 0) 40%" in conic["vig"]
+    assert "rgba(0, 0, 0, 0.62" in conic["vig"] and conic["vig"].endswith(" 100%)")  # alpha kept to 8 bits
+    assert conic["grain"] == ["0.35", "dzgrain"]
+    assert solid["dim"][1] == "1" and solid["vig"] == "none" and solid["grain"][1] == "none", "unset veils stay empty"
+    aurora = facts["solidAurora"]
+    assert aurora["sp"] == "2"
+    assert aurora["blobs"] == [
+        ["rgb(255, 0, 0)", "-15%", "-25%", "dzau", "0s"],
+        ["rgb(0, 255, 0)", "45%", "5%", "dzau", "-8s"],
+        ["rgb(0, 0, 255)", "15%", "45%", "dzau", "-16s"]], "one blob for each of the first three stops"
+    assert page_errors(page) == []
     page.close()
 
 
