@@ -864,10 +864,14 @@
     return h24 === true || (h24 == null && view.design.h24);
   }
 
-  function timeMarkup(el, c, h24, blinkOn) {
+  // The hour and minute digits of a time element, shared by live views and still pictures.
+  function hourAndMinute(el, c, h24) {
     const hour = h24 ? c.h : (c.h % 12 || 12);
-    const H = el.pad ? twoDigits(hour) : String(hour);
-    const M = twoDigits(c.m);
+    return [el.pad ? twoDigits(hour) : String(hour), twoDigits(c.m)];
+  }
+
+  function timeMarkup(el, c, h24, blinkOn) {
+    const [H, M] = hourAndMinute(el, c, h24);
     let sep = escapeHTML(el.sep);
     if (el.blink && !blinkOn) sep = '<span class="bl" style="--bo:.15">' + sep + '</span>';
     switch (el.fmt) {
@@ -1478,8 +1482,7 @@
   function snapshotText(el, c, h24, locale) {
     switch (el.type) {
       case 'time': {
-        const hour = h24 ? c.h : (c.h % 12 || 12);
-        const H = el.pad ? twoDigits(hour) : String(hour), M = twoDigits(c.m);
+        const [H, M] = hourAndMinute(el, c, h24);
         if (el.fmt === 'stack') return H + '\n' + M;
         if (el.fmt === 'h') return H;
         if (el.fmt === 'm') return M;
