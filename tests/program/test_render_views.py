@@ -214,6 +214,11 @@ def test_destroy_and_an_emptied_host_end_the_loop():
     assert page.eval("frameRequests") > stopped, "the next mount starts the loop again"
     page.eval_async("a.update({ bg: { kind: 'radial' } }); return null;")
     assert page.eval("document.querySelectorAll('.dz').length") == 1, "a destroyed view stays gone"
+    page.eval_async("""window.loose = document.createElement('div');
+      window.d = VTD.mount(loose, { els: [{ id: 't', type: 'text', text: 'never' }] }, {}); return null;""")
+    page.sleep(0.3)
+    assert page.eval("[loose.children.length, d.node('t').textContent]") == [0, ""], \
+        "a view outside the document ends at its first frame without drawing"
     page.close()
 
 
