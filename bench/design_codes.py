@@ -23,8 +23,10 @@ def z_code(text):
 
 
 def peak_rss_mb():
-    """The highest peak resident size among the web processes (VmHWM), in MB."""
-    pids = subprocess.run(["pgrep", "-f", "WebKitWebProcess"], capture_output=True, text=True).stdout.split()
+    """The highest peak resident size (VmHWM, MB) among this process's own web processes: other
+    programs' WebKit processes on the machine must not count."""
+    pids = subprocess.run(["pgrep", "-P", str(os.getpid()), "WebKitWebProces"], capture_output=True,
+                          text=True).stdout.split()
     peak = 0
     for pid in pids:
         try:
