@@ -68,8 +68,10 @@ function checkShape(value, english, where) {
   const keys = Object.keys(value);
   const expected = Object.keys(english);
   if (keys.join() !== expected.join()) {
-    throw new Error(where + ': keys differ from English: ' + keys.filter((k) => !(k in english)).concat(
-      expected.filter((k) => !(k in value)).map((k) => 'missing ' + k)).join(', ') || where + ': key order');
+    const differences = keys.filter((k) => !(k in english)).concat(
+      expected.filter((k) => !(k in value)).map((k) => 'missing ' + k));
+    throw new Error(where + ': ' + (differences.length ? 'keys differ from English: ' + differences.join(', ') :
+      'keys out of the English order'));
   }
   for (const key of keys) checkShape(value[key], english[key], where + '.' + key);
 }

@@ -48,29 +48,27 @@ def share_icon_svg(initial):
     )
 
 
+def write_webp(svg_text, width, height, webp_path, work):
+    svg = os.path.join(work, "picture.svg")
+    png = os.path.join(work, "picture.png")
+    with open(svg, "w", encoding="utf-8") as f:
+        f.write(svg_text)
+    render_png(svg, png, width, height)
+    encode_webp(png, webp_path)
+
+
 def main():
-    work = tempfile.mkdtemp(prefix="vt-pictures-")
     favicon = os.path.join(DIST, "favicon.svg")
     for size in (192, 512):
         render_png(favicon, os.path.join(DIST, "icon-%d.png" % size), size, size)
 
     os.makedirs(os.path.join(DIST, "img", "sns"), exist_ok=True)
-    for name, initial in SHARE_ICONS.items():
-        svg = os.path.join(work, name + ".svg")
-        png = os.path.join(work, name + ".png")
-        with open(svg, "w", encoding="utf-8") as f:
-            f.write(share_icon_svg(initial))
-        render_png(svg, png, 96, 96)
-        encode_webp(png, os.path.join(DIST, "img", "sns", name + ".webp"))
-
     os.makedirs(os.path.join(DIST, "ex"), exist_ok=True)
-    for name, (width, height) in stickers.SIZES.items():
-        svg = os.path.join(work, name + ".svg")
-        png = os.path.join(work, name + ".png")
-        with open(svg, "w", encoding="utf-8") as f:
-            f.write(stickers.sticker_svg(name))
-        render_png(svg, png, width, height)
-        encode_webp(png, os.path.join(DIST, "ex", name + ".webp"))
+    with tempfile.TemporaryDirectory(prefix="vt-pictures-") as work:
+        for name, initial in SHARE_ICONS.items():
+            write_webp(share_icon_svg(initial), 96, 96, os.path.join(DIST, "img", "sns", name + ".webp"), work)
+        for name, (width, height) in stickers.SIZES.items():
+            write_webp(stickers.sticker_svg(name), width, height, os.path.join(DIST, "ex", name + ".webp"), work)
     print("wrote the app icons, %d share icons and %d stickers" % (len(SHARE_ICONS), len(stickers.SIZES)))
 
 
