@@ -124,6 +124,23 @@ test('bubbles leave at the top and come back below the bottom', () => {
   assert.strictEqual(bubble.y, field.H + 20);
 });
 
+test('a snowflake past H + 10 returns above the top; a firefly that strays is placed anywhere inside at once', () => {
+  const flake = hooks.spawnParticle({}, 'snow', field, true);
+  flake.y = field.H + 9;
+  flake.v = 0.5;
+  assert.strictEqual(hooks.stepParticle(ctx, flake, 'snow', field, 1), false, 'still within H + 10');
+  assert.strictEqual(hooks.stepParticle(ctx, flake, 'snow', field, 2), true);
+  hooks.respawnAtEdge(flake, 'snow', field);
+  assert.ok(flake.y === -20 && flake.x >= 0 && flake.x <= field.W);
+
+  for (const [x, y] of [[-1, 250], [field.W + 1, 250], [500, -1], [500, field.H + 1]]) {
+    const fly = hooks.spawnParticle({}, 'fireflies', field, true);
+    Object.assign(fly, { x, y, v: 0 });
+    assert.strictEqual(hooks.stepParticle(ctx, fly, 'fireflies', field, 1), false, 'it never leaves');
+    assert.ok(fly.x >= 0 && fly.x <= field.W && fly.y >= 0 && fly.y <= field.H, JSON.stringify([x, y, fly.x, fly.y]));
+  }
+});
+
 test('a 100 ms step moves a snowflake down by 5.988 times its speed, scaled by the design\'s speed', (t) => {
   t.mock.method(Math, 'random', () => 0.5);   // every flake: v = 0.65, x and y mid-view
   for (const speed of [1, 4]) {
