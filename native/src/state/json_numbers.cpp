@@ -31,10 +31,7 @@ ShortestDecimal shortest_decimal(double value) {
     return out;
 }
 
-std::string float_for_message(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    const ShortestDecimal d = shortest_decimal(value);
+std::string plain_decimal(const ShortestDecimal& d) {
     const int n = static_cast<int>(d.digits.size());
     std::string out = d.negative ? "-" : "";
     if (d.point <= 0) {
@@ -46,6 +43,12 @@ std::string float_for_message(double value) {
                d.digits.substr(static_cast<std::size_t>(d.point));
     }
     return out;
+}
+
+std::string float_for_message(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return plain_decimal(shortest_decimal(value));
 }
 
 }  // namespace vt

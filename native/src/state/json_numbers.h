@@ -14,8 +14,10 @@ struct ShortestDecimal {
 
 ShortestDecimal shortest_decimal(double value);
 
-// Plain decimal without exponent, a whole number ending in ".0" ("25.0", "0.0000001"),
-// as the readers' messages show a found float.
+// The digits written out without exponent, a whole number ending in ".0" ("25.0", "0.0000001").
+std::string plain_decimal(const ShortestDecimal& decimal);
+
+// A found float as the readers' messages show it: plain decimal, "NaN", "inf" or "-inf".
 std::string float_for_message(double value);
 
 }  // namespace vt

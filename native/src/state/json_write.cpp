@@ -247,24 +247,12 @@ std::string json_quote(std::string_view text) {
 std::string json_float(double value) {
     if (!std::isfinite(value)) return "null";
     const ShortestDecimal d = shortest_decimal(value);
-    const int n = static_cast<int>(d.digits.size());
-    const int point = d.point;
-    std::string out = d.negative ? "-" : "";
-    if (point > -5 && point <= 16) {
-        if (point <= 0) {
-            out += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
-        } else if (point >= n) {
-            out += d.digits + std::string(static_cast<std::size_t>(point - n), '0') + ".0";
-        } else {
-            out += d.digits.substr(0, static_cast<std::size_t>(point)) + "." +
-                   d.digits.substr(static_cast<std::size_t>(point));
-        }
-        return out;
-    }
+    if (d.point > -5 && d.point <= 16) return plain_decimal(d);
     // Exponent form for the first significant digit below 10^-5 or from 10^16 on.
+    std::string out = d.negative ? "-" : "";
     out += d.digits.substr(0, 1);
-    if (n > 1) out += "." + d.digits.substr(1);
-    const int exponent = point - 1;
+    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    const int exponent = d.point - 1;
     out += exponent < 0 ? "e-" : "e+";
     out += std::to_string(std::abs(exponent));
     return out;
