@@ -83,16 +83,16 @@ void save_account(const fs::path& dir, const Account& account) {
     if (dir.empty()) return;
     // Errors are dropped: the account in memory stays in force; a missing file reads as signed out.
     posix_file::make_private_dirs(dir);
+    const fs::path tmp = dir / ACCOUNT_TMP;
     if (account.token.empty()) {
         ::unlink((dir / ACCOUNT_FILE).c_str());
+        ::unlink(tmp.c_str());  // a copy left by a crash would keep the token after sign-out
         return;
     }
-    const fs::path tmp = dir / ACCOUNT_TMP;
-    if (!posix_file::write_synced_file(tmp, write_account_json(account), 0600)) {
+    // The temporary file holds the token too: it never outlives a failed save.
+    if (!posix_file::write_synced_file(tmp, write_account_json(account), 0600) ||
+        !posix_file::replace_file(tmp, dir / ACCOUNT_FILE))
         ::unlink(tmp.c_str());
-        return;
-    }
-    posix_file::replace_file(tmp, dir / ACCOUNT_FILE);
 }
 
 }  // namespace vt

@@ -169,6 +169,18 @@ TEST_F(StateFiles, account_file_is_private_and_replaced_whole) {
     EXPECT_EQ(read_account_file(dir), Account{});
 }
 
+// The temporary file carries the token: neither a failed save nor a sign-out leaves it behind.
+TEST_F(StateFiles, no_copy_of_the_token_outlives_a_failed_save_or_a_sign_out) {
+    fs::create_directories(dir / "account.json" / "in-the-way");  // the rename cannot replace it
+    save_account(dir, Account{"secret-token", "e", std::nullopt});
+    EXPECT_FALSE(fs::exists(dir / "account.json.tmp"));
+
+    fs::remove_all(dir / "account.json");
+    put(dir / "account.json.tmp", R"({"token":"left-by-a-crash","email":"e","nick":null})");
+    save_account(dir, Account{});
+    EXPECT_FALSE(fs::exists(dir / "account.json.tmp"));
+}
+
 TEST_F(StateFiles, new_account_folder_is_private) {
     save_account(dir, Account{"t", "e", "n"});
     EXPECT_EQ(mode_of(dir), 0700u);
