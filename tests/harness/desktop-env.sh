@@ -9,23 +9,21 @@ set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?state folder}
 
-free_display() {
-  local n
-  for n in $(seq 90 199); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo "$n"; return; }
-  done
-  echo "no free display number" >&2; exit 1
-}
-
 start() {
   local size=${1:-1920x1080}
   mkdir -p "$dir"/{home,config,data,cache,runtime}
   chmod 700 "$dir/runtime"
-  local n; n=$(free_display)
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+  # Xvfb claims a free display number itself and writes it once it takes clients: picking a number here
+  # could race with another desktop starting at the same moment and end up on its display.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-  [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  local n=
+  for _ in $(seq 200); do
+    n=$(head -n1 "$dir/display")
+    [ -n "$n" ] && break
+    sleep 0.05
+  done
+  [ -n "$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
 
   export DISPLAY=":$n" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
   export XDG_CACHE_HOME="$dir/cache" XDG_RUNTIME_DIR="$dir/runtime" NO_AT_BRIDGE=1
