@@ -1,7 +1,11 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const {loadDesign, same} = require('./design-env.js');
+
+const DIST = path.join(__dirname, '..', '..', 'dist');
 
 const CSS2 = 'https://fonts.googleapis.com/css2?family=';
 const FONT_CSS = '@font-face { font-family: "X"; src: url(https://fonts.gstatic.com/x.woff2); }';
@@ -152,6 +156,17 @@ test('famOf and srcURL', () => {
   for (const [ref, url] of [['vt:cat-orange', '/ex/cat-orange.webp'], [data, data],
                             ['/i/abcdefabcdef12.png', '/i/abcdefabcdef12.png'], ['', ''], [null, null]]) {
     assert.equal(VTD.srcURL(ref), url, String(ref));
+  }
+});
+
+test('every sticker name is a reference that resolves to a served picture', () => {
+  const {VTD} = loadDesign();
+  same(VTD.STICKERS, ['cat-orange', 'cat-white', 'cat-black', 'kitten-grey', 'shiba', 'puppy', 'rabbit', 'car', 'van',
+                      'sneaker', 'camera', 'latte', 'astronaut', 'monstera', 'hanok', 'lighthouse']);
+  for (const name of VTD.STICKERS) {
+    const ref = 'vt:' + name;
+    assert.equal(VTD.clean({bg: {img: ref}}).bg.img, ref);
+    assert.ok(fs.existsSync(path.join(DIST, VTD.srcURL(ref))), name);
   }
 });
 
