@@ -151,6 +151,28 @@ test('a saved location is used with its name, which enters the card as text', as
   assert.match(noLoc.calls[0], /latitude=40.7&longitude=-74&/, 'loc off takes the zone\'s city');
 });
 
+test('while a request runs, later text passes start none and show the record they had', async () => {
+  const pending = [];
+  fresh(serviceAnswer, { 'vt-geo:New York': '{"lat":40.7,"lon":-74}' });
+  globalThis.fetch = (url) => new Promise((resolve) => pending.push(() => resolve({ ok: true, json: () => forecast() })));
+  const el = widget({});
+  const opts = { tz: 'America/New_York', locale: 'en-GB' };
+  for (let i = 0; i < 3; i++) assert.match(hooks.widgetHTML(el, VTD.now(''), opts), /--°/);
+  await settle();
+  assert.strictEqual(pending.length, 1);
+  pending[0]();
+  await settle();
+  assert.match(hooks.widgetHTML(el, VTD.now(''), opts), /22°/);
+});
+
+test('a saved location without finite coordinates counts as none', async () => {
+  for (const geo of [{ lat: 37.5 }, { lat: 37.5, lon: 'east' }, { lat: NaN, lon: 127 }, 'Seoul']) {
+    const fetch = fresh(serviceAnswer, { 'vellumtide-x': JSON.stringify({ geo }), 'vt-geo:New York': '{"lat":40.7,"lon":-74}' });
+    assert.match(await drawWeather(widget({}), { tz: 'America/New_York', locale: 'en-GB' }), /New York · 24°/);
+    assert.match(fetch.calls[0], /latitude=40.7&longitude=-74&/, JSON.stringify(geo));
+  }
+});
+
 test('a weather label made of markup shows as text', async () => {
   fresh(serviceAnswer, { 'vt-geo:New York': '{"lat":40.7,"lon":-74}' });
   const html = await drawWeather(widget({ label: '<b onmouseover=x>hi</b>' }), { tz: 'America/New_York', locale: 'en-GB' });
