@@ -39,6 +39,16 @@ test('the code of the empty design without a compressor is its exact JSON in bas
   assert.equal(await VTD.encode(null), 'j' + b64url(json));
 });
 
+test('a failing compressor reaches the caller of encode', async () => {
+  class BrokenCompressionStream extends TransformStream {
+    constructor() {
+      super({transform: (chunk, controller) => controller.error(new TypeError('compressor broke'))});
+    }
+  }
+  const {VTD} = loadDesign({CompressionStream: BrokenCompressionStream});
+  await assert.rejects(VTD.encode(VTD.blank()), /compressor broke/);
+});
+
 test('compressed codes round-trip to the stripped, cleaned design', async () => {
   const {VTD} = loadDesign();
   const designs = [
