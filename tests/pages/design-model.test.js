@@ -153,6 +153,8 @@ test('text, flag and choice readers', () => {
     [{bg: {pos: '5% 100%'}}, (d) => d.bg.pos, '5% 100%'],
     [{bg: {pos: '5%  100%'}}, (d) => d.bg.pos, '50% 50%'],
     [{bg: {pos: '1000% 1%'}}, (d) => d.bg.pos, '50% 50%'],
+    [{bg: {pos: '50% 50%;background:url(x)'}}, (d) => d.bg.pos, '50% 50%'],
+    [{bg: {pos: 'x 50% 50%'}}, (d) => d.bg.pos, '50% 50%'],
   ];
   for (const [input, read, want] of rows) same(read(VTD.clean(input)), want, JSON.stringify(input));
 });
