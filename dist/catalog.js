@@ -103,9 +103,10 @@
   design('minimal', 'mono', 'Mono', {
     bg: solid('#000000'),
     els: [
-      ['time', { y: 46, s: 17, font: 'JetBrains Mono', w: 300, fmt: 'hms', color: '#e8e8e8' }],
-      ['date', { y: 62, s: 2.8, font: 'JetBrains Mono', df: 'iso', ls: 0.1, color: '#e8e8e8', op: 0.55 }]
-    ]
+      ['time', { y: 46, s: 20, font: 'JetBrains Mono', w: 300, fmt: 'hms', color: '#e8e8e8' }],
+      ['date', { y: 64, s: 2.8, font: 'JetBrains Mono', df: 'iso', ls: 0.1, color: '#e8e8e8', op: 0.55 }]
+    ],
+    pl: [[50, 46, 17], [50, 58, 2.8]]  // the seconds stay inside a tall window
   });
   design('minimal', 'split', 'Split', {
     bg: linear(90, [['#111111', 0], ['#111111', 50], ['#f2f2ef', 50], ['#f2f2ef', 100]]),
@@ -177,10 +178,11 @@
   design('retro', 'vfd', 'VFD', {
     bg: solid('#05090a', { grain: 0.3, vignette: 0.6 }),
     els: [
-      ['time', { y: 46, s: 14, font: 'Orbitron', w: 500, fmt: 'hms', color: '#5ff6ff', glow: glow('#00e5ff', 0.3) }],
+      ['time', { y: 46, s: 20, font: 'Orbitron', w: 500, fmt: 'hms', color: '#5ff6ff', glow: glow('#00e5ff', 0.3) }],
       ['date', { y: 64, s: 2.8, font: 'Orbitron', up: true, ls: 0.3, color: '#5ff6ff', op: 0.6,
         glow: glow('#00e5ff', 0.2) }]
-    ]
+    ],
+    pl: [[50, 46, 15], [50, 58, 2.8]]  // the wide seconds stay inside a tall window
   });
   design('retro', 'seventies', '1977', {
     bg: linear(180, [['#3b2414', 0], ['#3b2414', 55], ['#e36414', 55], ['#e36414', 65], ['#f6aa1c', 65],
@@ -494,14 +496,14 @@
     bg: solid('#f5f1e8'),
     els: [
       ['time', { y: 46, s: 28, font: 'Black Han Sans', w: 400, color: '#111111' }],
-      ['date', { y: 68, s: 3.6, font: 'Do Hyeon', w: 400, color: '#d62828' }]
+      ['date', { y: 68, s: 3.4, font: 'Do Hyeon', w: 400, color: '#d62828' }]
     ]
   });
   design('typo', 'marker', 'Whiteboard', {
     bg: solid('#f7f7f4', { grain: 0.2 }),
     els: [
       ['time', { y: 46, s: 26, font: 'Permanent Marker', w: 400, rot: -3, color: '#1d3557' }],
-      ['date', { y: 68, s: 4.6, font: 'Caveat', w: 700, rot: -2, color: '#d62828' }]
+      ['date', { y: 68, s: 3.4, font: 'Caveat', w: 700, rot: -2, color: '#d62828' }]
     ]
   });
   design('typo', 'tall', 'Tall', {

@@ -219,6 +219,24 @@ test('designs use only the engine\'s fonts and stickers', () => {
   assert.ok(used.has('rabbit') && used.has('latte') && used.has('camera'));
 });
 
+test('the time-over-date designs keep the family proportions: a large time near the middle, a small date below', () => {
+  // Tall, 1977 and Editorial are members with their own layout, so they are left out.
+  const family = ['paper', 'sand', 'fog', 'mono', 'vfd', 'neon-pink', 'cyber', 'ice', 'peach', 'deep-sea', 'lime',
+    'candy', 'nebula', 'gold', 'holo', 'dusk', 'first-snow', 'rainy', 'fireflies', 'reef', 'sakura', 'hangul',
+    'marker', 'script', 'outline'];
+  const outside = [];
+  for (const id of family) {
+    const els = VTC.get('p:' + id).make().els;
+    const time = els.find((e) => e.type === 'time');
+    const date = els.find((e) => e.type === 'date');
+    if (Math.abs(time.y - 46) > 4) outside.push(`${id}: time at y ${time.y}`);
+    if (time.s < 20 || time.s > 28) outside.push(`${id}: time ${time.s} tall`);
+    if (date.y < 64 || date.y > 70) outside.push(`${id}: date at y ${date.y}`);
+    if (date.s < 2.6 || date.s > 3.4) outside.push(`${id}: date ${date.s} tall`);
+  }
+  assert.deepStrictEqual(outside, []);
+});
+
 /* ── the designs given in full ─────────────────────────────────────── */
 
 const glow = (c, b) => ({ c, b });
