@@ -71,6 +71,8 @@ ERRORS = [
      "invalid args `min` for command `act`: invalid type: floating point `2.5`, expected u32"),
     ("act", {"name": "timer", "min": -1},
      "invalid args `min` for command `act`: invalid value: integer `-1`, expected u32"),
+    ("act", {"name": "timer", "min": 4294967296},
+     "invalid args `min` for command `act`: invalid value: integer `4294967296`, expected u32"),
     ("act", {"min": 5}, "invalid args `name` for command `act`: command act missing required key name"),
     ("act", {"name": True}, "invalid args `name` for command `act`: invalid type: boolean `true`, expected a string"),
     ("face_path", {"look": {}},
@@ -79,6 +81,8 @@ ERRORS = [
      "invalid args `look` for command `face_path`: invalid type: string \"flip\", expected struct Look"),
     ("auth_verify", {"email": "a@b.c", "code": "1"},
      "invalid args `agree` for command `auth_verify`: command auth_verify missing required key agree"),
+    ("auth_verify", {"email": "a@b.c", "code": "1", "agree": "yes"},
+     "invalid args `agree` for command `auth_verify`: invalid type: string \"yes\", expected a boolean"),
 ]
 
 
@@ -131,6 +135,17 @@ def test_get_all_face_path_and_face_hello_answer_for_the_program(page):
     hello = session.execute("return JSON.stringify(await VTN.invoke('face_hello'))")
     assert hello.startswith('{"dim":false,"lang":"ko","off":false,"opacity":1.0,"role":"automation"') or \
         hello.startswith('{"dim":false,"lang":"ko","off":false,"opacity":1,"role":"automation"')
+
+
+@pytest.mark.parametrize("lang_env, tag, lang", [("ko_KR.UTF-8", "ko-KR", "ko"), ("C.UTF-8", "en-US", "en")])
+def test_pages_take_the_desktops_language(desktop, page, lang_env, tag, lang):
+    for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+        desktop.env.pop(name, None)
+    desktop.env["LANG"] = lang_env
+    session = page()
+    seen = session.execute("""return {tag: navigator.language, format: Intl.DateTimeFormat().resolvedOptions().locale,
+                                      lang: (await VTN.invoke('get_all')).lang}""")
+    assert seen == {"tag": tag, "format": tag, "lang": lang}
 
 
 def test_start_at_login_entry_follows_the_setting(desktop, page):

@@ -18,4 +18,9 @@ std::vector<std::string> preferred_ui_languages(const EnvLookup& env);
 // The same for this process's own environment.
 std::vector<std::string> preferred_ui_languages();
 
+// The web engine's language: the first preferred language as a BCP 47 tag ("ko_KR.UTF-8" gives
+// "ko-KR"), so pages format dates the way the desktop speaks; "en-US" when the first one names
+// no language ("C", "POSIX") or there is none, rather than the engine's own "C".
+std::string engine_language(const std::vector<std::string>& preferred);
+
 }  // namespace vt::platform

@@ -10,6 +10,7 @@
 #include "bundle/app_context.h"
 #include "bundle/serve.h"
 #include "platform/desktop.h"
+#include "platform/locale.h"
 #include "platform/single_instance.h"
 #include "shell/commands.h"
 #include "shell/lifecycle.h"
@@ -89,6 +90,7 @@ int run(int argc, char** argv) {
     for (const bundle::WindowIcon& icon : context.config.window_icons)
         options.window_icons.emplace_back(icon.png);
     options.automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+    options.language = platform::engine_language(platform::preferred_ui_languages());
     std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
     if (!desktop) platform::fatal(std::string(kStartFailed) + ": no display to show the program on");
 

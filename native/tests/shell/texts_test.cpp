@@ -68,5 +68,26 @@ TEST(PreferredLanguages, LanguageListFirstThenTheLocaleVariables) {
     EXPECT_TRUE(read({}).empty());
 }
 
+TEST(EngineLanguage, TheFirstPreferredLanguageAsATagOrUsEnglish) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"ko_KR.UTF-8", "en"}, "ko-KR"},
+        {{"ko"}, "ko"},
+        {{"de_DE@euro"}, "de-DE"},
+        {{"pt_br.utf8"}, "pt-BR"},
+        {{"EN-gb"}, "en-GB"},
+        {{"es_419"}, "es-419"},
+        {{"sr-Latn-RS"}, "sr"},
+        {{"kok_IN"}, "kok-IN"},
+        {{"C.UTF-8", "ko"}, "en-US"},  // only the first counts, as for the native texts
+        {{"POSIX"}, "en-US"},
+        {{"C"}, "en-US"},
+        {{}, "en-US"},
+    };
+    for (const auto& [preferred, expected] : cases) {
+        EXPECT_EQ(platform::engine_language(preferred), expected)
+            << (preferred.empty() ? "(none)" : preferred.front());
+    }
+}
+
 }  // namespace
 }  // namespace vt::shell
