@@ -49,10 +49,14 @@ def test_codes_made_here_are_compressed_and_round_trip(page):
                              els: [VTD.el('time'), VTD.el('widget', {label: 'Home'})]});
         const code = await VTD.encode(d);
         const back = await VTD.decode(code);
-        return {code, same: JSON.stringify(back) === JSON.stringify(VTD.stripImages(d))};
+        return {code, json: JSON.stringify(VTD.stripImages(d)),
+                same: JSON.stringify(back) === JSON.stringify(VTD.stripImages(d))};
     """)
     assert result["code"].startswith("z")
     assert result["same"] is True
+    # Any raw DEFLATE reader (no zlib or gzip wrapper) gets the compact JSON back.
+    payload = base64.urlsafe_b64decode(result["code"][1:] + "=" * (-len(result["code"][1:]) % 4))
+    assert zlib.decompress(payload, -15).decode("utf-8") == result["json"]
 
 
 def test_foreign_raw_deflate_decodes_and_bombs_do_not(page):
