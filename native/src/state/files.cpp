@@ -22,7 +22,8 @@ constexpr const char* SETTINGS_BAD = "settings.json.bad";
 constexpr const char* ACCOUNT_FILE = "account.json";
 constexpr const char* ACCOUNT_TMP = "account.json.tmp";
 
-// Saves come from several threads and share one temporary name: they take turns.
+// Saves come from several threads, and from the programs of other displays, and share one
+// temporary name: they take turns, threads on this mutex and programs on the folder lock.
 std::mutex settings_file_mutex;
 // Folders whose "settings.json" was unreadable at start and has not been set aside yet.
 std::set<fs::path> unreadable_settings;  // guarded by settings_file_mutex
@@ -61,6 +62,9 @@ void write_settings_file(const fs::path& dir, const Settings& settings) {
     // Every failure below is dropped: "settings.json" keeps its last complete content and the
     // settings in memory stay in force until the next save.
     posix_file::make_private_dirs(dir);
+    // Programs on other displays share the folder; without the lock (a file system that
+    // refuses it) the save goes ahead as before.
+    const posix_file::Fd folder_lock = posix_file::lock_folder(dir);
     if (!posix_file::write_synced_file(tmp, text, 0644)) return;
     if (!set_aside_unreadable(dir)) return;
     posix_file::replace_file(tmp, dir / SETTINGS_FILE);

@@ -14,7 +14,8 @@ namespace vt {
 Settings read_settings_file(const std::filesystem::path& dir);
 
 // Writes "settings.json" through "settings.json.tmp" (flushed to disk, then renamed over).
-// Saves from all threads take their turn; errors are dropped. Creates the folder first.
+// Saves from all threads and from other programs sharing the folder take their turn; errors
+// are dropped. Creates the folder first.
 void write_settings_file(const std::filesystem::path& dir, const Settings& settings);
 
 // Copies App.settings under its lock and writes the copy without holding it.

@@ -1,6 +1,7 @@
 #include "state/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,14 @@ bool write_synced_file(const std::filesystem::path& path, std::string_view conte
     }
     if (::fsync(fd.get()) != 0) return false;
     return ::close(fd.release()) == 0;
+}
+
+Fd lock_folder(const std::filesystem::path& dir) {
+    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return folder;
+    while (::flock(folder.get(), LOCK_EX) != 0)
+        if (errno != EINTR) return Fd();
+    return folder;
 }
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -43,6 +43,10 @@ ReadStatus read_whole_file(const std::filesystem::path& path, std::string& conte
 // flushes it to disk and closes it.
 bool write_synced_file(const std::filesystem::path& path, std::string_view content, mode_t mode);
 
+// Waits for an exclusive lock on the folder, held until the returned descriptor closes, so
+// programs sharing the folder take turns. An empty Fd when the folder cannot be locked.
+Fd lock_folder(const std::filesystem::path& dir);
+
 // Replaces `to` with `from` by a rename and flushes the folder entry to disk.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -130,6 +130,31 @@ TEST_F(StateFiles, overlapping_saves_never_leave_a_mixed_file) {
     EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
 }
 
+// Two programs of one user (one per display) share the folder and its temporary name.
+TEST_F(StateFiles, saves_from_two_processes_never_leave_a_mixed_file) {
+    const Settings values[] = {small_saved_value(), large_saved_value()};
+    write_settings_file(dir, values[0]);
+    pid_t savers[2];
+    for (pid_t& saver : savers) {
+        saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            ::execl(VT_SAVE_LOOP, VT_SAVE_LOOP, dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    int bad_reads = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const auto read = read_settings_json(slurp(dir / "settings.json"));
+        if (!read.ok() || (read.value() != values[0] && read.value() != values[1])) ++bad_reads;
+    }
+    for (const pid_t saver : savers) {
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+    }
+    EXPECT_EQ(bad_reads, 0);
+}
+
 // A saver killed at random moments leaves the old or the new content, never a broken file.
 TEST_F(StateFiles, save_survives_kill_at_any_moment) {
     const Settings values[] = {small_saved_value(), large_saved_value()};
