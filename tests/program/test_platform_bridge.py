@@ -1,6 +1,7 @@
 """The page bridge and the origin, through the real engine: WebDriver drives the test host's webviews."""
 import http.server
 import threading
+from pathlib import Path
 
 import pytest
 
@@ -80,6 +81,45 @@ def test_open_url_refuses_other_schemes(host):
             out[url] = await VTN.openUrl(url).then(() => 'opened', e => e);
         return out;""")
     assert all(text.startswith("not allowed to open") for text in refused.values()), refused
+
+
+@pytest.fixture
+def recording_browser(desktop):
+    """A stand-in for the user's browser, mail and phone programs: it writes each address it gets to a file."""
+    record = desktop.folder / "opened.txt"
+    script = desktop.folder / "record-url"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+    script.chmod(0o755)
+    applications = Path(desktop.env["XDG_DATA_HOME"]) / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    schemes = ["http", "https", "mailto", "tel", "file", "ftp"]
+    (applications / "record-url.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + str(script) + " %u\n"
+        "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in schemes) + "\n")
+    config = Path(desktop.env["XDG_CONFIG_HOME"])
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\n" + "".join(f"x-scheme-handler/{s}=record-url.desktop\n" for s in schemes))
+    return record
+
+
+def test_open_url_hands_web_mail_and_phone_addresses_to_the_users_programs(recording_browser, host):
+    urls = ["https://vellumtide.com/terms/", "http://example.org/a?b=1&c=$(touch /tmp/x);d",
+            "mailto:help@vellumtide.com", "tel:+821012345678"]
+    results = host.execute("""
+        const out = [];
+        for (const url of arguments[0]) out.push(await VTN.openUrl(url).then(() => 'opened', e => e));
+        out.push(await VTN.openUrl('file:///etc/passwd').then(() => 'opened', e => e));
+        return out;""", urls)
+    assert results[:4] == ["opened"] * 4
+    assert results[4].startswith("not allowed to open")
+
+    def opened():
+        return recording_browser.exists() and recording_browser.read_text().splitlines()
+
+    # Each address reaches the program as one argument, exactly as given; the refused one never does.
+    wait_until(lambda: len(opened() or []) >= 4, what="the recorder to get four addresses")
+    assert sorted(opened()) == sorted(urls)
 
 
 class ForeignSite:
