@@ -49,6 +49,16 @@ protected:
         return info.st_mode & 0777;
     }
 
+    // A child process that saves the two test values into `dir` until it is killed.
+    pid_t start_save_loop() const {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl(VT_SAVE_LOOP, VT_SAVE_LOOP, dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return child;
+    }
+
     fs::path root, dir;
 };
 
@@ -136,12 +146,8 @@ TEST_F(StateFiles, saves_from_two_processes_never_leave_a_mixed_file) {
     write_settings_file(dir, values[0]);
     pid_t savers[2];
     for (pid_t& saver : savers) {
-        saver = ::fork();
+        saver = start_save_loop();
         ASSERT_GE(saver, 0);
-        if (saver == 0) {
-            ::execl(VT_SAVE_LOOP, VT_SAVE_LOOP, dir.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
     }
     int bad_reads = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -161,12 +167,8 @@ TEST_F(StateFiles, save_survives_kill_at_any_moment) {
     write_settings_file(dir, values[1]);
     std::mt19937 random(7);
     for (int round = 0; round < 60; ++round) {
-        const pid_t child = ::fork();
+        const pid_t child = start_save_loop();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::execl(VT_SAVE_LOOP, VT_SAVE_LOOP, dir.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
         ::usleep(2000 + random() % 30000);
         ::kill(child, SIGKILL);
         int status = 0;
