@@ -4,6 +4,7 @@ import os
 import re
 import signal
 import subprocess
+import time
 
 import pytest
 
@@ -191,6 +192,39 @@ def test_page_window_operations_and_drag_region(desktop, host):
     moved = wait_until(lambda: (lambda i: i if (i["x"], i["y"]) != (before["x"], before["y"]) else None)(
         window(host, label, "info")), what="the window to follow the drag")
     assert moved["x"] > before["x"] and moved["y"] > before["y"]
+
+    # The window stays where it is after a press on the button inside the region, and after a plain click
+    # on the region itself, however the pointer moves afterwards with no button held.
+    here = window(host, label, "info")
+    box = host.execute("const r = document.getElementById('b').getBoundingClientRect();"
+                       "return {x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2)}")
+    button_x, button_y = here["x"] + box["x"], here["y"] + box["y"]
+    desktop.run(["xdotool", "mousemove", str(button_x), str(button_y), "mousedown", "1"])
+    for step in range(1, 11):
+        desktop.run(["xdotool", "mousemove", str(button_x + 15 * step), str(button_y + 10 * step)])
+    desktop.run(["xdotool", "mouseup", "1"])
+    x, y = here["x"] + 100, here["y"] + 20
+    desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+    time.sleep(0.5)
+    for step in range(1, 11):
+        desktop.run(["xdotool", "mousemove", str(x + 15 * step), str(y + 10 * step)])
+    time.sleep(0.5)
+    stayed = window(host, label, "info")
+    assert (stayed["x"], stayed["y"]) == (here["x"], here["y"])
+
+    # A double click on the region maximizes the window, and another one restores it.
+    desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1"])
+    big = wait_until(lambda: (lambda i: i if i["w"] >= 1900 else None)(window(host, label, "info")),
+                     what="the window to maximize")
+    time.sleep(1)  # well past the double-click time, so the next two clicks count from one again
+    desktop.run(["xdotool", "mousemove", str(big["x"] + 100), str(big["y"] + 20), "click", "--repeat", "2",
+                 "--delay", "80", "1"])
+    wait_until(lambda: window(host, label, "info")["w"] == here["w"], what="the window to restore")
+
+    host.execute("await VTN.win.toggleMaximize(); return 1")
+    wait_until(lambda: window(host, label, "info")["w"] >= 1900, what="toggleMaximize to maximize")
+    host.execute("await VTN.win.toggleMaximize(); return 1")
+    wait_until(lambda: window(host, label, "info")["w"] == here["w"], what="toggleMaximize to restore")
 
     host.execute("await VTN.win.minimize(); return 1")
     wait_until(lambda: window(host, label, "info")["minimized"], what="the window to minimize")

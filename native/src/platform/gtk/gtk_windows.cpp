@@ -277,6 +277,21 @@ std::uint64_t GtkWindows::native_id(const std::string& label) {
     });
 }
 
+namespace {
+
+// Asks the X server, not the event queue: the release may not have been handled yet.
+bool primary_button_held(const NativeWindow& w) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!native || !pointer) return false;
+    GdkModifierType mask{};
+    gdk_window_get_device_position(native, pointer, nullptr, nullptr, &mask);
+    return mask & GDK_BUTTON1_MASK;
+}
+
+}  // namespace
+
 bool GtkWindows::run_page_operation(const std::string& label, const std::string& op) {
     NativeWindow* w = find(label);
     if (!w) return false;
@@ -289,8 +304,12 @@ bool GtkWindows::run_page_operation(const std::string& label, const std::string&
     } else if (op == "startDragging") {
         const PointerPress& press = w->last_press;
         if (!press.button) return false;
-        gtk_window_begin_move_drag(w->window, static_cast<gint>(press.button), press.x_root, press.y_root,
-                                   press.time);
+        // A click is often released before the page's request gets here; a move begun then would follow
+        // the pointer with no button held until the next click, which the page would never see.
+        if (primary_button_held(*w)) {
+            gtk_window_begin_move_drag(w->window, static_cast<gint>(press.button), press.x_root,
+                                       press.y_root, press.time);
+        }
     } else {
         return false;
     }
