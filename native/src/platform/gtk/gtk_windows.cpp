@@ -307,8 +307,8 @@ bool GtkWindows::run_page_operation(const std::string& label, const std::string&
         // A click is often released before the page's request gets here; a move begun then would follow
         // the pointer with no button held until the next click, which the page would never see.
         if (primary_button_held(*w)) {
-            gtk_window_begin_move_drag(w->window, static_cast<gint>(press.button), press.x_root,
-                                       press.y_root, press.time);
+            gtk_window_begin_move_drag(w->window, static_cast<gint>(press.button), press.x_root, press.y_root,
+                                       press.time);
         }
     } else {
         return false;
