@@ -12,9 +12,7 @@ inline constexpr const char* kAppScheme = "vellumtide";
 inline constexpr const char* kAppOrigin = "vellumtide://app";
 
 struct SchemeRequest {
-    std::string uri;     // as asked for, "vellumtide://app/face.html?role=clock"
-    std::string path;    // its path with query, "/face.html?role=clock"
-    std::string method;  // "GET", "POST", …
+    std::string path;    // the path with query of the address asked for, "/face.html?role=clock"
     std::string origin;  // the requesting page's origin; kAppOrigin for our own pages
 };
 

@@ -59,10 +59,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& 
     if (!path) return finish(request, plain_text(404, "not found"));
 
     SchemeRequest asked;
-    asked.uri = uri;
     asked.path = *path;
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    asked.method = method ? method : "GET";
     // Cross-origin requests carry an Origin header; only our own pages may read our files.
     const std::string origin = request_origin(request);
     if (!origin.empty() && origin != kAppOrigin) return finish(request, plain_text(403, "forbidden"));
