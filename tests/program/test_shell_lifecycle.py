@@ -1,6 +1,8 @@
 """Start, second launch and the end of the real program, as a user meets them on the desktop."""
+import os
 import subprocess
 import time
+from pathlib import Path
 
 from conftest import program, wait_until
 from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
@@ -45,6 +47,19 @@ def test_second_launch_brings_the_main_window_back(desktop):
     assert launch_again(desktop) == 0
     wait_until(lambda: main_window_shown(desktop), what="the minimised window to come back")
     assert process.poll() is None
+
+
+def test_a_launch_during_the_start_is_heard_once_the_program_is_up(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    process = desktop.start([program("vellumtide"), "--autostart"], log_name="vellumtide.log")
+    name = f"@com.vellumtide.desktop-{os.getuid()}-{desktop.env['DISPLAY']}"
+    wait_until(lambda: name in Path("/proc/net/unix").read_text(), timeout=10, what="the first launch's claim")
+    assert launch_again(desktop) == 0  # while the first one is still starting
+    wait_until(lambda: main_window_shown(desktop), what="the main window the second launch asked for")
+    close_main_window(desktop)  # the window is the program's own: it hides to the tray
+    wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
+    time.sleep(0.5)
+    assert process.poll() is None, process.log_path.read_text()
 
 
 def test_started_at_login_the_window_waits_in_the_tray(desktop):

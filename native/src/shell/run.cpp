@@ -121,14 +121,16 @@ int run(int argc, char** argv) {
     });
     loop.set_exit_hook([&shell](std::optional<int> code) { return allow_exit(shell, code); });
     loop.on_exit([&shell](int) { on_program_exit(shell); });
-    if (claim.instance) {
-        claim.instance->listen(
-            [&shell](std::vector<std::string> other) { on_second_instance(shell, other); });
-    }
     loop.post([&shell, &args, png = tray_png(context)] {
         if (!setup(shell, args, png))
             platform::fatal(std::string(kStartFailed) + ": the tray icon cannot be shown");
     });
+    // Launches that came while this one started wait in the queue; they are heard only now, so
+    // their hand-over runs after setup has made the state.
+    if (claim.instance) {
+        claim.instance->listen(
+            [&shell](std::vector<std::string> other) { on_second_instance(shell, other); });
+    }
 
     int code = loop.run();
     claim.instance.reset();  // the new image claims the name afresh
