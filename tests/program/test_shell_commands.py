@@ -181,6 +181,18 @@ def test_shortcuts_run_on_a_press_and_taken_ones_are_listed(desktop, page):
     assert invoke(session, "get_all")["ok"]["settings"]["mini"]["on"] is True
 
 
+def test_a_held_shortcut_runs_its_action_once(desktop, page):
+    session = page({"look": {"face": "minimal"}})
+    desktop.run(["xset", "r", "rate", "200", "30"])  # the keyboard repeats a held key after 0.2 s
+    # "next" steps through the 13 faces, so a repeated action shows as more than one step.
+    desktop.run(["xdotool", "keydown", "ctrl+alt+n", "sleep", "1.5", "keyup", "ctrl+alt+n"])
+    time.sleep(0.3)
+    assert invoke(session, "get_all")["ok"]["settings"]["look"]["face"] == "flip"
+    desktop.run(["xdotool", "key", "ctrl+alt+n"])  # released in between: the next press counts
+    wait_until(lambda: invoke(session, "get_all")["ok"]["settings"]["look"]["face"] == "analog",
+               what="the second press")
+
+
 def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     session = page()
     assert invoke(session, "identify") == {"ok": None}
