@@ -42,7 +42,8 @@ def test_menu_shows_the_state_in_the_chosen_language(desktop, lang):
         timers = [e["label"] for e in layout[6]["children"]]
         assert timers == ["Start Pomodoro", "25-minute timer", "Pause / resume", "Stop"]
     else:
-        assert [None if e.get("separator") else e["label"] for e in layout] == KOREAN_LABELS
+        # the same check marks and enabled states, in Korean
+        assert outline(layout) == [None if e is None else (label, *e[1:]) for label, e in zip(KOREAN_LABELS, ENGLISH)]
         timers = [e["label"] for e in layout[6]["children"]]
         assert timers == ["뽀모도로 시작", "타이머 25분", "멈춤 / 계속", "끝내기"]
     desktop.screenshot(f"shell-tray-{lang}")
