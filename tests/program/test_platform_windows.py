@@ -90,6 +90,12 @@ def test_fullscreen_window_fills_the_monitor_without_a_frame(desktop, host):
     # The clock page's dark background fills the screen.
     wait_for_colour(desktop, "platform-fullscreen-clock", ((5, 5), (1914, 5), (5, 1074), (1914, 1074)))
 
+    # Leaving full screen gives the fixed-size window its own size back.
+    window(host, "clock-m0", "fullscreen", on=False)
+    wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" not in xprop(desktop, xid, "_NET_WM_STATE"),
+               what="full screen to end")
+    wait_until(lambda: geometry(desktop, xid)[2:] == (640, 360), what="the window's own size")
+
 
 def test_click_through_window_lets_clicks_reach_the_window_below(desktop, host):
     host.call("POST", "/window/rect", {"x": 100, "y": 100, "width": 600, "height": 400})

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct NativeWindow {
     WindowEventHandler handler;
     bool mapped = false;
     bool want_fullscreen = false;
+    // A fixed-size window's size while it is full screen, given back when it leaves full screen.
+    std::optional<LogicalSize> size_before_fullscreen;
     bool ignore_cursor_events = false;
     bool minimized = false;
     bool resize_cursor_shown = false;

@@ -132,6 +132,9 @@ void enter_fullscreen(NativeWindow& w) {
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
     // A fixed-size window tells the window manager its only size; let it take the monitor's.
+    int width = -1, height = -1;
+    gtk_widget_get_size_request(GTK_WIDGET(w.window), &width, &height);
+    if (width > 0 && height > 0) w.size_before_fullscreen = LogicalSize{double(width), double(height)};
     gtk_widget_set_size_request(GTK_WIDGET(w.window), -1, -1);
     gtk_window_set_resizable(w.window, TRUE);
     gtk_window_move(w.window, area.x, area.y);
@@ -140,6 +143,13 @@ void enter_fullscreen(NativeWindow& w) {
 
 void leave_fullscreen(NativeWindow& w) {
     gtk_window_unfullscreen(w.window);
+    if (w.size_before_fullscreen) {
+        const int width = static_cast<int>(w.size_before_fullscreen->w);
+        const int height = static_cast<int>(w.size_before_fullscreen->h);
+        gtk_widget_set_size_request(GTK_WIDGET(w.window), width, height);
+        gtk_window_resize(w.window, width, height);
+        w.size_before_fullscreen.reset();
+    }
     gtk_window_set_resizable(w.window, w.options.resizable);
 }
 
