@@ -178,6 +178,27 @@ def test_foreign_page_cannot_load_in_a_window_or_a_frame(host, foreign_site):
     assert host.execute("return await VTN.invoke('echo', {still: 'works'})")["args"] == {"still": "works"}
 
 
+def test_pages_cannot_open_new_windows(desktop, host, foreign_site):
+    own_label = host.execute("return (await VTN.invoke('echo')).label")
+    before = host.execute("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
+    on_screen = lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--name", "."]).stdout.split()
+    windows_before = on_screen()
+    host.execute(f"""
+        window.open('vellumtide://app/host/bridge.html');
+        window.open('{foreign_site.url}/popup.html', '_blank');
+        const link = document.createElement('a');
+        link.href = '{foreign_site.url}/link.html';
+        link.target = '_blank';
+        document.body.appendChild(link);
+        link.click();
+        await new Promise(r => setTimeout(r, 1000));
+        return 1""")
+    after = host.execute("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
+    assert after["labels"] == before["labels"]
+    assert on_screen() == windows_before
+    assert foreign_site.requests == []
+
+
 def test_page_screenshot_shows_the_bridge_page(desktop, host):
     host.execute("return await VTN.invoke('emit', {n: 1})")
     wait_until(lambda: host.text("#got") != "no events", what="events on the page")
