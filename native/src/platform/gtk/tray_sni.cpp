@@ -6,12 +6,16 @@
 #include <libdbusmenu-glib/dbusmenu-glib.h>
 #include <unistd.h>
 
+#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/tray_fallback.h"
 #include "platform/tray.h"
 
 namespace vt::platform {
 
 namespace {
+
+using gtk::GObjectPtr;
+using MenuItemPtr = GObjectPtr<DbusmenuMenuitem>;
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
@@ -71,24 +75,21 @@ public:
     ~StatusNotifierTray() override {
         if (watch_id_ != 0) g_bus_unwatch_name(watch_id_);
         if (owner_id_ != 0) g_bus_unown_name(owner_id_);
-        if (connection_ != nullptr && object_id_ != 0)
-            g_dbus_connection_unregister_object(connection_, object_id_);
-        if (server_ != nullptr) g_object_unref(server_);
-        if (connection_ != nullptr) g_object_unref(connection_);
-        if (pixbuf_ != nullptr) g_object_unref(pixbuf_);
+        if (connection_ && object_id_ != 0)
+            g_dbus_connection_unregister_object(connection_.get(), object_id_);
     }
 
     bool create(const std::string& png, const std::string& tooltip, const std::vector<MenuEntry>& menu,
                 std::function<void(const std::string&)> on_choose,
                 std::function<void()> on_activate) override {
         pixbuf_ = decode_png(png);
-        if (pixbuf_ == nullptr) return false;
+        if (!pixbuf_) return false;
         on_choose_ = std::move(on_choose);
         on_activate_ = std::move(on_activate);
         tooltip_ = tooltip;
         menu_ = menu;
         fallback_ = std::make_unique<FallbackStatusIcon>(
-            pixbuf_, [this](const std::string& id) { choose(id); }, [this] { activate(); });
+            pixbuf_.get(), [this](const std::string& id) { choose(id); }, [this] { activate(); });
         fallback_->set_tooltip(tooltip_);
         fallback_->set_menu(menu_);
         if (!export_item()) fallback_->set_visible(true);  // no session bus: the XEmbed icon alone
@@ -97,7 +98,7 @@ public:
 
     void set_menu(const std::vector<MenuEntry>& menu) override {
         menu_ = menu;
-        if (server_ != nullptr) publish_menu();
+        if (server_) publish_menu();
         if (fallback_) fallback_->set_menu(menu_);
     }
 
@@ -105,21 +106,21 @@ public:
         if (text == tooltip_) return;
         tooltip_ = text;
         if (fallback_) fallback_->set_tooltip(tooltip_);
-        if (connection_ != nullptr) {
-            g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, "org.kde.StatusNotifierItem",
+        if (connection_) {
+            g_dbus_connection_emit_signal(connection_.get(), nullptr, kItemPath, "org.kde.StatusNotifierItem",
                                           "NewToolTip", nullptr, nullptr);
         }
     }
 
 private:
-    static GdkPixbuf* decode_png(const std::string& png) {
+    static GObjectPtr<GdkPixbuf> decode_png(const std::string& png) {
         g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
         if (loader == nullptr) return nullptr;
         bool ok =
             gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
         ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
         GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-        return pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+        return GObjectPtr<GdkPixbuf>(pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
     }
 
     // Work that may rebuild the menu runs after the menu's own signal handler has returned.
@@ -147,22 +148,23 @@ private:
     }
 
     bool export_item() {
-        connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (connection_ == nullptr) return false;
+        connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        if (!connection_) return false;
         g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
         static const GDBusInterfaceVTable vtable = {
             &StatusNotifierTray::on_method, &StatusNotifierTray::on_property, nullptr, {}};
-        object_id_ = g_dbus_connection_register_object(connection_, kItemPath, node->interfaces[0], &vtable,
-                                                       this, nullptr, nullptr);
+        object_id_ = g_dbus_connection_register_object(connection_.get(), kItemPath, node->interfaces[0],
+                                                       &vtable, this, nullptr, nullptr);
         if (object_id_ == 0) return false;
-        server_ = dbusmenu_server_new(kMenuPath);
+        server_.reset(dbusmenu_server_new(kMenuPath));
         publish_menu();
         bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-        owner_id_ = g_bus_own_name_on_connection(connection_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
-                                                 nullptr, nullptr, nullptr, nullptr);
-        watch_id_ = g_bus_watch_name_on_connection(connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                   &StatusNotifierTray::on_watcher_up,
-                                                   &StatusNotifierTray::on_watcher_gone, this, nullptr);
+        owner_id_ =
+            g_bus_own_name_on_connection(connection_.get(), bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                         nullptr, nullptr, nullptr, nullptr);
+        watch_id_ = g_bus_watch_name_on_connection(
+            connection_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            &StatusNotifierTray::on_watcher_up, &StatusNotifierTray::on_watcher_gone, this, nullptr);
         return true;
     }
 
@@ -195,7 +197,7 @@ private:
         if (property == "Status") return g_variant_new_string("Active");
         if (property == "WindowId") return g_variant_new_int32(0);
         if (property == "IconName") return g_variant_new_string("");
-        if (property == "IconPixmap") return icon_pixmaps(self->pixbuf_);
+        if (property == "IconPixmap") return icon_pixmaps(self->pixbuf_.get());
         if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
         if (property == "Menu") return g_variant_new_object_path(kMenuPath);
         if (property == "ToolTip") {
@@ -204,12 +206,13 @@ private:
         return nullptr;
     }
 
-    DbusmenuMenuitem* build_item(const MenuEntry& entry) {
-        DbusmenuMenuitem* item = dbusmenu_menuitem_new();
+    MenuItemPtr build_item(const MenuEntry& entry) {
+        MenuItemPtr owned(dbusmenu_menuitem_new());
+        DbusmenuMenuitem* item = owned.get();
         if (entry.kind == MenuEntry::Kind::separator) {
             dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TYPE,
                                            DBUSMENU_CLIENT_TYPES_SEPARATOR);
-            return item;
+            return owned;
         }
         dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.text.c_str());
         dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
@@ -223,12 +226,9 @@ private:
         if (entry.kind == MenuEntry::Kind::submenu) {
             dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                            DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
-            for (const MenuEntry& child : entry.children) {
-                DbusmenuMenuitem* child_item = build_item(child);
-                dbusmenu_menuitem_child_append(item, child_item);
-                g_object_unref(child_item);
-            }
-            return item;
+            for (const MenuEntry& child : entry.children)
+                dbusmenu_menuitem_child_append(item, build_item(child).get());
+            return owned;
         }
         g_object_set_data_full(G_OBJECT(item), "vt-id", g_strdup(entry.id.c_str()), g_free);
         g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
@@ -238,38 +238,33 @@ private:
                              static_cast<StatusNotifierTray*>(data)->choose(id);
                          }),
                          this);
-        return item;
+        return owned;
     }
 
     // A new root each time: the menu is replaced whole, never patched.
-    DbusmenuMenuitem* build_root() {
-        DbusmenuMenuitem* root = dbusmenu_menuitem_new();
-        for (const MenuEntry& entry : menu_) {
-            DbusmenuMenuitem* item = build_item(entry);
-            dbusmenu_menuitem_child_append(root, item);
-            g_object_unref(item);
-        }
+    MenuItemPtr build_root() {
+        MenuItemPtr root(dbusmenu_menuitem_new());
+        for (const MenuEntry& entry : menu_)
+            dbusmenu_menuitem_child_append(root.get(), build_item(entry).get());
         return root;
     }
 
     void publish_menu() {
-        DbusmenuMenuitem* root = build_root();
-        dbusmenu_server_set_root(server_, root);  // the server keeps its own reference
-        g_object_unref(root);
+        dbusmenu_server_set_root(server_.get(), build_root().get());  // the server keeps its own reference
     }
 
-    GdkPixbuf* pixbuf_ = nullptr;
+    GObjectPtr<GdkPixbuf> pixbuf_;
     std::string tooltip_;
     std::vector<MenuEntry> menu_;
     std::function<void(const std::string&)> on_choose_;
     std::function<void()> on_activate_;
     std::unique_ptr<FallbackStatusIcon> fallback_;
-    GDBusConnection* connection_ = nullptr;
+    GObjectPtr<GDBusConnection> connection_;
     guint object_id_ = 0;
     guint owner_id_ = 0;
     guint watch_id_ = 0;
     std::string bus_name_;
-    DbusmenuServer* server_ = nullptr;
+    GObjectPtr<DbusmenuServer> server_;
 };
 
 }  // namespace
