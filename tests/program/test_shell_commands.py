@@ -163,6 +163,13 @@ def test_start_at_login_entry_follows_the_setting(desktop, page):
     assert not entry.exists()
     assert invoke(session, "get_all")["ok"]["autostart"] is False
 
+    # An entry the session hid (as a startup-applications tool does) counts as off and is written anew.
+    entry.write_text(text.replace("[Desktop Entry]\n", "[Desktop Entry]\nHidden=true\n"))
+    assert invoke(session, "get_all")["ok"]["autostart"] is False
+    invoke(session, "set_settings", {"settings": {"general": {"autostart": True}}})
+    assert "Hidden=true" not in entry.read_text()
+    assert invoke(session, "get_all")["ok"]["autostart"] is True
+
 
 def test_shortcuts_run_on_a_press_and_taken_ones_are_listed(desktop, page):
     grabber = desktop.start(["/usr/bin/python3", "-c", GRABBER], log_name="grabber.log")
