@@ -62,6 +62,13 @@ def test_a_launch_during_the_start_is_heard_once_the_program_is_up(desktop):
     assert process.poll() is None, process.log_path.read_text()
 
 
+def test_started_at_login_without_start_hidden_the_window_shows(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    write_settings(desktop, {"general": {"start_hidden": False}})
+    start_program(desktop, ["--autostart"])
+    wait_until(lambda: main_window_shown(desktop), what="the main window")
+
+
 def test_started_at_login_the_window_waits_in_the_tray(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = start_program(desktop, ["--autostart"])
