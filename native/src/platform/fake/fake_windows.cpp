@@ -65,19 +65,28 @@ void FakeWindows::set_event_handler(const std::string& label, WindowEventHandler
     if (auto* w = window(label)) return expr; \
     return {};
 
-std::optional<PhysicalPosition> FakeWindows::position(const std::string& label){VT_FAKE_READ(
-    label,
-    w->position)} std::optional<PhysicalPosition> FakeWindows::outer_position(const std::string& label){
-    VT_FAKE_READ(label, w->position)} std::optional<PhysicalSize> FakeWindows::size(const std::string& label){
-    VT_FAKE_READ(label, w->size)} std::optional<double> FakeWindows::scale_factor(const std::string& label){
-    VT_FAKE_READ(label, w->scale)} std::optional<std::string> FakeWindows::url(const std::string& label) {
-    VT_FAKE_READ(label, w->url)
+std::optional<PhysicalPosition> FakeWindows::position(const std::string& label) {
+    VT_FAKE_READ(label, w->position);
+}
+std::optional<PhysicalPosition> FakeWindows::outer_position(const std::string& label) {
+    VT_FAKE_READ(label, w->position);
+}
+std::optional<PhysicalSize> FakeWindows::size(const std::string& label) {
+    VT_FAKE_READ(label, w->size);
+}
+std::optional<double> FakeWindows::scale_factor(const std::string& label) {
+    VT_FAKE_READ(label, w->scale);
+}
+std::optional<std::string> FakeWindows::url(const std::string& label) {
+    VT_FAKE_READ(label, w->url);
 }
 bool FakeWindows::is_visible(const std::string& label) {
-    VT_FAKE_READ(label, w->visible)
+    VT_FAKE_READ(label, w->visible);
 }
-bool FakeWindows::is_minimized(const std::string& label){
-    VT_FAKE_READ(label, w->minimized)} std::uint64_t FakeWindows::native_id(const std::string& label) {
+bool FakeWindows::is_minimized(const std::string& label) {
+    VT_FAKE_READ(label, w->minimized);
+}
+std::uint64_t FakeWindows::native_id(const std::string& label) {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < windows_.size(); ++i) {
         if (windows_[i].first == label) return 0x100000 + i;
@@ -97,37 +106,37 @@ bool FakeWindows::is_minimized(const std::string& label){
     return true;
 
 bool FakeWindows::set_position(const std::string& label, PhysicalPosition p) {
-    VT_FAKE_CHANGE("set_position", label, w->position = p)
+    VT_FAKE_CHANGE("set_position", label, w->position = p);
 }
 bool FakeWindows::set_size(const std::string& label, PhysicalSize s) {
-    VT_FAKE_CHANGE("set_size", label, w->size = s)
+    VT_FAKE_CHANGE("set_size", label, w->size = s);
 }
 bool FakeWindows::show(const std::string& label) {
-    VT_FAKE_CHANGE("show", label, w->visible = true; w->focused = w->options.focus)
+    VT_FAKE_CHANGE("show", label, w->visible = true; w->focused = w->options.focus);
 }
 bool FakeWindows::hide(const std::string& label) {
-    VT_FAKE_CHANGE("hide", label, w->visible = false)
+    VT_FAKE_CHANGE("hide", label, w->visible = false);
 }
 bool FakeWindows::minimize(const std::string& label) {
-    VT_FAKE_CHANGE("minimize", label, w->minimized = true)
+    VT_FAKE_CHANGE("minimize", label, w->minimized = true);
 }
 bool FakeWindows::unminimize(const std::string& label) {
-    VT_FAKE_CHANGE("unminimize", label, w->minimized = false)
+    VT_FAKE_CHANGE("unminimize", label, w->minimized = false);
 }
 bool FakeWindows::toggle_maximize(const std::string& label) {
-    VT_FAKE_CHANGE("toggle_maximize", label, w->maximized = !w->maximized)
+    VT_FAKE_CHANGE("toggle_maximize", label, w->maximized = !w->maximized);
 }
 bool FakeWindows::set_fullscreen(const std::string& label, bool on) {
-    VT_FAKE_CHANGE(on ? "fullscreen" : "unfullscreen", label, w->fullscreen = on)
+    VT_FAKE_CHANGE(on ? "fullscreen" : "unfullscreen", label, w->fullscreen = on);
 }
 bool FakeWindows::focus(const std::string& label) {
-    VT_FAKE_CHANGE("focus", label, w->focused = true)
+    VT_FAKE_CHANGE("focus", label, w->focused = true);
 }
 bool FakeWindows::set_ignore_cursor_events(const std::string& label, bool ignore) {
-    VT_FAKE_CHANGE("ignore_cursor_events", label, w->ignore_cursor_events = ignore)
+    VT_FAKE_CHANGE("ignore_cursor_events", label, w->ignore_cursor_events = ignore);
 }
 bool FakeWindows::navigate(const std::string& label, const std::string& url) {
-    VT_FAKE_CHANGE("navigate", label, w->url = url)
+    VT_FAKE_CHANGE("navigate", label, w->url = url);
 }
 
 #undef VT_FAKE_CHANGE
