@@ -247,3 +247,21 @@ def test_frameless_window_resizes_from_its_edge(desktop, host):
     after = wait_until(lambda: (lambda i: i if i["w"] > before["w"] + 100 else None)(window(host, "panel", "info")),
                        what="the window to grow")
     assert after["h"] == before["h"] and (after["x"], after["y"]) == (before["x"], before["y"])
+
+
+def test_window_without_focus_leaves_the_focus_where_it_was_until_asked(desktop, host):
+    own = host.execute("return (await VTN.invoke('echo')).label")
+    own_xid = mapped_info(desktop, host, own)["xid"]
+    desktop.run(["xdotool", "windowactivate", "--sync", str(own_xid)])
+    active = lambda: int(desktop.run(["xdotool", "getactivewindow"]).stdout.strip() or 0)
+    assert active() == own_xid
+
+    open_window(host, label="clock-m0", page="/host/clock.html", focus=False, x=300, y=300, w=400, h=300)
+    clock_xid = mapped_info(desktop, host, "clock-m0")["xid"]
+    window(host, "clock-m0", "hide")
+    window(host, "clock-m0", "show")
+    time.sleep(0.5)
+    assert active() == own_xid
+
+    window(host, "clock-m0", "focus")
+    wait_until(lambda: active() == clock_xid, what="the asked-for focus")
