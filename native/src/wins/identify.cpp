@@ -11,15 +11,14 @@ namespace vt::wins {
 
 namespace {
 
-constexpr double kWidth = 360;
-constexpr double kHeight = 220;
+constexpr platform::LogicalSize kSize{360, 220};
 
 platform::WindowOptions overlay_options(const MonitorInfo& monitor, std::size_t n) {
     platform::WindowOptions options;
     options.label = "ident-" + monitor.label;
     options.page = ident_page(n, monitor.name);
     options.title = "";
-    options.inner_size = platform::LogicalSize{kWidth, kHeight};
+    options.inner_size = kSize;
     options.position = ident_position(monitor);
     options.resizable = false;
     options.visible = true;
@@ -55,8 +54,7 @@ std::string ident_page(std::size_t n, std::string_view name) {
 }
 
 platform::LogicalPosition ident_position(const MonitorInfo& monitor) {
-    double s = monitor.scale;
-    return {monitor.x / s + (monitor.w / s - kWidth) * 0.5, monitor.y / s + (monitor.h / s - kHeight) * 0.5};
+    return centred_on(monitor, kSize);
 }
 
 void identify(platform::Windows& windows, platform::Monitors& monitors,

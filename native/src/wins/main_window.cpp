@@ -6,8 +6,7 @@ namespace vt::wins {
 
 namespace {
 
-constexpr double kWidth = 1280;
-constexpr double kHeight = 720;
+constexpr platform::LogicalSize kSize{1280, 720};
 
 // Centred on the primary monitor (the first one when none is primary).
 std::optional<platform::LogicalPosition> centre(platform::Monitors& monitors) {
@@ -17,9 +16,7 @@ std::optional<platform::LogicalPosition> centre(platform::Monitors& monitors) {
     for (const MonitorInfo& monitor : list) {
         if (monitor.primary) target = &monitor;
     }
-    double s = target->scale;
-    return platform::LogicalPosition{target->x / s + (target->w / s - kWidth) * 0.5,
-                                     target->y / s + (target->h / s - kHeight) * 0.5};
+    return centred_on(*target, kSize);
 }
 
 // Close request: hide to the tray while close_to_tray is on and the program is not quitting;
@@ -52,7 +49,7 @@ void show_main_window(const MainWindowDeps& deps, bool show) {
     options.label = kMainLabel;
     options.page = "/app/index.html";
     options.title = "Vellumtide";
-    options.inner_size = platform::LogicalSize{kWidth, kHeight};
+    options.inner_size = kSize;
     options.min_inner_size = platform::LogicalSize{960, 600};
     options.position = centre(deps.monitors);
     options.visible = show;

@@ -65,6 +65,11 @@ std::optional<std::string> monitor_of_label(platform::Monitors& monitors, std::s
     return monitor_key_of_label(list_monitors(monitors), window_label);
 }
 
+platform::LogicalPosition centred_on(const MonitorInfo& monitor, platform::LogicalSize size) {
+    double s = monitor.scale;
+    return {monitor.x / s + (monitor.w / s - size.w) * 0.5, monitor.y / s + (monitor.h / s - size.h) * 0.5};
+}
+
 nlohmann::json monitor_json(const MonitorInfo& monitor) {
     return nlohmann::json{{"key", monitor.key}, {"label", monitor.label}, {"name", monitor.name},
                           {"x", monitor.x},     {"y", monitor.y},         {"w", monitor.w},

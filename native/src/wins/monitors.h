@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/monitors.h"
+#include "platform/window.h"
 #include "state/records.h"
 
 namespace vt::wins {
@@ -22,6 +23,9 @@ std::vector<MonitorInfo> list_monitors(platform::Monitors& monitors);
 std::optional<std::string> monitor_key_of_label(const std::vector<MonitorInfo>& monitors,
                                                 std::string_view window_label);
 std::optional<std::string> monitor_of_label(platform::Monitors& monitors, std::string_view window_label);
+
+// The top-left corner, in logical units, of a window of `size` centred on `monitor`.
+platform::LogicalPosition centred_on(const MonitorInfo& monitor, platform::LogicalSize size);
 
 // {"h", "key", "label", "name", "primary", "scale", "w", "x", "y"}.
 nlohmann::json monitor_json(const MonitorInfo& monitor);
