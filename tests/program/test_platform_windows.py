@@ -265,3 +265,15 @@ def test_window_without_focus_leaves_the_focus_where_it_was_until_asked(desktop,
 
     window(host, "clock-m0", "focus")
     wait_until(lambda: active() == clock_xid, what="the asked-for focus")
+
+
+def test_window_keeps_its_title_and_minimum_size(desktop, host):
+    open_window(host, label="settings", title="Vellumtide settings", min_w=500, min_h=400, x=100, y=100, w=700,
+                h=500)
+    xid = mapped_info(desktop, host, "settings")["xid"]
+    assert desktop.run(["xdotool", "getwindowname", str(xid)]).stdout.strip() == "Vellumtide settings"
+    window(host, "settings", "resize", w=200, h=150)
+    desktop.run(["xdotool", "windowsize", str(xid), "100", "100"])
+    time.sleep(0.5)
+    info = window(host, "settings", "info")
+    assert (info["w"], info["h"]) == (500, 400)

@@ -68,6 +68,9 @@ vt::platform::WindowOptions window_options(const nlohmann::json& a) {
     o.page = a.value("page", std::string("/host/bridge.html"));
     o.title = a.value("title", std::string("Vellumtide host"));
     if (a.contains("w")) o.inner_size = vt::platform::LogicalSize{a["w"].get<double>(), a["h"].get<double>()};
+    if (a.contains("min_w")) {
+        o.min_inner_size = vt::platform::LogicalSize{a["min_w"].get<double>(), a["min_h"].get<double>()};
+    }
     if (a.contains("x"))
         o.position = vt::platform::LogicalPosition{a["x"].get<double>(), a["y"].get<double>()};
     o.resizable = a.value("resizable", true);
