@@ -202,14 +202,19 @@ def test_a_held_shortcut_runs_its_action_once(desktop, page):
 
 def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     session = page()
+    shown = lambda: set(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"]).stdout.split())
+    before, active = shown(), desktop.run(["xdotool", "getactivewindow"]).stdout
     assert invoke(session, "identify") == {"ok": None}
-    time.sleep(2.0)
+    overlays = wait_until(lambda: shown() - before, what="the overlay")
+    time.sleep(1.5)
     shot = desktop.screenshot("shell-identify")
-    overlays = desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"]).stdout.split()
     assert shot.exists()
+    assert desktop.run(["xdotool", "getactivewindow"]).stdout == active  # the overlay takes no focus
+    state = desktop.run(["xprop", "-id", next(iter(overlays)), "_NET_WM_STATE"]).stdout
+    assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
     assert invoke(session, "identify") == {"ok": None}  # still open: nothing new
-    wait_until(lambda: len(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
-                           .stdout.split()) < len(overlays), timeout=6, what="the overlay to close")
+    assert shown() - before == overlays
+    wait_until(lambda: not shown() & overlays, timeout=6, what="the overlay to close")
 
 
 def test_identify_page_shows_its_query_as_text(page):
