@@ -102,7 +102,13 @@ def test_click_through_window_lets_clicks_reach_the_window_below(desktop, host):
     host.execute("window.clicks = 0; document.addEventListener('mousedown', () => window.clicks++); return 1")
     open_window(host, label="mini", page="/host/clock.html", transparent=True, always_on_top=True,
                 decorations=False, skip_taskbar=True, focus=False, x=150, y=150, w=300, h=200)
-    mapped_info(desktop, host, "mini")
+    mini_xid = mapped_info(desktop, host, "mini")["xid"]
+    # Always on top: it stays above the window the user activates.
+    own_xid = window(host, host.execute("return (await VTN.invoke('echo')).label"), "info")["xid"]
+    desktop.run(["xdotool", "windowactivate", "--sync", str(own_xid)])
+    assert "_NET_WM_STATE_ABOVE" in xprop(desktop, mini_xid, "_NET_WM_STATE")
+    order = stacking(desktop)  # bottom to top
+    assert order.index(mini_xid) > order.index(own_xid)
     window(host, "mini", "ignore_cursor_events", on=True)
     desktop.run(["xdotool", "mousemove", "300", "250", "click", "1"])
     wait_until(lambda: host.execute("return window.clicks") == 1, what="the click to pass through")
