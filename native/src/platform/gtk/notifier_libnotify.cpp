@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/gtk/gobject_ptr.h"
 #include "platform/notifier.h"
 
 namespace vt::platform {
@@ -21,10 +22,9 @@ public:
     bool notify(const std::string& title, const std::string& text) override {
         std::lock_guard lock(mutex_);
         if (!notify_is_initted() && !notify_init(app_name_.c_str())) return false;
-        NotifyNotification* note = notify_notification_new(title.c_str(), text.c_str(), nullptr);
-        bool shown = notify_notification_show(note, nullptr);
-        g_object_unref(note);
-        return shown;
+        gtk::GObjectPtr<NotifyNotification> note(
+            notify_notification_new(title.c_str(), text.c_str(), nullptr));
+        return notify_notification_show(note.get(), nullptr);
     }
 
 private:
