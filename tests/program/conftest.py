@@ -1,18 +1,17 @@
 """Shared fixtures for whole-program tests.
 
 Each test gets its own private desktop (Xvfb, openbox, a session bus, temporary HOME and XDG folders) from
-tests/harness/desktop-env.sh, and may drive the program's real webviews through WebKitWebDriver. Everything
-started here is ended by its PID.
+tests/harness/desktop-env.sh, and may drive the program's real webviews with Selenium through WebKitWebDriver.
+Everything started here is ended by its PID. docs/testing.md says how to write such a test.
 
 Screenshots: take them of the desktop (Desktop.screenshot), which shows what a user sees. WebDriver's own
 screenshot command never answers while the views draw without GPU compositing, as the program does.
 
     def test_something(desktop, webdriver):
-        session = webdriver(program("vt-platform-host"), ["--automation"])
-        session.navigate("vellumtide://app/host/bridge.html")
-        assert session.execute("return await VTN.invoke('echo', {a: 1})")["args"] == {"a": 1}
+        driver = webdriver(program("vt-platform-host"))
+        driver.get("vellumtide://app/host/bridge.html")
+        assert driver.execute_script("return await VTN.invoke('echo', {a: 1})")["args"] == {"a": 1}
 """
-import json
 import os
 import shutil
 import signal
@@ -20,11 +19,14 @@ import socket
 import subprocess
 import tempfile
 import time
-import urllib.error
-import urllib.request
 from pathlib import Path
 
 import pytest
+import urllib3
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver import Remote
+from selenium.webdriver.remote.remote_connection import RemoteConnection
+from selenium.webdriver.webkitgtk.options import Options
 
 ROOT = Path(__file__).resolve().parents[2]
 HARNESS = ROOT / "tests" / "harness" / "desktop-env.sh"
@@ -124,94 +126,82 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WebDriverError(Exception):
-    def __init__(self, status, error, message):
-        super().__init__(f"{status} {error}: {message}")
-        self.status, self.error, self.message = status, error, message
+class _Connection(RemoteConnection):
+    """Selenium's connection with a time limit of its own (a session the program never lets in would
+    otherwise keep the test waiting with no end), reporting a driver that stops answering, or a program
+    that ends in the middle of a command, as Selenium's own WebDriverException."""
 
+    def __init__(self, url, timeout):
+        self._limit = timeout
+        super().__init__(url, keep_alive=True)
 
-class Session:
-    """One WebDriver session on the program's webviews (W3C protocol over plain HTTP)."""
+    def get_timeout(self):
+        return self._limit
 
-    def __init__(self, driver, session_id):
-        self.driver, self.id = driver, session_id
-
-    def call(self, method, path, body=None, timeout=30):
-        return self.driver.request(method, f"/session/{self.id}{path}", body, timeout)
-
-    def navigate(self, url):
-        return self.call("POST", "/url", {"url": url})
-
-    def url(self):
-        return self.call("GET", "/url")
-
-    def execute(self, script, *args):
-        """Runs `script` as an async function body in the page; its returned value (awaited) comes back."""
-        return self.call("POST", "/execute/async", {
-            "script": "const done = arguments[arguments.length - 1];"
-                      "(async () => {" + script + "})().then(done, e => done({__error: String(e)}));",
-            "args": list(args)})
-
-    def find(self, css):
-        element = self.call("POST", "/element", {"using": "css selector", "value": css})
-        return next(iter(element.values()))
-
-    def text(self, css):
-        return self.call("GET", f"/element/{self.find(css)}/text")
-
-    def close(self):
+    def _request(self, method, url, body=None):
         try:
-            self.driver.request("DELETE", f"/session/{self.id}", timeout=10)
-        except (WebDriverError, OSError):
-            pass  # the program may already be gone: "no such window"
+            return super()._request(method, url, body)
+        except urllib3.exceptions.HTTPError as e:
+            raise WebDriverException(f"no answer from WebKitWebDriver: {e}") from None
+
+
+def program_options(binary, args):
+    """Capabilities that start `binary args` under WebKitWebDriver. Selenium's defaults also name the
+    MiniBrowser with a version and a platform, which the driver cannot match with another program."""
+    options = Options()
+    options.binary_location = binary
+    for arg in args:
+        options.add_argument(arg)
+    for key in ("browserName", "version", "platform"):
+        options._caps.pop(key, None)
+    return options
+
+
+def end_session(driver):
+    """Ends a session; the program may already be gone ("no such window") or going."""
+    try:
+        driver.quit()
+    except WebDriverException:
+        pass
 
 
 class WebDriver:
-    """WebKitWebDriver running on a desktop; sessions start the program with --automation themselves."""
+    """WebKitWebDriver running on a desktop; each session starts the program itself (with --automation)
+    and is a Selenium driver on the program's webviews."""
 
     def __init__(self, desktop):
-        self.desktop = desktop
         self.port = free_port()
-        self.process = desktop.start(["WebKitWebDriver", f"--port={self.port}"], log_name="webdriver.log")
+        self.url = f"http://127.0.0.1:{self.port}"
+        desktop.start(["WebKitWebDriver", f"--port={self.port}"], log_name="webdriver.log")
         wait_until(self._ready, what="WebKitWebDriver")
         self.sessions = []
 
     def _ready(self):
         try:
-            self.request("GET", "/status", timeout=1)
+            socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
             return True
-        except (OSError, WebDriverError):
+        except OSError:
             return False
 
-    def request(self, method, path, body=None, timeout=30):
-        data = json.dumps(body).encode() if body is not None else None
-        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(req, timeout=timeout) as reply:
-                return json.loads(reply.read() or b"{}").get("value")
-        except urllib.error.HTTPError as e:
-            value = json.loads(e.read() or b"{}").get("value", {})
-            raise WebDriverError(e.code, value.get("error"), value.get("message")) from None
-
-    def session(self, binary, args=(), page_load_ms=3000, automation=True, start_timeout=60):
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": binary, "args": (["--automation"] if automation else []) + list(args)}}}}
-        value = self.request("POST", "/session", caps, timeout=start_timeout)
-        session = Session(self, value["sessionId"])
-        # A navigation the program refuses would otherwise hang until the 300 s default.
-        session.call("POST", "/timeouts", {"pageLoad": page_load_ms, "script": 10000})
-        self.sessions.append(session)
-        return session
+    def session(self, binary, args=(), automation=True, start_timeout=60):
+        options = program_options(binary, (["--automation"] if automation else []) + list(args))
+        driver = Remote(command_executor=_Connection(self.url, start_timeout), options=options)
+        # Generous for a loaded machine running many desktops at once, yet well short of the 300 s
+        # default: a navigation the program refuses never finishes and waits for this limit.
+        driver.set_page_load_timeout(20)
+        driver.set_script_timeout(30)
+        self.sessions.append(driver)
+        return driver
 
     def close(self):
-        for session in self.sessions:
-            session.close()
+        for driver in self.sessions:
+            end_session(driver)
 
 
 @pytest.fixture
 def webdriver(desktop):
-    """A factory: webdriver(binary, args) starts the program under WebDriver and returns a Session."""
+    """A factory: webdriver(binary, args) starts the program under WebKitWebDriver and returns its
+    Selenium driver."""
     driver = None
 
     def start(binary, args=(), **options):

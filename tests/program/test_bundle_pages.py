@@ -32,12 +32,12 @@ def sha256_of(path):
 
 def open_page(webdriver):
     session = webdriver(program("vellumtide"))
-    session.navigate("vellumtide://app/app/ident.html")
+    session.get("vellumtide://app/app/ident.html")
     return session
 
 
 def test_every_embedded_file_reaches_the_page_intact_with_its_type(desktop, webdriver):
-    got = open_page(webdriver).execute(FETCH_ALL, FILES)
+    got = open_page(webdriver).execute_script(FETCH_ALL, FILES)
     assert len(got) == 59
     for path in FILES:
         extension = path[path.rfind("."):]
@@ -59,7 +59,7 @@ def test_addresses_the_pages_use_find_their_file_or_say_what_is_missing(desktop,
         "/FACE.HTML": "FACE.HTML",
         "/..%2Fapp.js": "../app.js",
     }
-    got = open_page(webdriver).execute(FETCH_ALL, [*found, *missing])
+    got = open_page(webdriver).execute_script(FETCH_ALL, [*found, *missing])
     for address, path in found.items():
         assert got[address]["status"] == 200, address
         assert got[address]["sha256"] == sha256_of(path), address
@@ -71,7 +71,7 @@ def test_addresses_the_pages_use_find_their_file_or_say_what_is_missing(desktop,
 
 def test_embedded_pictures_decode_in_the_engine(desktop, webdriver):
     pictures = [p for p in FILES if p.endswith((".png", ".webp", ".svg"))]
-    failed = open_page(webdriver).execute("""
+    failed = open_page(webdriver).execute_script("""
         const failed = [];
         for (const address of arguments[0]) {
             const img = new Image();

@@ -4,8 +4,10 @@ import threading
 from pathlib import Path
 
 import pytest
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.common.by import By
 
-from conftest import WebDriverError, program, wait_until
+from conftest import program, wait_until
 
 PAGE = "vellumtide://app/host/bridge.html"
 
@@ -13,35 +15,35 @@ PAGE = "vellumtide://app/host/bridge.html"
 @pytest.fixture
 def host(webdriver):
     session = webdriver(program("vt-platform-host"))
-    session.navigate(PAGE)
+    session.get(PAGE)
     return session
 
 
 def test_webdriver_cannot_drive_the_program_without_the_automation_flag(webdriver):
     # The program runs but never lets the driver in: the session is refused or never starts.
-    with pytest.raises((WebDriverError, OSError)):
+    with pytest.raises(WebDriverException):
         webdriver(program("vt-platform-host"), ["--instance=vt-no-automation"], automation=False,
                   start_timeout=10)
 
 
 def test_page_gets_results_and_error_texts(host):
-    assert host.execute("return typeof VTN") == "object"
-    result = host.execute("return await VTN.invoke('echo', {n: 1, s: 'ünï ✓', list: [true, null]})")
+    assert host.execute_script("return typeof VTN") == "object"
+    result = host.execute_script("return await VTN.invoke('echo', {n: 1, s: 'ünï ✓', list: [true, null]})")
     assert result["args"] == {"n": 1, "s": "ünï ✓", "list": [True, None]}
     # The label comes from the view that sent the call, not from anything the page says.
     assert result["label"].startswith("automation-")
-    assert host.execute("return await VTN.invoke('later', {k: 'v'})") == {"later": {"k": "v"}}
+    assert host.execute_script("return await VTN.invoke('later', {k: 'v'})") == {"later": {"k": "v"}}
 
-    failure = host.execute("""
+    failure = host.execute_script("""
         try { await VTN.invoke('fail', {why: 'on purpose'}); return 'resolved'; }
         catch (e) { return {type: typeof e, isError: e instanceof Error, text: e}; }""")
     assert failure == {"type": "string", "isError": False, "text": "it failed: on purpose"}
-    unknown = host.execute("return await VTN.invoke('nope').then(() => 'resolved', e => e)")
+    unknown = host.execute_script("return await VTN.invoke('nope').then(() => 'resolved', e => e)")
     assert unknown == "unknown command nope"
 
 
 def test_many_calls_in_flight_each_get_their_own_answer(host):
-    answers = host.execute("""
+    answers = host.execute_script("""
         const calls = [];
         for (let i = 0; i < 100; i++) calls.push(VTN.invoke(i % 2 ? 'later' : 'echo', {i}));
         return (await Promise.all(calls)).map(r => r.later ? r.later.i : r.args.i);""")
@@ -49,7 +51,7 @@ def test_many_calls_in_flight_each_get_their_own_answer(host):
 
 
 def test_page_hears_application_and_window_events_until_it_stops_listening(host):
-    got = host.execute("""
+    got = host.execute_script("""
         const heard = [];
         const stopDesk = VTN.listen('desk', e => heard.push(['desk', e.payload]));
         VTN.win.listen('face', e => heard.push(['face', e.payload]));
@@ -64,7 +66,7 @@ def test_page_hears_application_and_window_events_until_it_stops_listening(host)
 
 
 def test_bridge_object_is_frozen_and_the_native_handler_is_out_of_the_pages_reach(host):
-    state = host.execute("""
+    state = host.execute_script("""
         const before = VTN.invoke;
         try { VTN.invoke = () => 'hijacked'; } catch (e) {}
         try { window.VTN = {}; } catch (e) {}
@@ -75,7 +77,7 @@ def test_bridge_object_is_frozen_and_the_native_handler_is_out_of_the_pages_reac
 
 
 def test_open_url_refuses_other_schemes(host):
-    refused = host.execute("""
+    refused = host.execute_script("""
         const out = {};
         for (const url of ['file:///etc/passwd', 'ftp://example.org/', 'javascript:alert(1)'])
             out[url] = await VTN.openUrl(url).then(() => 'opened', e => e);
@@ -106,7 +108,7 @@ def recording_browser(desktop):
 def test_open_url_hands_web_mail_and_phone_addresses_to_the_users_programs(recording_browser, host):
     urls = ["https://vellumtide.com/terms/", "http://example.org/a?b=1&c=$(touch /tmp/x);d",
             "mailto:help@vellumtide.com", "tel:+821012345678"]
-    results = host.execute("""
+    results = host.execute_script("""
         const out = [];
         for (const url of arguments[0]) out.push(await VTN.openUrl(url).then(() => 'opened', e => e));
         out.push(await VTN.openUrl('file:///etc/passwd').then(() => 'opened', e => e));
@@ -160,11 +162,12 @@ def foreign_site():
 
 
 def test_foreign_page_cannot_load_in_a_window_or_a_frame(host, foreign_site):
-    with pytest.raises(WebDriverError):
-        host.navigate(foreign_site.url + "/top.html")  # refused: the load never finishes
-    assert host.url().startswith("vellumtide://app/")
+    host.set_page_load_timeout(3)
+    with pytest.raises(WebDriverException):
+        host.get(foreign_site.url + "/top.html")  # refused: the load never finishes
+    assert host.current_url.startswith("vellumtide://app/")
 
-    framed = host.execute(f"""
+    framed = host.execute_script(f"""
         const frame = document.createElement('iframe');
         frame.src = '{foreign_site.url}/frame.html';
         document.body.appendChild(frame);
@@ -175,15 +178,15 @@ def test_foreign_page_cannot_load_in_a_window_or_a_frame(host, foreign_site):
     assert framed in (None, "")
     # Refused before any request left the program: the foreign server never saw one.
     assert foreign_site.requests == []
-    assert host.execute("return await VTN.invoke('echo', {still: 'works'})")["args"] == {"still": "works"}
+    assert host.execute_script("return await VTN.invoke('echo', {still: 'works'})")["args"] == {"still": "works"}
 
 
 def test_pages_cannot_open_new_windows(desktop, host, foreign_site):
-    own_label = host.execute("return (await VTN.invoke('echo')).label")
-    before = host.execute("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
+    own_label = host.execute_script("return (await VTN.invoke('echo')).label")
+    before = host.execute_script("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
     on_screen = lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--name", "."]).stdout.split()
     windows_before = on_screen()
-    host.execute(f"""
+    host.execute_script(f"""
         window.open('vellumtide://app/host/bridge.html');
         window.open('{foreign_site.url}/popup.html', '_blank');
         const link = document.createElement('a');
@@ -193,16 +196,16 @@ def test_pages_cannot_open_new_windows(desktop, host, foreign_site):
         link.click();
         await new Promise(r => setTimeout(r, 1000));
         return 1""")
-    after = host.execute("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
+    after = host.execute_script("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
     assert after["labels"] == before["labels"]
     assert on_screen() == windows_before
     assert foreign_site.requests == []
 
 
 def test_page_screenshot_shows_the_bridge_page(desktop, host):
-    host.execute("return await VTN.invoke('emit', {n: 1})")
-    wait_until(lambda: host.text("#got") != "no events", what="events on the page")
-    assert host.text("#inside") == "inside the program"
+    host.execute_script("return await VTN.invoke('emit', {n: 1})")
+    wait_until(lambda: host.find_element(By.CSS_SELECTOR, "#got").text != "no events", what="events on the page")
+    assert host.find_element(By.CSS_SELECTOR, "#inside").text == "inside the program"
     path = desktop.screenshot("platform-bridge-page")
     colours = desktop.run(["/usr/bin/convert", str(path), "-format", "%c", "histogram:info:-"]).stdout
     # The page's header blue and paper background are on screen.
@@ -210,7 +213,7 @@ def test_page_screenshot_shows_the_bridge_page(desktop, host):
 
 
 def test_same_origin_fetch_sees_status_type_and_body(host):
-    got = host.execute("""
+    got = host.execute_script("""
         const page = await fetch('/host/clock.html?x=1');
         const missing = await fetch('/no-such-file.js');
         const worker = await new Promise(ok => {
@@ -228,12 +231,12 @@ def test_same_origin_fetch_sees_status_type_and_body(host):
 
 
 def test_hidden_window_keeps_its_timers_and_pages_may_play_sound(host):
-    label = host.execute("return (await VTN.invoke('echo')).label")
-    audio = host.execute("const c = new AudioContext(); await c.resume(); return c.state")
+    label = host.execute_script("return (await VTN.invoke('echo')).label")
+    audio = host.execute_script("const c = new AudioContext(); await c.resume(); return c.state")
     assert audio == "running"  # no user gesture needed
 
-    host.execute("return await VTN.invoke('window', {label: arguments[0], op: 'hide'})", label)
-    ticks = host.execute("""
+    host.execute_script("return await VTN.invoke('window', {label: arguments[0], op: 'hide'})", label)
+    ticks = host.execute_script("""
         let n = 0;
         const id = setInterval(() => n++, 100);
         await new Promise(ok => setTimeout(ok, 3000));

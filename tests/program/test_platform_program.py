@@ -3,7 +3,9 @@ import os
 import signal
 import subprocess
 
-from conftest import WebDriverError, program, wait_until
+from selenium.common.exceptions import WebDriverException
+
+from conftest import end_session, program, wait_until
 
 PAGE = "vellumtide://app/host/bridge.html"
 
@@ -16,17 +18,17 @@ def instance_is_running(desktop, name):
 
 def quit_program(desktop, session, name="vt-platform-host"):
     try:
-        session.execute("VTN.invoke('quit'); return true")
-    except (WebDriverError, OSError):
+        session.execute_script("VTN.invoke('quit'); return true")
+    except WebDriverException:
         pass  # the program may end before it answers
     wait_until(lambda: not instance_is_running(desktop, name), what="the program to end")
-    session.close()
+    end_session(session)
 
 
 def test_local_storage_and_indexeddb_survive_a_restart(desktop, webdriver):
     first = webdriver(program("vt-platform-host"))
-    first.navigate(PAGE)
-    first.execute("""
+    first.get(PAGE)
+    first.execute_script("""
         localStorage.setItem('vtd-theme', 'dark');
         const db = await new Promise((ok, fail) => {
             const open = indexedDB.open('vt-test', 1);
@@ -44,8 +46,8 @@ def test_local_storage_and_indexeddb_survive_a_restart(desktop, webdriver):
     quit_program(desktop, first)
 
     second = webdriver(program("vt-platform-host"))
-    second.navigate(PAGE)
-    kept = second.execute("""
+    second.get(PAGE)
+    kept = second.execute_script("""
         const db = await new Promise(ok => { const open = indexedDB.open('vt-test', 1);
                                               open.onsuccess = () => ok(open.result); });
         const value = await new Promise(ok => {

@@ -8,6 +8,7 @@ import time
 
 import pytest
 
+from bridge import heard, listen
 from conftest import program, wait_until
 
 PAGE = "vellumtide://app/host/bridge.html"
@@ -16,16 +17,16 @@ PAGE = "vellumtide://app/host/bridge.html"
 @pytest.fixture
 def host(webdriver):
     session = webdriver(program("vt-platform-host"))
-    session.navigate(PAGE)
+    session.get(PAGE)
     return session
 
 
 def open_window(host, **options):
-    assert host.execute("return await VTN.invoke('open', arguments[0])", options) is True
+    assert host.execute_script("return await VTN.invoke('open', arguments[0])", options) is True
 
 
 def window(host, label, op, **args):
-    return host.execute("return await VTN.invoke('window', arguments[0])", {"label": label, "op": op, **args})
+    return host.execute_script("return await VTN.invoke('window', arguments[0])", {"label": label, "op": op, **args})
 
 
 def mapped_info(desktop, host, label):
@@ -98,25 +99,25 @@ def test_fullscreen_window_fills_the_monitor_without_a_frame(desktop, host):
 
 
 def test_click_through_window_lets_clicks_reach_the_window_below(desktop, host):
-    host.call("POST", "/window/rect", {"x": 100, "y": 100, "width": 600, "height": 400})
-    host.execute("window.clicks = 0; document.addEventListener('mousedown', () => window.clicks++); return 1")
+    host.set_window_rect(x=100, y=100, width=600, height=400)
+    host.execute_script("window.clicks = 0; document.addEventListener('mousedown', () => window.clicks++); return 1")
     open_window(host, label="mini", page="/host/clock.html", transparent=True, always_on_top=True,
                 decorations=False, skip_taskbar=True, focus=False, x=150, y=150, w=300, h=200)
     mini_xid = mapped_info(desktop, host, "mini")["xid"]
     # Always on top: it stays above the window the user activates.
-    own_xid = window(host, host.execute("return (await VTN.invoke('echo')).label"), "info")["xid"]
+    own_xid = window(host, host.execute_script("return (await VTN.invoke('echo')).label"), "info")["xid"]
     desktop.run(["xdotool", "windowactivate", "--sync", str(own_xid)])
     assert "_NET_WM_STATE_ABOVE" in xprop(desktop, mini_xid, "_NET_WM_STATE")
     order = stacking(desktop)  # bottom to top
     assert order.index(mini_xid) > order.index(own_xid)
     window(host, "mini", "ignore_cursor_events", on=True)
     desktop.run(["xdotool", "mousemove", "300", "250", "click", "1"])
-    wait_until(lambda: host.execute("return window.clicks") == 1, what="the click to pass through")
+    wait_until(lambda: host.execute_script("return window.clicks") == 1, what="the click to pass through")
 
     window(host, "mini", "ignore_cursor_events", on=False)
     desktop.run(["xdotool", "mousemove", "310", "260", "click", "1"])
     desktop.run(["sleep", "0.5"])
-    assert host.execute("return window.clicks") == 1  # the mini window took this one
+    assert host.execute_script("return window.clicks") == 1  # the mini window took this one
 
 
 def test_transparent_window_is_see_through_where_the_page_draws_nothing(desktop, host):
@@ -138,26 +139,24 @@ def test_transparent_window_is_see_through_where_the_page_draws_nothing(desktop,
 
 
 def test_window_events_and_a_refused_close(desktop, host):
-    host.execute("window.seen = []; VTN.listen('desk', e => e.payload.t === 'window' && seen.push(e.payload));"
-                 "return 1")
+    listen(host, "desk")
+    seen = lambda: [e for e in heard(host) if e["t"] == "window"]
     open_window(host, label="panel", keep_open=True, x=50, y=50, w=500, h=300)
     xid = mapped_info(desktop, host, "panel")["xid"]
     window(host, "panel", "move", x=400, y=300)
-    wait_until(lambda: any(e["kind"] == "moved" and e["label"] == "panel" for e in host.execute("return seen")),
-               what="a Moved event")
+    wait_until(lambda: any(e["kind"] == "moved" and e["label"] == "panel" for e in seen()), what="a Moved event")
     window(host, "panel", "resize", w=640, h=480)
     wait_until(lambda: any(e["kind"] == "resized" and (e["w"], e["h"]) == (640, 480)
-                           for e in host.execute("return seen")), what="a Resized event")
+                           for e in seen()), what="a Resized event")
 
     # The window manager's close asks first; the handler keeps the window (as closing to the tray does).
     desktop.run(["xdotool", "windowactivate", "--sync", str(xid), "key", "alt+F4"])
-    wait_until(lambda: any(e["kind"] == "close_requested" for e in host.execute("return seen")),
-               what="a close request")
+    wait_until(lambda: any(e["kind"] == "close_requested" for e in seen()), what="a close request")
     assert window(host, "panel", "info") is not None  # still there
 
     window(host, "panel", "destroy")
-    wait_until(lambda: any(e["kind"] == "destroyed" for e in host.execute("return seen")), what="Destroyed")
-    own_label = host.execute("return (await VTN.invoke('echo')).label")
+    wait_until(lambda: any(e["kind"] == "destroyed" for e in seen()), what="Destroyed")
+    own_label = host.execute_script("return (await VTN.invoke('echo')).label")
     assert "panel" not in window(host, own_label, "info")["labels"]
 
 
@@ -191,8 +190,8 @@ def test_crashed_page_is_reloaded(desktop):
 
 
 def test_page_window_operations_and_drag_region(desktop, host):
-    host.call("POST", "/window/rect", {"x": 200, "y": 200, "width": 600, "height": 400})
-    label = host.execute("return (await VTN.invoke('echo')).label")
+    host.set_window_rect(x=200, y=200, width=600, height=400)
+    label = host.execute_script("return (await VTN.invoke('echo')).label")
     before = window(host, label, "info")
 
     # Pressing the page's drag region (its header, not the button in it) and moving drags the window.
@@ -208,7 +207,7 @@ def test_page_window_operations_and_drag_region(desktop, host):
     # The window stays where it is after a press on the button inside the region, and after a plain click
     # on the region itself, however the pointer moves afterwards with no button held.
     here = window(host, label, "info")
-    box = host.execute("const r = document.getElementById('b').getBoundingClientRect();"
+    box = host.execute_script("const r = document.getElementById('b').getBoundingClientRect();"
                        "return {x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2)}")
     button_x, button_y = here["x"] + box["x"], here["y"] + box["y"]
     desktop.run(["xdotool", "mousemove", str(button_x), str(button_y), "mousedown", "1"])
@@ -233,12 +232,12 @@ def test_page_window_operations_and_drag_region(desktop, host):
                  "--delay", "80", "1"])
     wait_until(lambda: window(host, label, "info")["w"] == here["w"], what="the window to restore")
 
-    host.execute("await VTN.win.toggleMaximize(); return 1")
+    host.execute_script("await VTN.win.toggleMaximize(); return 1")
     wait_until(lambda: window(host, label, "info")["w"] >= 1900, what="toggleMaximize to maximize")
-    host.execute("await VTN.win.toggleMaximize(); return 1")
+    host.execute_script("await VTN.win.toggleMaximize(); return 1")
     wait_until(lambda: window(host, label, "info")["w"] == here["w"], what="toggleMaximize to restore")
 
-    host.execute("await VTN.win.minimize(); return 1")
+    host.execute_script("await VTN.win.minimize(); return 1")
     wait_until(lambda: window(host, label, "info")["minimized"], what="the window to minimize")
 
 
@@ -256,7 +255,7 @@ def test_frameless_window_resizes_from_its_edge(desktop, host):
 
 
 def test_window_without_focus_leaves_the_focus_where_it_was_until_asked(desktop, host):
-    own = host.execute("return (await VTN.invoke('echo')).label")
+    own = host.execute_script("return (await VTN.invoke('echo')).label")
     own_xid = mapped_info(desktop, host, own)["xid"]
     desktop.run(["xdotool", "windowactivate", "--sync", str(own_xid)])
     active = lambda: int(desktop.run(["xdotool", "getactivewindow"]).stdout.strip() or 0)

@@ -6,6 +6,7 @@ from pathlib import Path
 
 import pytest
 
+from bridge import invoke
 from conftest import program, wait_until
 from shell_program import config_dir, read_settings, start_helper, write_settings
 
@@ -41,17 +42,10 @@ def page(desktop, webdriver):
         if settings is not None:
             write_settings(desktop, settings)
         session = webdriver(program("vellumtide"))
-        session.navigate(PAGE)
+        session.get(PAGE)
         return session
 
     return open_page
-
-
-def invoke(session, name, args=None):
-    """The command's outcome as the page sees it: {"ok": value} or {"error": text}."""
-    return session.execute("""
-        try { return {ok: await VTN.invoke(arguments[0], arguments[1])}; }
-        catch (e) { return {error: e}; }""", name, args if args is not None else {})
 
 
 ERRORS = [
@@ -97,7 +91,7 @@ def test_every_error_text_reaches_the_page_exactly(page):
 def test_set_settings_applies_keeps_and_reports(desktop, page):
     session = page({"synced": 123, "mini": {"x": 5, "y": 6, "w": 300, "h": 120}})
     before = int(time.time() * 1000)
-    outcome = session.execute("""
+    outcome = session.execute_script("""
         const heard = [];
         VTN.listen('desk', e => heard.push(e.payload.t));
         const reply = await VTN.invoke('set_settings', {settings: {
@@ -120,7 +114,7 @@ def test_set_settings_applies_keeps_and_reports(desktop, page):
 
 def test_get_all_face_path_and_face_hello_answer_for_the_program(page):
     session = page({"general": {"lang": "ko"}})
-    text = session.execute("return JSON.stringify(await VTN.invoke('get_all'))")
+    text = session.execute_script("return JSON.stringify(await VTN.invoke('get_all'))")
     assert re.match(r'\{"account":\{"email":null,"nick":null\},"autostart":false,"lang":"ko","monitors":\[\{"h":',
                     text)
     answer = invoke(session, "get_all")["ok"]
@@ -132,7 +126,7 @@ def test_get_all_face_path_and_face_hello_answer_for_the_program(page):
     path = invoke(session, "face_path", {"look": {"face": "d:{\"a\":1}", "tz": "Asia/Seoul"}, "role": "mini"})
     assert path == {"ok": "face.html?role=mini&lang=ko&h24=1&sec=1&date=1&d=jeyJhIjoxfQ&tz=Asia%2FSeoul"
                           "&transparent=1"}
-    hello = session.execute("return JSON.stringify(await VTN.invoke('face_hello'))")
+    hello = session.execute_script("return JSON.stringify(await VTN.invoke('face_hello'))")
     assert hello.startswith('{"dim":false,"lang":"ko","off":false,"opacity":1.0,"role":"automation"') or \
         hello.startswith('{"dim":false,"lang":"ko","off":false,"opacity":1,"role":"automation"')
 
@@ -143,8 +137,9 @@ def test_pages_take_the_desktops_language(desktop, page, lang_env, tag, lang):
         desktop.env.pop(name, None)
     desktop.env["LANG"] = lang_env
     session = page()
-    seen = session.execute("""return {tag: navigator.language, format: Intl.DateTimeFormat().resolvedOptions().locale,
-                                      lang: (await VTN.invoke('get_all')).lang}""")
+    seen = session.execute_script("""
+        return {tag: navigator.language, format: Intl.DateTimeFormat().resolvedOptions().locale,
+                lang: (await VTN.invoke('get_all')).lang}""")
     assert seen == {"tag": tag, "format": tag, "lang": lang}
 
 
@@ -178,7 +173,7 @@ def test_shortcuts_run_on_a_press_and_taken_ones_are_listed(desktop, page):
     desktop.run(["xdotool", "key", "ctrl+alt+m"])
     wait_until(lambda: invoke(session, "get_all")["ok"]["settings"]["mini"]["on"], what="the mini clock switch")
 
-    reply = session.execute("""
+    reply = session.execute_script("""
         const all = await VTN.invoke('get_all');
         all.settings.shortcuts.mini = 'CommandOrControl+Alt+C';
         return await VTN.invoke('set_settings', {settings: all.settings});""")
@@ -219,8 +214,8 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
 
 def test_identify_page_shows_its_query_as_text(page):
     session = page()
-    session.navigate("vellumtide://app/app/ident.html?n=3&name=%3Cb%3EDP%3C%2Fb%3E-1")
-    shown = session.execute("""return {n: document.getElementById('n').textContent,
+    session.get("vellumtide://app/app/ident.html?n=3&name=%3Cb%3EDP%3C%2Fb%3E-1")
+    shown = session.execute_script("""return {n: document.getElementById('n').textContent,
                                        name: document.getElementById('name').textContent,
                                        bold: document.querySelectorAll('b').length,
                                        background: getComputedStyle(document.body).backgroundColor}""")

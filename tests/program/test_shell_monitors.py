@@ -92,7 +92,7 @@ def two_monitors():
 
 
 def monitors(session):
-    return session.execute("return (await VTN.invoke('get_all')).monitors")
+    return session.execute_script("return (await VTN.invoke('get_all')).monitors")
 
 
 def overlay_boxes(desktop):
@@ -112,14 +112,14 @@ def test_monitors_are_listed_by_position_and_identified_one_by_one(two_monitors)
     driver = WebDriver(desktop)
     try:
         session = driver.session(program("vellumtide"))
-        session.navigate("vellumtide://app/app/index.html")
+        session.get("vellumtide://app/app/index.html")
         listed = monitors(session)
         assert [(m["key"], m["label"], m["x"], m["y"], m["w"], m["h"], m["primary"]) for m in listed] == [
             ("DUMMY0", "m0", 0, 0, 1920, 1080, True),
             ("DUMMY1", "m1", 1920, 0, 1280, 1024, False),
         ]
 
-        session.execute("return await VTN.invoke('identify')")
+        session.execute_script("return await VTN.invoke('identify')")
         boxes = wait_until(lambda: len(overlay_boxes(desktop)) == 2 and overlay_boxes(desktop),
                            what="two overlays")
         assert boxes == ["2380,402", "780,430"]  # centred on each monitor
