@@ -13,5 +13,12 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 
+# ccache, where installed, keeps compiled files across build folders and clones: paths below the
+# repository are hashed relative to it, so another clone of the same sources finds them too.
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=true
+fi
+
 cmake -S . -B "$dir" -G Ninja -DVT_WERROR=$werror "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libgtest-dev libgmock-dev
   libbrotli-dev brotli libsodium-dev libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev

@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs every test layer:
 #   C++ unit tests (plain and sanitized), page logic under Node, fuzzing,
 #   and whole-program tests under a private X display and session bus.
+# Whole-program tests run in parallel, a worker per core (VT_TEST_WORKERS overrides).
+# Each phase says how long it took; tests/out/phases has the times.
 # Ends with one line: "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -9,10 +11,23 @@ root=$PWD
 out=$root/tests/out
 mkdir -p "$out"
 : >"$out/counts"
+: >"$out/phases"
 
-bash scripts/deps.sh --test || exit 1
-bash scripts/build.sh release || { echo "0 passed, 1 failed"; exit 1; }
-bash scripts/build.sh asan || { echo "0 passed, 1 failed"; exit 1; }
+# phase NAME COMMAND...: runs one step and notes its wall time.
+phase() {
+  local name=$1 start=$SECONDS rc
+  shift
+  echo "== $name"
+  "$@"
+  rc=$?
+  echo "$name $((SECONDS - start))" >>"$out/phases"
+  echo "   ($name: $((SECONDS - start)) s)"
+  return $rc
+}
+
+phase "packages" bash scripts/deps.sh --test || exit 1
+phase "build" bash scripts/build.sh release || { echo "0 passed, 1 failed"; exit 1; }
+phase "sanitized build" bash scripts/build.sh asan || { echo "0 passed, 1 failed"; exit 1; }
 
 count() { echo "$1 $2 $3" >>"$out/counts"; }
 
@@ -56,31 +71,42 @@ script_layer() {  # name script: the script prints its own "N passed, N failed" 
   [ $rc -ne 0 ] && [ -n "$line" ] && [ "$(echo "$line" | cut -d' ' -f3)" = 0 ] && count "$1-exit" 0 1
 }
 
-program_layer() {
-  local files=()
-  mapfile -t files < <(find tests/program -name 'test_*.py' | sort)
-  [ ${#files[@]} -eq 0 ] && return
-  local log=$out/program.log
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider "${files[@]}" >"$log" 2>&1
+# pytest_pass NAME ARGS...: one pytest run over the whole-program tests, logged to tests/out/NAME.log.
+pytest_pass() {
+  local name=$1 log=$out/$1.log
+  shift
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider "$@" >"$log" 2>&1
   local rc=$? last pass fail
+  [ $rc -eq 5 ] && return  # no test selected for this pass
   last=$(grep -E '^=*\s*[0-9]+ (passed|failed|errors?)' "$log" | tail -n1)
   pass=$(echo "$last" | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+')
   fail=$(echo "$last" | grep -oE '[0-9]+ (failed|errors?)' | awk '{ s += $1 } END { print s + 0 }')
   grep -E '^(FAILED|ERROR)' "$log" | head -n 20
-  echo "$last"
-  count program "${pass:-0}" "${fail:-0}"
+  echo "$name: $last"
+  count "$name" "${pass:-0}" "${fail:-0}"
   # A run that crashed or reported nothing counts as one failure of its own.
   if [ $rc -ne 0 ] && [ "${fail:-0}" -eq 0 ]; then
     echo "pytest ended with status $rc"
-    count program-exit 0 1
+    count "$name-exit" 0 1
   fi
 }
 
-echo "== C++ unit tests";            ctest_layer unit build
-echo "== C++ unit tests, sanitized";  ctest_layer asan build-asan
-echo "== page logic";                node_layer
-echo "== fuzzing";                   script_layer fuzz scripts/fuzz.sh
-echo "== whole program";             program_layer
+program_layer() {
+  local files=()
+  mapfile -t files < <(find tests/program -name 'test_*.py' | sort)
+  [ ${#files[@]} -eq 0 ] && return
+  # Each test has a private desktop, so they run side by side, a worker per core; a worker that crashes
+  # counts its test as failed. Tests marked serial use something one machine has once and run after.
+  local workers=${VT_TEST_WORKERS:-$(nproc)}
+  pytest_pass program -n "$workers" --dist load -m "not serial" "${files[@]}"
+  pytest_pass program-serial -m serial "${files[@]}"
+}
+
+phase "C++ unit tests"            ctest_layer unit build
+phase "C++ unit tests, sanitized" ctest_layer asan build-asan
+phase "page logic"                node_layer
+phase "fuzzing"                   script_layer fuzz scripts/fuzz.sh
+phase "whole program"             program_layer
 
 echo "== summary"
 awk '{ printf "%-12s %4d passed, %d failed\n", $1, $2, $3; p += $2; f += $3 }

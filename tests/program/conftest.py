@@ -33,6 +33,11 @@ HARNESS = ROOT / "tests" / "harness" / "desktop-env.sh"
 OUT = ROOT / "tests" / "out"
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "serial: uses something the machine has once (such as a fixed display "
+                                       "number); the test command runs these one at a time, after the rest")
+
+
 def build_dir():
     """The build folder holding the programs; VT_BUILD_DIR overrides the default build/."""
     return Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))

@@ -12,6 +12,9 @@ import pytest
 from conftest import Desktop, WebDriver, program, wait_until
 from shell_program import start_helper
 
+# The Xorg server takes a display number found by scanning, which two at once could race for.
+pytestmark = pytest.mark.serial
+
 DUMMY_CONF = """
 Section "ServerFlags"
   Option "AutoAddDevices" "false"

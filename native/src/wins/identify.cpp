@@ -11,14 +11,14 @@ namespace vt::wins {
 
 namespace {
 
-constexpr platform::LogicalSize kSize{360, 220};
+constexpr platform::LogicalSize kOverlaySize{360, 220};
 
 platform::WindowOptions overlay_options(const MonitorInfo& monitor, std::size_t n) {
     platform::WindowOptions options;
     options.label = "ident-" + monitor.label;
     options.page = ident_page(n, monitor.name);
     options.title = "";
-    options.inner_size = kSize;
+    options.inner_size = kOverlaySize;
     options.position = ident_position(monitor);
     options.resizable = false;
     options.visible = true;
@@ -54,7 +54,7 @@ std::string ident_page(std::size_t n, std::string_view name) {
 }
 
 platform::LogicalPosition ident_position(const MonitorInfo& monitor) {
-    return centred_on(monitor, kSize);
+    return centred_on(monitor, kOverlaySize);
 }
 
 void identify(platform::Windows& windows, platform::Monitors& monitors,

@@ -6,7 +6,7 @@ namespace vt::wins {
 
 namespace {
 
-constexpr platform::LogicalSize kSize{1280, 720};
+constexpr platform::LogicalSize kMainWindowSize{1280, 720};
 
 // Centred on the primary monitor (the first one when none is primary).
 std::optional<platform::LogicalPosition> centre(platform::Monitors& monitors) {
@@ -16,7 +16,7 @@ std::optional<platform::LogicalPosition> centre(platform::Monitors& monitors) {
     for (const MonitorInfo& monitor : list) {
         if (monitor.primary) target = &monitor;
     }
-    return centred_on(*target, kSize);
+    return centred_on(*target, kMainWindowSize);
 }
 
 // Close request: hide to the tray while close_to_tray is on and the program is not quitting;
@@ -49,7 +49,7 @@ void show_main_window(const MainWindowDeps& deps, bool show) {
     options.label = kMainLabel;
     options.page = "/app/index.html";
     options.title = "Vellumtide";
-    options.inner_size = kSize;
+    options.inner_size = kMainWindowSize;
     options.min_inner_size = platform::LogicalSize{960, 600};
     options.position = centre(deps.monitors);
     options.visible = show;
