@@ -131,7 +131,11 @@ void PageBridge::handle_message(const std::string& label, const nlohmann::json& 
 
     if (op == "invoke") {
         if (!handler_) return reply.reject("no command handler");
-        return handler_(CommandCall{name, std::move(args), label}, std::move(reply));
+        // A command that fails on what it was given is rejected with "no reply" once its Reply goes.
+        run_guarded("the page command " + name, [&] {
+            handler_(CommandCall{name, std::move(args), label}, std::move(reply));
+        });
+        return;
     }
     if (op == "win") {
         if (!window_operation_(label, name)) return reply.reject("window operation failed: " + name);
