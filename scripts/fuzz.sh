@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Fuzzes the settings text reader for a bounded time with libFuzzer (clang, ASan, UBSan).
-# Built straight from the state sources. Ends with "N passed, N failed"; exits non-zero on a crash.
-#   FUZZ_SECONDS=45 scripts/fuzz.sh
+# Fuzzes for a bounded time with libFuzzer (clang, ASan, UBSan), each target built straight from the
+# state sources: the settings text reader, then the settings and account writers fed arbitrary bytes.
+# Ends with "N passed, N failed" (one per target); exits non-zero on a crash.
+#   FUZZ_SECONDS=45 FUZZ_WRITER_SECONDS=15 scripts/fuzz.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${FUZZ_SECONDS:-45}
 out=$root/build-fuzz
-src=$root/native/src/state
+src=$root/native/src
 fuzz=$root/native/tests/state/fuzz
-mkdir -p "$out/corpus" "$out/artifacts"
+state_sources=("$src/state/json_read.cpp" "$src/state/json_text.cpp" "$src/state/read_rules.cpp"
+               "$src/state/json_numbers.cpp" "$src/state/json_write.cpp" "$src/platform/utf8.cpp")
+passed=0
+failed=0
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$cxx" ]; then
@@ -18,29 +21,35 @@ if [ -z "$cxx" ]; then
   exit 1
 fi
 
-echo "== building the settings text fuzzer"
-if ! "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/native/src" \
-    "$fuzz/settings_text_fuzz.cpp" \
-    "$src/json_read.cpp" "$src/json_text.cpp" "$src/read_rules.cpp" \
-    "$src/json_numbers.cpp" "$src/json_write.cpp" \
-    -o "$out/settings_text_fuzz"; then
-  echo "0 passed, 1 failed"
-  exit 1
-fi
+# fuzz_target NAME SECONDS SEEDS [libFuzzer options...]: builds NAME.cpp with the state sources and
+# runs it from the seed folder (none when empty).
+fuzz_target() {
+  local name=$1 seconds=$2 seeds=$3
+  shift 3
+  local dir=$out/$name
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  echo "== building $name"
+  if ! "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
+      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+      -I"$src" "$fuzz/$name.cpp" "${state_sources[@]}" -o "$dir/$name"; then
+    failed=$((failed + 1))
+    return
+  fi
+  echo "== fuzzing $name for ${seconds}s"
+  # The seeds stay in the repository; what the run finds goes to the build folder's corpus.
+  "$dir/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$dir/artifacts/" -print_final_stats=1 "$@" "$dir/corpus" ${seeds:+"$seeds"} 2>&1 |
+    tail -n 25
+  if [ "${PIPESTATUS[0]}" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    echo "crash inputs of $name: $(ls "$dir/artifacts" 2>/dev/null | tr '\n' ' ')"
+    failed=$((failed + 1))
+  fi
+}
 
-echo "== fuzzing for ${seconds}s"
-# The seeds stay in the repository; what the run finds goes to the build folder's corpus.
-"$out/settings_text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-  -dict="$fuzz/settings.dict" -artifact_prefix="$out/artifacts/" -print_final_stats=1 \
-  "$out/corpus" "$fuzz/corpus" 2>&1 | tail -n 25
-rc=${PIPESTATUS[0]}
+fuzz_target settings_text_fuzz "${FUZZ_SECONDS:-45}" "$fuzz/corpus" -max_len=4096 -dict="$fuzz/settings.dict"
+fuzz_target settings_writer_fuzz "${FUZZ_WRITER_SECONDS:-15}" "" -max_len=1024 -len_control=0
 
-if [ "$rc" -eq 0 ]; then
-  echo "1 passed, 0 failed"
-else
-  echo "crash inputs: $(ls "$out/artifacts" 2>/dev/null | tr '\n' ' ')"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

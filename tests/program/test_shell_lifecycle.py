@@ -49,6 +49,23 @@ def test_second_launch_brings_the_main_window_back(desktop):
     assert process.poll() is None
 
 
+def test_launch_arguments_that_are_not_utf8_are_read_with_replacement_characters(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    # Not the exact "--autostart" once made valid: a plain start, so the window shows despite start_hidden.
+    process = start_program(desktop, [b"--autostart\xc3"])
+    wait_until(lambda: main_window_shown(desktop), what="the main window of the first launch")
+
+    for argument in (b"\xff\xfeabc", b"--autostart\xc3", b"caf\xe9.png"):
+        close_main_window(desktop)
+        wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
+        done = desktop.run([program("vellumtide"), argument], timeout=20)
+        assert done.returncode == 0, (argument, done.stderr)
+        wait_until(lambda: main_window_shown(desktop), what=f"the main window after a launch with {argument!r}")
+    assert process.poll() is None, process.log_path.read_text()
+    reports = [line for line in process.log_path.read_text().splitlines() if line.startswith("vellumtide: ")]
+    assert not reports  # nothing failed on the way, not even a caught failure
+
+
 def test_a_launch_during_the_start_is_heard_once_the_program_is_up(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = desktop.start([program("vellumtide"), "--autostart"], log_name="vellumtide.log")

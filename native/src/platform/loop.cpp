@@ -4,8 +4,9 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
+#include <exception>
 #include <mutex>
+#include <string>
 
 namespace vt::platform {
 namespace {
@@ -41,14 +42,21 @@ void call_main(const Task& task) {
     std::mutex mutex;
     std::condition_variable done_signal;
     bool done = false;
+    std::exception_ptr failure;
     loop.post([&] {
-        task();
+        // Carried back rather than left to the loop's edge: the waiting caller must wake either way.
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::lock_guard lock(mutex);
         done = true;
         done_signal.notify_one();
     });
     std::unique_lock lock(mutex);
     done_signal.wait(lock, [&] { return done; });
+    if (failure) std::rethrow_exception(failure);
 }
 
 void fatal(std::string_view text) {
@@ -58,6 +66,22 @@ void fatal(std::string_view text) {
     (void)!::write(STDERR_FILENO, text.data(), text.size());
     (void)!::write(STDERR_FILENO, "\n", 1);
     ::_exit(101);
+}
+
+bool run_guarded(std::string_view doing, const Task& task) {
+    std::string reason;
+    try {
+        task();
+        return true;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "an exception of unknown type";
+    }
+    // One write, so reports from several threads do not interleave.
+    const std::string report = "vellumtide: " + std::string(doing) + " failed: " + reason + "\n";
+    (void)!::write(STDERR_FILENO, report.data(), report.size());
+    return false;
 }
 
 }  // namespace vt::platform

@@ -44,8 +44,8 @@ void set_current_loop(Loop* loop);
 Loop& current_loop();
 
 void post_main(Task task);
-// Runs `task` on the main thread and waits for it; inline when already there.
-// Never call it while holding a lock the main thread may want.
+// Runs `task` on the main thread and waits for it; inline when already there. An exception `task`
+// lets out comes back to the caller. Never call it while holding a lock the main thread may want.
 void call_main(const Task& task);
 void run_in_pool(Task task);
 
@@ -64,5 +64,11 @@ auto call_main_for(F&& f) -> std::invoke_result_t<F&> {
 
 // Ends the process at once: the text goes to standard error and nothing is unwound.
 [[noreturn]] void fatal(std::string_view text);
+
+// Runs `task` at the loop's edge (a posted task, a worker job, a callback from the desktop): an
+// exception it lets out stops there and is reported on standard error as "vellumtide: <doing>
+// failed: <reason>", so bad outside data ends its own piece of work and not the program. False when
+// the task failed. Failures that leave the program unsound still go through fatal().
+bool run_guarded(std::string_view doing, const Task& task);
 
 }  // namespace vt::platform

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/loop.h"
+#include "platform/utf8.h"
 
 namespace vt::platform {
 namespace {
@@ -179,7 +180,7 @@ HandOver hand_over(const SocketAddress& address, const std::vector<std::string>&
     }
     // Whoever holds the name must be us too, or our arguments would go to another user's process.
     if (!peer_is_same_user(fd.get())) return HandOver::foreign;
-    if (!send_all(fd.get(), nlohmann::json(args).dump())) return HandOver::unanswered;
+    if (!send_all(fd.get(), dump_text(args))) return HandOver::unanswered;
     ::shutdown(fd.get(), SHUT_WR);
     // The running program answers once its loop takes hand-overs, which can be a while after it starts.
     auto answer = read_all(fd.get(), kAnswerTimeoutMs);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/loop.h"
 #include "shell/effects.h"
 #include "shell/tray.h"
 #include "state/clock.h"
@@ -68,7 +69,7 @@ void PendingBackground::start() {
                 std::int64_t second = now_ms() / 1000;
                 if (second == last_second) continue;
                 last_second = second;
-                refresh_tray_tooltip(*shell);
+                platform::run_guarded("the tray tooltip refresh", [shell] { refresh_tray_tooltip(*shell); });
             }
         }).detach();
     } catch (const std::system_error&) {

@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/locale.h"
 #include "platform/single_instance.h"
+#include "platform/utf8.h"
 #include "shell/commands.h"
 #include "shell/lifecycle.h"
 #include "shell/pending.h"
@@ -79,7 +80,11 @@ platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc);
+    // As the system gave them, for starting again; every rule and the hand-over read them as valid
+    // UTF-8 (a Latin-1 file name becomes text with U+FFFD where its bytes were).
+    const std::vector<std::string> given(argv, argv + argc);
+    std::vector<std::string> args;
+    for (const std::string& arg : given) args.push_back(platform::to_valid_utf8(arg));
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.primary) return 0;
 
@@ -134,7 +139,7 @@ int run(int argc, char** argv) {
 
     int code = loop.run();
     claim.instance.reset();  // the new image claims the name afresh
-    if (code == kRestartCode) restart(args);
+    if (code == kRestartCode) restart(given);
     // The background threads are never joined: end here rather than unwind under them.
     std::fflush(nullptr);
     _exit(code);

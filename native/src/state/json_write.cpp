@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/utf8.h"
 #include "state/fields.h"
 #include "state/json_numbers.h"
 
@@ -207,7 +208,7 @@ std::string json_quote(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
-    for (const char c : text) {
+    for (const char c : platform::to_valid_utf8(text)) {
         switch (c) {
             case '"':
                 out += "\\\"";

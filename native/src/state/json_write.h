@@ -33,7 +33,8 @@ void write_days_value(nlohmann::json& object, const std::vector<bool>& days);
 // "account.json": {"token":…,"email":…,"nick":… or null}, compact, no final line break.
 std::string write_account_json(const Account& account);
 
-// A JSON string literal: quote, backslash and control characters escaped; other bytes as they are.
+// A JSON string literal: quote, backslash and control characters escaped, invalid UTF-8 replaced
+// by U+FFFD (platform::to_valid_utf8); other bytes as they are.
 std::string json_quote(std::string_view text);
 
 // A float as the files write it: shortest round-trip digits, "1.0" for whole numbers,

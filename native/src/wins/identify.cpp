@@ -38,7 +38,9 @@ void start_ident_closer(platform::Windows& windows, const std::string& label) {
     try {
         std::thread([&windows, label] {
             std::this_thread::sleep_for(std::chrono::seconds(3));
-            if (windows.exists(label)) windows.destroy(label);
+            platform::run_guarded("closing " + label, [&] {
+                if (windows.exists(label)) windows.destroy(label);
+            });
         }).detach();
     } catch (const std::system_error&) {
         platform::fatal("unable to start the identify closer thread");

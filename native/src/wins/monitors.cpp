@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/utf8.h"
+
 namespace vt::wins {
 
 namespace {
@@ -13,7 +15,8 @@ std::string base_name(const platform::DisplayMonitor& display) {
     while (!name.empty() && blank(name.front())) name.remove_prefix(1);
     while (!name.empty() && blank(name.back())) name.remove_suffix(1);
     if (name.empty()) return std::to_string(display.w) + "x" + std::to_string(display.h);
-    return std::string(name);
+    // The display server's bytes become the key stored in the settings and the name on the pages.
+    return platform::to_valid_utf8(name);
 }
 
 }  // namespace

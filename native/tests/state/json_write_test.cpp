@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/utf8.h"
 #include "state/json_read.h"
 
 namespace vt {
@@ -135,6 +136,28 @@ TEST(SettingsWriter, every_form_reads_back_equal) {
         EXPECT_EQ(read_settings_value(write_settings_value(s)).value(), s);
         EXPECT_EQ(read_settings_arg(nlohmann::json::parse(write_settings_value(s).dump())).value(), s);
     }
+}
+
+// Text that reached the settings from outside (a monitor's name, a label) unchecked must never make
+// a file or a reply that cannot be read back: each form carries the replaced text.
+TEST(SettingsWriter, text_that_is_not_utf8_is_written_with_replacement_characters) {
+    const std::string R = "\xEF\xBF\xBD";
+    Settings s = rich_settings();
+    s.layout.monitors["caf\xE9"] = MonitorCfg{};
+    s.alarms[0].label = std::string("\xFF\xFE") + "abc";
+    s.look.name = "--autostart\xC3";
+    Settings expected = s;
+    expected.layout.monitors.erase("caf\xE9");
+    expected.layout.monitors["caf" + R] = MonitorCfg{};
+    expected.alarms[0].label = R + R + "abc";
+    expected.look.name = "--autostart" + R;
+
+    EXPECT_EQ(read_settings_json(write_settings_pretty(s)).value(), expected);
+    EXPECT_EQ(read_settings_json(write_settings_json(s)).value(), expected);
+    EXPECT_EQ(read_settings_arg(nlohmann::json::parse(platform::dump_text(write_settings_value(s)))).value(),
+              expected);
+    EXPECT_EQ(read_account_json(write_account_json(Account{"t\x80", "e", "\xC0\xAF"})).value(),
+              (Account{"t" + R, "e", R + R}));
 }
 
 TEST(JsonText, floats_take_the_shortest_round_trip_form) {

@@ -35,6 +35,9 @@ TEST(Monitors, OrderedByPositionWithKeysForRepeatedNames) {
          "m0=1920x1080 m1=1920x1080#2 "},
         {{{"B", 0, 0, 10, 10, 1, false}, {"A", 0, 0, 10, 10, 1, false}},
          "m0=B m1=A "},  // stable for equal places
+        // Names that are not UTF-8 are made valid before they are compared.
+        {{{"Dell\xE9", 0, 0, 10, 10, 1, false}, {"Dell\xEA ", 10, 0, 10, 10, 1, false}},
+         "m0=Dell\xEF\xBF\xBD m1=Dell\xEF\xBF\xBD#2 "},
         {{}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(keys_and_labels(build_monitor_list(c.displays)), c.expected);

@@ -53,7 +53,7 @@ std::optional<Task> FakeLoop::next_posted() {
 int FakeLoop::run_posted() {
     int count = 0;
     while (auto task = next_posted()) {
-        (*task)();
+        run_guarded("a task on the main thread", *task);
         ++count;
     }
     return count;
@@ -69,7 +69,7 @@ int FakeLoop::run_pool() {
             task = std::move(pool_.front());
             pool_.pop_front();
         }
-        task();
+        run_guarded("a worker job", task);
         ++count;
     }
     run_posted();

@@ -9,7 +9,7 @@ namespace {
 constexpr int kPoolThreads = 16;
 
 gboolean run_posted(gpointer data) {
-    (*static_cast<Task*>(data))();
+    run_guarded("a task on the main thread", *static_cast<Task*>(data));
     return G_SOURCE_REMOVE;
 }
 
@@ -19,7 +19,7 @@ void delete_task(gpointer data) {
 
 void run_pooled(gpointer data, gpointer) {
     std::unique_ptr<Task> task(static_cast<Task*>(data));
-    (*task)();
+    run_guarded("a worker job", *task);
 }
 
 }  // namespace

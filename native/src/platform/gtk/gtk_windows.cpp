@@ -77,7 +77,7 @@ void GtkWindows::forget(NativeWindow* window) {
     windows_.erase(it);
     WindowEvent event;
     event.kind = WindowEventKind::Destroyed;
-    if (gone->handler) gone->handler(event);
+    if (gone->handler) run_guarded("the end of window " + gone->label, [&] { gone->handler(event); });
     // The last window closing asks to end the program; the exit hook may refuse.
     if (windows_.empty()) current_loop().request_exit(std::nullopt);
 }

@@ -4,6 +4,7 @@
 
 #include "gobject_ptr.h"
 #include "platform/loop.h"
+#include "platform/utf8.h"
 
 namespace vt::platform::gtk {
 
@@ -34,7 +35,7 @@ struct PendingReply {
     void answer(const Reply::Outcome& outcome) {
         nlohmann::json envelope = {{"ok", outcome.ok}};
         envelope[outcome.ok ? "value" : "error"] = outcome.value;
-        const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string text = dump_text(envelope);
         // Sent as text: an object crossing to the web process loses its member order on the way.
         GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
@@ -130,7 +131,11 @@ void PageBridge::handle_message(const std::string& label, const nlohmann::json& 
 
     if (op == "invoke") {
         if (!handler_) return reply.reject("no command handler");
-        return handler_(CommandCall{name, std::move(args), label}, std::move(reply));
+        // A command that fails on what it was given is rejected with "no reply" once its Reply goes.
+        run_guarded("the page command " + name, [&] {
+            handler_(CommandCall{name, std::move(args), label}, std::move(reply));
+        });
+        return;
     }
     if (op == "win") {
         if (!window_operation_(label, name)) return reply.reject("window operation failed: " + name);
@@ -155,8 +160,7 @@ void PageBridge::emit_to(const std::string& label, const std::string& event, con
 
 void PageBridge::emit_on_main(const std::string* label, const std::string& event,
                               const nlohmann::json& payload) {
-    const std::string text = nlohmann::json{{"event", event}, {"payload", payload}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = dump_text({{"event", event}, {"payload", payload}});
     for (const auto& [view_label, view] : views_) {
         if (label && *label != view_label) continue;
         GVariantDict args;

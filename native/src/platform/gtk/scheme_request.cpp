@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/loop.h"
 #include "web_context.h"
 
 namespace vt::platform::gtk {
@@ -65,7 +66,10 @@ void serve_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& 
     if (!origin.empty() && origin != kAppOrigin) return finish(request, plain_text(403, "forbidden"));
     asked.origin = kAppOrigin;
 
-    finish(request, serve ? serve(asked) : plain_text(404, "not found"));
+    SchemeResponse response = plain_text(404, "not found");
+    if (serve && !run_guarded("serving " + asked.path, [&] { response = serve(asked); }))
+        response = plain_text(500, "internal error");
+    finish(request, std::move(response));
 }
 
 }  // namespace vt::platform::gtk

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/loop.h"
 #include "platform/shortcuts.h"
 
 namespace vt::platform {
@@ -140,7 +141,7 @@ private:
     }
 
     void report(Id id, KeyState state) {
-        if (handler_) handler_(id, state);
+        if (handler_) run_guarded("a global shortcut", [&] { handler_(id, state); });
     }
 
     GdkDisplay* gdk_display_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/tray_fallback.h"
+#include "platform/loop.h"
 #include "platform/tray.h"
 
 namespace vt::platform {
@@ -130,7 +131,8 @@ private:
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 auto* pending = static_cast<std::pair<StatusNotifierTray*, std::string>*>(data);
-                if (pending->first->on_choose_) pending->first->on_choose_(pending->second);
+                auto& [self, id] = *pending;
+                if (self->on_choose_) run_guarded("the tray menu item " + id, [&] { self->on_choose_(id); });
                 return G_SOURCE_REMOVE;
             },
             copy,
@@ -141,7 +143,7 @@ private:
         g_idle_add(
             [](gpointer data) -> gboolean {
                 auto* self = static_cast<StatusNotifierTray*>(data);
-                if (self->on_activate_) self->on_activate_();
+                if (self->on_activate_) run_guarded("a click on the tray icon", self->on_activate_);
                 return G_SOURCE_REMOVE;
             },
             this);

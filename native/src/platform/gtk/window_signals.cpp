@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/loop.h"
 #include "platform/scheme.h"
 
 namespace vt::platform::gtk {
@@ -19,7 +20,7 @@ struct Binding {
 void notify(NativeWindow& w, WindowEvent& event) {
     if (!w.handler) return;
     WindowEventHandler handler = w.handler;  // the handler may replace itself
-    handler(event);
+    run_guarded("a window event of " + w.label, [&] { handler(event); });
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {

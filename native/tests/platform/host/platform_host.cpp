@@ -169,6 +169,11 @@ void run_command(Desktop& desktop, const CommandCall& call, Reply reply) {
         // A task command: answered from the worker pool.
         return vt::platform::run_in_pool([reply, args = call.args] { reply.resolve({{"later", args}}); });
     }
+    // Commands that fail as bad input makes code fail: an exception, on the main thread or in the pool.
+    if (call.name == "throw") return reply.resolve(call.args.at("missing"));
+    if (call.name == "throw_later") {
+        return vt::platform::run_in_pool([reply, args = call.args] { reply.resolve(args.at("missing")); });
+    }
     if (call.name == "emit") {
         desktop.bridge().emit("desk", {{"t", "state"}, {"n", call.args.value("n", 0)}});
         desktop.bridge().emit_to(call.label, "face", {{"role", "clock"}});
