@@ -81,6 +81,7 @@ platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
+    if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());
     if (!claim.primary) return 0;
 
     bundle::AppContext context = build_context();
