@@ -34,8 +34,8 @@ def start_helper(desktop, script):
     return process
 
 
-def start_program(desktop, args=(), log_name="vellumtide.log"):
-    process = desktop.start([program("vellumtide"), *args], log_name=log_name)
+def start_program(desktop, args=(), log_name="vellumtide.log", env=None):
+    process = desktop.start([program("vellumtide"), *args], log_name=log_name, env=env)
     wait_until(lambda: tray_name(desktop, process.pid) or process.poll() is not None, timeout=20,
                what="the tray icon")
     assert process.poll() is None, process.log_path.read_text()

@@ -2,6 +2,7 @@
 import os
 import signal
 import subprocess
+from pathlib import Path
 
 from selenium.common.exceptions import WebDriverException
 
@@ -11,9 +12,11 @@ PAGE = "vellumtide://app/host/bridge.html"
 
 
 def instance_is_running(desktop, name):
-    """Whether a program holds the single-instance name (an abstract socket, listed in /proc/net/unix)."""
+    """Whether a program listens on the single-instance socket (in its runtime folder, listed in
+    /proc/net/unix)."""
+    socket_path = Path(desktop.env["XDG_RUNTIME_DIR"]) / f"{name}-{desktop.display}.socket"
     with open("/proc/net/unix") as table:
-        return f"@{name}-{os.getuid()}-{desktop.display}" in table.read()
+        return f" {socket_path}\n" in table.read()
 
 
 def quit_program(desktop, session, name="vt-platform-host"):
@@ -86,7 +89,7 @@ def test_hand_over_needs_no_session_bus(desktop):
     assert launch_again(desktop, "vt-nobus", env=env).returncode == 0
 
 
-def test_a_crashed_first_instance_leaves_nothing_behind(desktop):
+def test_a_crashed_first_instance_leaves_nothing_in_the_way(desktop):
     crashed = start_host(desktop, "vt-crash")
     os.killpg(crashed.pid, signal.SIGKILL)
     crashed.wait()

@@ -1,5 +1,4 @@
 """Start, second launch and the end of the real program, as a user meets them on the desktop."""
-import os
 import subprocess
 import time
 from pathlib import Path
@@ -69,8 +68,9 @@ def test_launch_arguments_that_are_not_utf8_are_read_with_replacement_characters
 def test_a_launch_during_the_start_is_heard_once_the_program_is_up(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = desktop.start([program("vellumtide"), "--autostart"], log_name="vellumtide.log")
-    name = f"@com.vellumtide.desktop-{os.getuid()}-{desktop.env['DISPLAY']}"
-    wait_until(lambda: name in Path("/proc/net/unix").read_text(), timeout=10, what="the first launch's claim")
+    name = Path(desktop.env["XDG_RUNTIME_DIR"]) / f"com.vellumtide.desktop-{desktop.display}.socket"
+    wait_until(lambda: f" {name}\n" in Path("/proc/net/unix").read_text(), timeout=10,
+               what="the first launch's claim")
     assert launch_again(desktop) == 0  # while the first one is still starting
     wait_until(lambda: main_window_shown(desktop), what="the main window the second launch asked for")
     close_main_window(desktop)  # the window is the program's own: it hides to the tray

@@ -86,6 +86,7 @@ int run(int argc, char** argv) {
     std::vector<std::string> args;
     for (const std::string& arg : given) args.push_back(platform::to_valid_utf8(arg));
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
+    if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());
     if (!claim.primary) return 0;
 
     bundle::AppContext context = build_context();

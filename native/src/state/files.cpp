@@ -22,8 +22,13 @@ constexpr const char* SETTINGS_BAD = "settings.json.bad";
 constexpr const char* ACCOUNT_FILE = "account.json";
 constexpr const char* ACCOUNT_TMP = "account.json.tmp";
 
-// Saves come from several threads, and from the programs of other displays, and share one
-// temporary name: they take turns, threads on this mutex and programs on the folder lock.
+// Far more than the program's own files hold; a larger file is not read into memory.
+constexpr std::size_t MAX_SETTINGS_BYTES = 4 * 1024 * 1024;
+constexpr std::size_t MAX_ACCOUNT_BYTES = 64 * 1024;
+
+// Saves from the threads of this program take turns, so the last one called is the one that
+// stays. Programs of other displays sharing the folder need no lock with us: each save writes a
+// temporary file of its own, and the rename that replaces "settings.json" is whole either way.
 std::mutex settings_file_mutex;
 // Folders whose "settings.json" was unreadable at start and has not been set aside yet.
 std::set<fs::path> unreadable_settings;  // guarded by settings_file_mutex
@@ -43,7 +48,7 @@ bool set_aside_unreadable(const fs::path& dir) {
 Settings read_settings_file(const fs::path& dir) {
     if (dir.empty()) return default_settings();
     std::string text;
-    const auto status = posix_file::read_whole_file(dir / SETTINGS_FILE, text);
+    const auto status = posix_file::read_whole_file(dir / SETTINGS_FILE, MAX_SETTINGS_BYTES, text);
     if (status == posix_file::ReadStatus::missing) return default_settings();
     if (status == posix_file::ReadStatus::ok) {
         auto read = read_settings_json(text);
@@ -57,17 +62,14 @@ Settings read_settings_file(const fs::path& dir) {
 void write_settings_file(const fs::path& dir, const Settings& settings) {
     if (dir.empty()) return;
     const std::string text = write_settings_pretty(settings);
-    const fs::path tmp = dir / SETTINGS_TMP;
     std::lock_guard hold(settings_file_mutex);
     // Every failure below is dropped: "settings.json" keeps its last complete content and the
     // settings in memory stay in force until the next save.
     posix_file::make_private_dirs(dir);
-    // Programs on other displays share the folder; without the lock (a file system that
-    // refuses it) the save goes ahead as before.
-    const posix_file::Fd folder_lock = posix_file::lock_folder(dir);
-    if (!posix_file::write_synced_file(tmp, text, 0644)) return;
-    if (!set_aside_unreadable(dir)) return;
-    posix_file::replace_file(tmp, dir / SETTINGS_FILE);
+    const fs::path tmp = posix_file::write_new_synced_file(dir / SETTINGS_TMP, text, 0644);
+    if (tmp.empty()) return;
+    if (!set_aside_unreadable(dir) || !posix_file::replace_file(tmp, dir / SETTINGS_FILE))
+        ::unlink(tmp.c_str());
 }
 
 void save_settings(App& app) {
@@ -78,7 +80,9 @@ void save_settings(App& app) {
 Account read_account_file(const fs::path& dir) {
     if (dir.empty()) return {};
     std::string text;
-    if (posix_file::read_whole_file(dir / ACCOUNT_FILE, text) != posix_file::ReadStatus::ok) return {};
+    if (posix_file::read_whole_file(dir / ACCOUNT_FILE, MAX_ACCOUNT_BYTES, text) !=
+        posix_file::ReadStatus::ok)
+        return {};
     auto read = read_account_json(text);
     return read ? std::move(read.value()) : Account{};
 }

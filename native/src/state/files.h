@@ -9,19 +9,22 @@
 // The settings and account files in the configuration folder.
 namespace vt {
 
-// "settings.json" at start: the defaults when it is missing or unreadable in any way.
-// An unreadable file is kept as "settings.json.bad" when the first save replaces it.
+// "settings.json" at start: the defaults when it is missing or unreadable in any way (also when
+// it is no regular file or larger than 4 MiB). An unreadable file is kept as "settings.json.bad"
+// when the first save replaces it.
 Settings read_settings_file(const std::filesystem::path& dir);
 
-// Writes "settings.json" through "settings.json.tmp" (flushed to disk, then renamed over).
-// Saves from all threads and from other programs sharing the folder take their turn; errors
-// are dropped. Creates the folder first.
+// Writes "settings.json" through a temporary file of its own, "settings.json.tmp-<pid>-<n>"
+// (flushed to disk, then renamed over), so overlapping saves, also of other programs sharing
+// the folder, each leave a whole file and never wait on each other. Errors are dropped.
+// Creates the folder first.
 void write_settings_file(const std::filesystem::path& dir, const Settings& settings);
 
 // Copies App.settings under its lock and writes the copy without holding it.
 void save_settings(App& app);
 
-// "account.json" at start: signed out (empty account) when missing or unreadable.
+// "account.json" at start: signed out (empty account) when missing or unreadable (also when it
+// is no regular file or larger than 64 KiB).
 Account read_account_file(const std::filesystem::path& dir);
 
 // Writes "account.json" (folder 0700, file 0600, through a temporary file and a rename) while

@@ -3,14 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/bounded_json.h"
+
 namespace vt::json_text {
 
 using read_rules::Found;
 
 namespace {
-
-// Deeper nesting than any settings file needs; it keeps hostile text off the stack limit.
-constexpr int MAX_DEPTH = 128;
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -89,7 +88,7 @@ void TextSource::skip_space() {
 }
 
 void TextSource::enter() {
-    if (++depth_ > MAX_DEPTH) fail_here("recursion limit exceeded");
+    if (++depth_ > platform::kMaxJsonDepth) fail_here("recursion limit exceeded");
     ++pos_;  // the opening bracket or brace
 }
 

@@ -1,12 +1,14 @@
 #include "state/posix_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace vt::posix_file {
 
@@ -24,9 +26,15 @@ bool make_private_dirs(const std::filesystem::path& dir) {
     return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-ReadStatus read_whole_file(const std::filesystem::path& path, std::string& content) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes, std::string& content) {
+    // Without O_NONBLOCK opening a pipe waits for a writer; O_NOCTTY keeps a terminal from becoming ours.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd) return errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+        return ReadStatus::failed;
+    }
     content.clear();
     char buffer[16384];
     while (true) {
@@ -37,14 +45,14 @@ ReadStatus read_whole_file(const std::filesystem::path& path, std::string& conte
             return ReadStatus::failed;
         }
         content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > max_bytes) return ReadStatus::failed;  // it grew while we read
     }
 }
 
-bool write_synced_file(const std::filesystem::path& path, std::string_view content, mode_t mode) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (!fd) return false;
-    // A private file must be private even when an older file of that name was not.
-    if ((mode & 077) == 0 && ::fchmod(fd.get(), mode) != 0) return false;
+namespace {
+
+// Writes every byte, flushes the file to disk and closes it.
+bool write_sync_close(Fd fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd.get(), content.data(), content.size());
         if (n < 0) {
@@ -57,12 +65,31 @@ bool write_synced_file(const std::filesystem::path& path, std::string_view conte
     return ::close(fd.release()) == 0;
 }
 
-Fd lock_folder(const std::filesystem::path& dir) {
-    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return folder;
-    while (::flock(folder.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return Fd();
-    return folder;
+}  // namespace
+
+bool write_synced_file(const std::filesystem::path& path, std::string_view content, mode_t mode) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!fd) return false;
+    // A private file must be private even when an older file of that name was not.
+    if ((mode & 077) == 0 && ::fchmod(fd.get(), mode) != 0) return false;
+    return write_sync_close(std::move(fd), content);
+}
+
+std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, std::string_view content,
+                                            mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    const std::string prefix = stem.string() + "-" + std::to_string(::getpid()) + "-";
+    // A name can only be taken already by a file that a crashed program of the same pid left behind.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path path = prefix + std::to_string(counter++);
+        Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (!fd && errno == EEXIST) continue;
+        if (!fd) return {};
+        if (write_sync_close(std::move(fd), content)) return path;
+        ::unlink(path.c_str());
+        return {};
+    }
+    return {};
 }
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -36,16 +36,20 @@ bool make_private_dirs(const std::filesystem::path& dir);
 
 enum class ReadStatus { ok, missing, failed };
 
-// The whole content of a file; `missing` only when the file does not exist.
-ReadStatus read_whole_file(const std::filesystem::path& path, std::string& content);
+// The whole content of a regular file (a link to one is followed) of at most `max_bytes`; `missing`
+// only when the file does not exist. Anything else there (a pipe, a device, a folder, a larger
+// file) fails without waiting on it or reading it.
+ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes, std::string& content);
 
 // Creates or truncates `path` with `mode` (exactly that when it grants others nothing), writes every byte,
 // flushes it to disk and closes it.
 bool write_synced_file(const std::filesystem::path& path, std::string_view content, mode_t mode);
 
-// Waits for an exclusive lock on the folder, held until the returned descriptor closes, so
-// programs sharing the folder take turns. An empty Fd when the folder cannot be locked.
-Fd lock_folder(const std::filesystem::path& dir);
+// Creates a file of its own beside `stem` ("<stem>-<pid>-<n>", never an existing one), writes
+// `content` with `mode` (less the umask), flushes it to disk and closes it. Its path, or empty
+// on failure (nothing is left behind then).
+std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, std::string_view content,
+                                            mode_t mode);
 
 // Replaces `to` with `from` by a rename and flushes the folder entry to disk.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);

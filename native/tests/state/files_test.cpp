@@ -1,14 +1,18 @@
 #include "state/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -17,6 +21,7 @@
 #include "state/config_dir.h"
 #include "state/json_read.h"
 #include "state/json_write.h"
+#include "state/posix_file.h"
 
 namespace vt {
 namespace {
@@ -42,6 +47,12 @@ protected:
     static void put(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
+    }
+    std::vector<std::string> names_in(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     static unsigned mode_of(const fs::path& path) {
         struct stat info {};
@@ -137,7 +148,7 @@ TEST_F(StateFiles, overlapping_saves_never_leave_a_mixed_file) {
     writing = false;
     reader.join();
     EXPECT_EQ(bad_reads, 0);
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"settings.json"});  // no temporary file is left
 }
 
 // Two programs of one user (one per display) share the folder and its temporary name.
@@ -178,6 +189,85 @@ TEST_F(StateFiles, save_survives_kill_at_any_moment) {
         ASSERT_TRUE(read.ok()) << "round " << round << ": " << read.message();
         EXPECT_TRUE(read.value() == values[0] || read.value() == values[1]) << "round " << round;
     }
+}
+
+// Another program (or another user who can open the folder) holding a lock on it never holds up
+// a save, so quitting always ends.
+TEST_F(StateFiles, saves_never_wait_for_a_lock_on_the_folder) {
+    fs::create_directories(dir);
+    const int holder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    Settings s;
+    s.general.lang = "ko";
+    write_settings_file(dir, s);
+    EXPECT_EQ(read_settings_file(dir), s);
+    ::close(holder);
+}
+
+// What the file opener accepts: regular files (also through a link) up to the limit; anything
+// else fails at once without waiting on it or reading it.
+TEST_F(StateFiles, the_file_opener_reads_only_regular_files_of_bounded_size) {
+    fs::create_directories(dir);
+    const fs::path file = dir / "file";
+    put(file, "{}");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(file, dir / "link");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    fs::create_directory(dir / "folder");
+    put(dir / "large", std::string(101, 'x'));
+    put(dir / "full", std::string(100, 'x'));
+    using posix_file::ReadStatus;
+    struct Case {
+        const char* name;
+        ReadStatus status;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"file", ReadStatus::ok, "{}"},
+        {"link", ReadStatus::ok, "{}"},  // settings kept in a folder of dotfiles
+        {"full", ReadStatus::ok, std::string(100, 'x')},
+        {"large", ReadStatus::failed, ""},
+        {"fifo", ReadStatus::failed, ""},  // no writer: opening it would wait for ever
+        {"zero", ReadStatus::failed, ""},  // a device without end
+        {"folder", ReadStatus::failed, ""},
+        {"missing", ReadStatus::missing, ""},
+        {"dangling", ReadStatus::missing, ""},
+    };
+    for (const auto& c : cases) {
+        std::string content;
+        EXPECT_EQ(posix_file::read_whole_file(dir / c.name, 100, content), c.status) << c.name;
+        if (c.status == ReadStatus::ok) {
+            EXPECT_EQ(content, c.content) << c.name;
+        }
+    }
+}
+
+// Files that are no settings or account files count as unreadable, with the usual fall-backs.
+TEST_F(StateFiles, pipes_devices_and_huge_files_read_as_unreadable) {
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "account.json");
+    EXPECT_EQ(read_settings_file(dir), default_settings());
+    EXPECT_EQ(read_account_file(dir), Account{});
+
+    Settings s;
+    s.look.face = "lcd";
+    write_settings_file(dir, s);  // the pipe is set aside like any unreadable file
+    EXPECT_EQ(read_settings_file(dir), s);
+    EXPECT_TRUE(fs::is_fifo(dir / "settings.json.bad"));
+
+    Settings korean;
+    korean.general.lang = "ko";
+    put(dir / "settings.json", write_settings_pretty(korean) + std::string(4 * 1024 * 1024, ' '));
+    EXPECT_EQ(read_settings_file(dir), default_settings());
+
+    const std::string account = R"({"token":"t","email":"e","nick":null})";
+    fs::remove(dir / "account.json");
+    put(dir / "account.json", account + std::string(64 * 1024, ' '));
+    EXPECT_EQ(read_account_file(dir), Account{});
+    put(dir / "account.json", account);
+    EXPECT_EQ(read_account_file(dir), (Account{"t", "e", std::nullopt}));
 }
 
 TEST_F(StateFiles, account_file_is_private_and_replaced_whole) {
@@ -266,6 +356,71 @@ TEST_F(StateFiles, config_folder_without_home_is_private_to_the_user) {
     chosen = resolve_config_dir(env, "");
     EXPECT_NE(chosen, usual);
     EXPECT_EQ(chosen.parent_path(), tmp);
+}
+
+// The folder rules: a folder others can write is closed, one of another user is not used.
+TEST_F(StateFiles, config_folder_rules) {
+    const bool root_user = ::geteuid() == 0;
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    const EnvLookup env = [&](const char* name) { return std::string(name) == "TMPDIR" ? tmp.string() : ""; };
+    const fs::path stand_in = tmp / ("vellumtide-" + std::to_string(::getuid()));
+    const auto folder = [&](mode_t mode, uid_t owner = ::getuid()) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ::chmod(dir.c_str(), mode);
+        if (owner != ::getuid()) (void)!::chown(dir.c_str(), owner, owner);
+        return dir;
+    };
+    struct Case {
+        std::string what;
+        std::function<fs::path()> make;
+        fs::path used;
+        unsigned mode_after;  // of the folder as given; 0: not looked at
+        std::string note;     // a part of it; empty: no note
+    };
+    const Case cases[] = {
+        {"missing (made private by the first save)",
+         [&] {
+             fs::remove_all(dir);
+             return dir;
+         },
+         dir, 0, ""},
+        {"private", [&] { return folder(0700); }, dir, 0700, ""},
+        {"readable by others", [&] { return folder(0755); }, dir, 0755, ""},
+        {"writable by others", [&] { return folder(0777); }, dir, 0700, "now closed to them (0700)"},
+        {"writable by the group", [&] { return folder(0770); }, dir, 0700, "now closed to them (0700)"},
+        {"a link to the user's own folder",
+         [&] {
+             fs::create_directories(root / "dotfiles");
+             ::chmod((root / "dotfiles").c_str(), 0700);
+             fs::remove_all(dir);
+             fs::create_directory_symlink(root / "dotfiles", dir);
+             return dir;
+         },
+         dir, 0700, ""},
+    };
+    for (const auto& c : cases) {
+        const CheckedConfigDir checked = check_config_dir(c.make(), env);
+        EXPECT_EQ(checked.dir, c.used) << c.what;
+        if (c.mode_after) {
+            EXPECT_EQ(mode_of(dir), c.mode_after) << c.what;
+        }
+        if (c.note.empty()) {
+            EXPECT_EQ(checked.note, "") << c.what;
+        } else {
+            EXPECT_NE(checked.note.find(c.note), std::string::npos) << c.what << ": " << checked.note;
+        }
+    }
+
+    if (!root_user) GTEST_SKIP() << "needs root to make a folder of another user";
+    const fs::path theirs = folder(0777, 65534);
+    const CheckedConfigDir checked = check_config_dir(theirs, env);
+    EXPECT_EQ(checked.dir, stand_in);
+    EXPECT_EQ(mode_of(stand_in), 0700u);
+    EXPECT_EQ(mode_of(theirs), 0777u);  // not ours to change
+    EXPECT_NE(checked.note.find("belongs to another user; using " + stand_in.string()), std::string::npos)
+        << checked.note;
 }
 
 }  // namespace

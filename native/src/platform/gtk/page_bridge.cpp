@@ -3,6 +3,7 @@
 #include <jsc/jsc.h>
 
 #include "gobject_ptr.h"
+#include "platform/bounded_json.h"
 #include "platform/loop.h"
 #include "platform/utf8.h"
 
@@ -69,12 +70,16 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     auto* link = static_cast<ViewLink*>(data);
     GCharPtr text(jsc_value_to_json(value, 0));
     Reply reply = reply_for(native, jsc_value_get_context(value));
-    auto message = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
-    if (!message.is_object()) {
+    BoundedJson message = parse_bounded_json(text ? text.get() : "");
+    if (!message.ok()) {
+        reply.reject("malformed message: " + message.error);
+        return TRUE;
+    }
+    if (!message.value.is_object()) {
         reply.reject("malformed message");
         return TRUE;
     }
-    link->bridge->handle_message(link->label, message, std::move(reply));
+    link->bridge->handle_message(link->label, message.value, std::move(reply));
     return TRUE;
 }
 

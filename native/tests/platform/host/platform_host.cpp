@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
     for (const auto& icon : vt::bundle::window_icons()) options.window_icons.emplace_back(icon.png);
 
     auto claim = vt::platform::claim_single_instance(instance_name, args);
+    if (!claim.note.empty()) std::cerr << claim.note << std::endl;
     if (!claim.primary) {
         std::cout << "handed over" << std::endl;
         return 0;
