@@ -258,9 +258,11 @@
   }
   function renderWord(c) {
     if (wordGrid.lang !== S.lang) buildWord();
-    wordGrid.lit.forEach(function (i) { wordGrid.cells[i].classList.remove('lit'); });
-    wordGrid.lit = VTF.litCells(VTF.gridOf(S.lang), c.h, c.m);
-    wordGrid.lit.forEach(function (i) { wordGrid.cells[i].classList.add('lit'); });
+    // Only cells whose state changes are touched, so a steady minute restyles nothing.
+    var lit = VTF.litCells(VTF.gridOf(S.lang), c.h, c.m);
+    wordGrid.lit.forEach(function (i) { if (lit.indexOf(i) < 0) wordGrid.cells[i].classList.remove('lit'); });
+    lit.forEach(function (i) { wordGrid.cells[i].classList.add('lit'); });
+    wordGrid.lit = lit;
     $$('#wd > i').forEach(function (dot, i) { dot.classList.toggle('lit', i < c.m % 5); });
   }
 
@@ -307,7 +309,7 @@
     swiss: function (c) {
       setText($('.sw-day'), formatted(c.d, { weekday: 'long' }));
       setText($('.sw-date'), formatted(c.d, { month: 'long', day: 'numeric' }));
-      $('#swb').style.width = ((c.s / 59) * 100).toFixed(2) + '%';
+      $('#swb').style.transform = 'scaleX(' + (c.s / 59).toFixed(4) + ')';
     },
     alarm: function (c, t) {
       alarmDigits.forEach(function (segments, i) { set7(segments, t.sd[i]); });
@@ -334,8 +336,10 @@
   var PER_FRAME = {
     analog: function (c) {
       var a = VTF.handAngles(c, reducedMotion);
-      setAttr('hh', 'transform', 'rotate(' + a.h.toFixed(2) + ')');
-      setAttr('mh', 'transform', 'rotate(' + a.m.toFixed(2) + ')');
+      // Tenths of a degree for the slow hands: the minute hand then moves once a second, not ten times,
+      // and the shadowed hands are redrawn that much less; a tenth is half a pixel at the largest dial.
+      setAttr('hh', 'transform', 'rotate(' + a.h.toFixed(1) + ')');
+      setAttr('mh', 'transform', 'rotate(' + a.m.toFixed(1) + ')');
       if (S.sec) setAttr('sh', 'transform', 'rotate(' + a.s.toFixed(2) + ')');
     },
     rings: function (c) {

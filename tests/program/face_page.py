@@ -62,11 +62,24 @@ def face_address(face="flip", role="clock", lang="en", h24=True, sec=True, date=
         role, lang, flags, face, "&tz=" + tz if tz else "", tail, extra)
 
 
-def open_face(address, at=(2026, 0, 5, 9, 41, 27), size=(1280, 720), hello=None, transparent=False):
+# The system's reduced-motion setting as the page script reads it at load.
+REDUCED_MOTION = r"""
+(function () {
+  var real = window.matchMedia.bind(window);
+  window.matchMedia = function (query) {
+    if (!/prefers-reduced-motion: *reduce/.test(query)) return real(query);
+    return { matches: true, media: query, addEventListener: function () {}, removeEventListener: function () {} };
+  };
+})();
+"""
+
+
+def open_face(address, at=(2026, 0, 5, 9, 41, 27), size=(1280, 720), hello=None, transparent=False, script=""):
     """Opens `address` with the clock pinned at the local instant `at` (year, month from 0, day, hour,
-    minute, second). With `hello` (a face_hello reply, or False for a failing one) the fake bridge is there."""
+    minute, second). With `hello` (a face_hello reply, or False for a failing one) the fake bridge is there;
+    `script` runs before the page's own scripts too."""
     clock = PINNED_CLOCK % ("new RealDate(%d, %d, %d, %d, %d, %d).getTime()" % at)
-    script = clock + (FAKE_BRIDGE % json.dumps(hello or None) if hello is not None else "")
+    script = clock + script + (FAKE_BRIDGE % json.dumps(hello or None) if hello is not None else "")
     page = engine().open_app(address, size=size, transparent=transparent, start_script=script)
     page.wait_for("window.VT && document.querySelector('.th.on')")
     page.sleep(0.1)

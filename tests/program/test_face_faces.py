@@ -1,6 +1,6 @@
 """The built-in faces drawn in the real engine at pinned instants: flip cards, hands, rings, sky,
 segments, dots, words, and what the address's options change."""
-from face_page import face_address, open_face, page_errors, set_local
+from face_page import REDUCED_MOTION, face_address, open_face, page_errors, set_local
 
 SEGMENTS = """
   (function (row) {
@@ -30,17 +30,30 @@ def test_flip_cards_keep_two_hour_digits_and_flip_to_the_next_second():
     page.close()
 
 
+def test_with_reduced_motion_cards_change_at_once_and_the_second_hand_jumps():
+    page = open_face(face_address("flip"), at=(2026, 0, 5, 9, 0, 0), script=REDUCED_MOTION)
+    set_local(page, 9, 0, 1)
+    got = page.eval("(function (c) { return [c.className, Array.from(c.querySelectorAll('b')).map(b => b.textContent).join('')]; })(document.querySelectorAll('.fc')[5])")
+    assert got == ["fc", "1111"]
+    page.close()
+    page = open_face(face_address("analog"), at=(2026, 0, 5, 10, 10, 30), script=REDUCED_MOTION)
+    page.eval("__clock.set(__clock.now() + 700)")
+    page.sleep(0.15)
+    assert page.eval("document.getElementById('sh').getAttribute('transform')") == "rotate(180.00)"
+    page.close()
+
+
 def test_analog_hands_turn_with_the_time_and_the_second_hand_follows_the_seconds_option():
     page = open_face(face_address("analog"), at=(2026, 0, 5, 10, 10, 30))
     hands = "['hh','mh','sh'].map(id => document.getElementById(id).getAttribute('transform'))"
-    assert page.eval(hands) == ["rotate(305.25)", "rotate(63.00)", "rotate(180.00)"]
+    assert page.eval(hands) == ["rotate(305.3)", "rotate(63.0)", "rotate(180.00)"]
     assert page.eval("document.querySelectorAll('#ticks line').length") == 60
     window = page.eval("document.getElementById('awin').textContent")
     assert window == page.eval("new Intl.DateTimeFormat('en-US', {weekday: 'short', day: 'numeric'}).format(new Date()).toUpperCase()")
     page.close()
     page = open_face(face_address("analog", sec=False, date=False), at=(2026, 0, 5, 22, 45, 0))
     assert page.eval("getComputedStyle(document.getElementById('sh')).display") == "none"
-    assert page.eval("document.getElementById('hh').getAttribute('transform')") == "rotate(322.50)"
+    assert page.eval("document.getElementById('hh').getAttribute('transform')") == "rotate(322.5)"
     assert page.eval("document.getElementById('awin').textContent") == ""
     page.close()
 
@@ -136,9 +149,10 @@ def test_word_clock_lights_the_english_and_korean_words():
 def test_swiss_bar_runs_from_empty_at_second_zero_to_full_at_fifty_nine():
     page = open_face(face_address("swiss", h24=False), at=(2026, 0, 5, 9, 0, 0))
     assert page.eval("document.querySelector('.sw-t .H').textContent") == "09"
-    assert page.eval("parseFloat(document.getElementById('swb').style.width)") == 0
+    bar = "document.getElementById('swb').style.transform"
+    assert page.eval(bar) == "scaleX(0)"
     set_local(page, 9, 0, 59)
-    assert page.eval("parseFloat(document.getElementById('swb').style.width)") == 100
+    assert page.eval(bar) == "scaleX(1)"
     assert page.eval("document.documentElement.classList.contains('light')")
     page.close()
 

@@ -19,7 +19,7 @@ def test_the_timer_pill_follows_the_timer_the_core_runs(desktop, webdriver):
     assert time in ("25:00", "24:59") and label == "Focus 1"
     session.execute("await VTN.invoke('act', {name: 'pause'})")
     wait_until(lambda: session.execute(PILL)[0] == "on paused", what="the paused pill")
+    desktop.screenshot("face-in-program")
     session.execute("await VTN.invoke('act', {name: 'stop'})")
     wait_until(lambda: session.execute(PILL)[0] == "", what="the pill gone with the timer")
-    desktop.screenshot("face-in-program.png")
     assert session.execute("return window.__vtErrors ? window.__vtErrors.length : 0") == 0
