@@ -271,8 +271,6 @@
     }
   });
 
-  if (root.__vtToolsHooks) Object.assign(root.__vtToolsHooks, { difference: difference });
-
   doc.addEventListener('pointerdown', wakeAudio, true);
   doc.addEventListener('keydown', wakeAudio, true);
   root.addEventListener('vt:ui', function () {

@@ -25,6 +25,7 @@
     serif: { bg: '#0f231c', fg: '#efe8d8' },
     custom: { bg: 'linear-gradient(160deg,#2b1055,#d16ba5)', fg: '#fff' }
   };
+  Object.keys(SWATCH).forEach(function (face) { Object.freeze(SWATCH[face]); });
 
   function swatchOf(face) {
     return Object.prototype.hasOwnProperty.call(SWATCH, face) ? SWATCH[face] : SWATCH.custom;
@@ -291,7 +292,7 @@
   }
 
   root.VTF = Object.freeze({
-    TH: Object.freeze(TH), LIGHT: Object.freeze(LIGHT), SWATCH: SWATCH, swatchOf: swatchOf,
+    TH: Object.freeze(TH), LIGHT: Object.freeze(LIGHT), SWATCH: Object.freeze(SWATCH), swatchOf: swatchOf,
     pad2: pad2, flag: flag, zoneAccepted: zoneAccepted, readAddress: readAddress, localeFor: localeFor,
     cityOf: cityOf, offsetText: offsetText, timeTexts: timeTexts, dayPeriodOf: dayPeriodOf,
     handAngles: handAngles, ringDashes: ringDashes, skyAt: skyAt,
