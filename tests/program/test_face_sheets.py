@@ -65,3 +65,23 @@ def test_a_design_on_the_face_page_is_saved_at_monitor_and_mini_size():
             shots.append(page.snapshot(os.path.join(OUT, "faces", "design-%d-%s.png" % (i, role))))
             page.close()
     montage(shots, os.path.join(OUT, "faces-designs.png"), "2x")
+
+
+FRAME_HOST = """<!doctype html><html><body style="margin:0">
+<iframe id="f" style="border:0;width:%dpx;height:%dpx" src="/%s"></iframe></body></html>"""
+
+
+def test_every_face_fits_a_4k_monitor_in_landscape_and_portrait():
+    # The window is smaller than 4K here, so the face is laid out in a frame of that size.
+    from engine import engine
+    problems = {}
+    for width, height in ((3840, 2160), (2160, 3840)):
+        for face in FACES:
+            page = engine().open_app_html(FRAME_HOST % (width, height, face_address(face)), size=(800, 600))
+            page.wait_for("document.getElementById('f').contentWindow.VT && document.getElementById('f').contentDocument.querySelector('.th.on .H, .th.on .fc, #ticks line, #wg span, #dm i')")
+            page.sleep(0.3)
+            overflow = page.eval("document.getElementById('f').contentWindow.eval(%r)" % OVERFLOW)
+            if overflow:
+                problems["%s %dx%d" % (face, width, height)] = overflow
+            page.close()
+    assert problems == {}
