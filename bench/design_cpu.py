@@ -1,9 +1,11 @@
-"""Benchmark: the CPU that one mounted design costs per second in the WebKitGTK engine the program ships.
+"""Benchmark: the CPU that one mounted design or built-in face costs per second in the WebKitGTK engine the
+program ships.
 
-Each case mounts one design full-screen (1920x1080) in its own page, lets it settle, then reads the CPU
-time of the page's processes (the web process, this UI process, and the X server that shows the frames)
-over a fixed window. An empty page measured the same way is the baseline.
-Run: /usr/bin/python3 bench/design_cpu.py [seconds]
+Each case shows one design, or one built-in face of the clock-face page as a clock window loads it,
+full-screen (1920x1080) in its own page, lets it settle, then reads the CPU time of the page's processes
+(the web process, this UI process, and the X server that shows the frames) over a fixed window. An empty
+page and the bare page that writes the time once a second are the baselines.
+Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces]
 """
 import os
 import sys
@@ -33,6 +35,39 @@ CASES = [
      "{ bg: { anim: 'stars', amount: 0.5 }, els: [{ type: 'time', y: 46, s: 24 }] }"),
     ("particle background: rain, amount 1 (600 particles, the cap)",
      "{ bg: { anim: 'rain', amount: 1 }, els: [{ type: 'time', y: 46, s: 24 }] }"),
+]
+
+# The platform benchmark's page: the time as text, rewritten once a second.
+BARE_1HZ = """<!doctype html><html><head><meta charset="utf-8"><style>html,body{margin:0;height:100%;background:#101418;
+color:#f4f1e8;font:180px/1 sans-serif}body{display:flex;align-items:center;justify-content:center}</style></head>
+<body><div id="t"></div><script>function tick(){document.getElementById('t').textContent=new Date().toLocaleTimeString('en-GB');}
+tick();setInterval(tick,1000);</script></body></html>"""
+
+FACES = ["minimal", "flip", "analog", "aurora", "nixie", "word", "swiss", "alarm", "lcd", "dots", "sky", "rings",
+         "serif"]
+# Stops the flip cards' flaps, to tell what the card animation itself costs.
+NO_FLAPS = "var s = document.createElement('style'); s.textContent = '.fc.go .f{animation:none!important}'; document.head.appendChild(s);"
+
+
+def face_case(face, sec=1, script=""):
+    def open_page(eng):
+        page = eng.open_app("face.html?role=clock&lang=en&h24=1&sec=%d&date=1&face=%s&embed=1" % (sec, face),
+                            size=(1920, 1080))
+        if script:
+            page.eval_async(script)
+        return page
+    return open_page
+
+
+FACE_CASES = [
+    ("empty page", lambda eng: eng.open_app_html(PAGE % "null", size=(1920, 1080))),
+    ("bare 1 Hz page (the platform benchmark's)", lambda eng: eng.open_app_html(BARE_1HZ, size=(1920, 1080))),
+    ("design: static text", lambda eng: eng.open_app_html(PAGE % CASES[1][1], size=(1920, 1080))),
+] + [("face: " + face, face_case(face)) for face in FACES] + [
+    ("face: flip without seconds", face_case("flip", sec=0)),
+    ("face: flip, card flaps not animated", face_case("flip", script=NO_FLAPS)),
+    ("face: analog without seconds", face_case("analog", sec=0)),
+    ("face: rings without seconds", face_case("rings", sec=0)),
 ]
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -69,8 +104,8 @@ def xvfb_pid(eng):
         return None
 
 
-def measure(eng, design, seconds):
-    page = eng.open_app_html(PAGE % design, size=(1920, 1080))
+def measure(eng, open_page, seconds):
+    page = open_page(eng)
     page.sleep(2.0)
     me = os.getpid()
     web = child_pids(me)
@@ -82,14 +117,21 @@ def measure(eng, design, seconds):
     return {k: 100.0 * (end[k] - start[k]) / seconds for k in start}
 
 
+def design_page(design):
+    return lambda eng: eng.open_app_html(PAGE % design, size=(1920, 1080))
+
+
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 10.0
+    which = sys.argv[2] if len(sys.argv) > 2 else "designs"
+    cases = FACE_CASES if which == "faces" else [(name, design_page(design)) for name, design in CASES]
     eng = engine()
     print("CPU in %% of one core, averaged over %.0f s at 1920x1080 (web process + UI process + X server)" % seconds)
     print("%-62s %7s %7s %7s %7s" % ("case", "web", "ui", "X", "total"))
-    for name, design in CASES:
-        r = measure(eng, design, seconds)
-        print("%-62s %7.1f %7.1f %7.1f %7.1f" % (name, r["web"], r["ui"], r["x"], r["web"] + r["ui"] + r["x"]))
+    for name, open_page in cases:
+        r = measure(eng, open_page, seconds)
+        print("%-62s %7.1f %7.1f %7.1f %7.1f" % (name, r["web"], r["ui"], r["x"], r["web"] + r["ui"] + r["x"]),
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -50,7 +50,7 @@ class EngineError(RuntimeError):
 
 
 class Page:
-    def __init__(self, eng, url, size, transparent):
+    def __init__(self, eng, url, size, transparent, start_script=None):
         from gi.repository import Gtk, Gdk, WebKit2
 
         self._eng = eng
@@ -61,6 +61,10 @@ class Page:
         manager.add_script(WebKit2.UserScript(
             _ERROR_PROBE, WebKit2.UserContentInjectedFrames.TOP_FRAME,
             WebKit2.UserScriptInjectionTime.START, None, None))
+        if start_script:
+            manager.add_script(WebKit2.UserScript(
+                start_script, WebKit2.UserContentInjectedFrames.TOP_FRAME,
+                WebKit2.UserScriptInjectionTime.START, None, None))
         self.view = WebKit2.WebView(web_context=eng.context(), user_content_manager=manager)
         settings = self.view.get_settings()
         settings.set_allow_file_access_from_file_urls(True)
@@ -214,20 +218,29 @@ class Engine:
             if not ctx.iteration(False):
                 time.sleep(0.002)
 
-    def open(self, url, size=(1280, 720), transparent=False):
-        return Page(self, url, size, transparent)
+    def open(self, url, size=(1280, 720), transparent=False, start_script=None):
+        """`start_script` runs in the top frame before any page script (a pinned clock, a fake bridge)."""
+        return Page(self, url, size, transparent, start_script)
+
+    def open_app(self, address, size=(1280, 720), transparent=False, start_script=None):
+        """Opens one of the files of dist/ at vellumtide://app/, as the program serves it."""
+        self._serve_app_scheme()
+        return self.open("vellumtide://app/" + address.lstrip("/"), size, transparent, start_script)
+
+    def _serve_app_scheme(self):
+        if hasattr(self, "_app_pages"):
+            return
+        self._app_pages = {}
+        context = self.context()
+        context.register_uri_scheme("vellumtide", self._serve_app)
+        security = context.get_security_manager()
+        security.register_uri_scheme_as_secure("vellumtide")
+        security.register_uri_scheme_as_cors_enabled("vellumtide")
 
     def open_app_html(self, html, size=(1280, 720), transparent=False):
         """Serves `html` at vellumtide://app/__test__.html, beside the files of dist/, so that absolute
         paths such as "/ex/cat-orange.webp" and the page's storage behave as in the program."""
-        from gi.repository import WebKit2
-        if not hasattr(self, "_app_pages"):
-            self._app_pages = {}
-            context = self.context()
-            context.register_uri_scheme("vellumtide", self._serve_app)
-            security = context.get_security_manager()
-            security.register_uri_scheme_as_secure("vellumtide")
-            security.register_uri_scheme_as_cors_enabled("vellumtide")
+        self._serve_app_scheme()
         self._app_pages["/__test__.html"] = html.encode("utf-8")
         return self.open("vellumtide://app/__test__.html", size, transparent)
 

@@ -9,7 +9,7 @@ DIST = ROOT / "dist"
 FILES = [line for line in (ROOT / "tools" / "bundle" / "files.txt").read_text().splitlines()
          if line and not line.startswith("#")]
 TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".webp": "image/webp",
-         ".png": "image/png", ".svg": "image/svg+xml"}
+         ".png": "image/png", ".svg": "image/svg+xml", ".woff2": "font/woff2"}
 
 # Fetches each address from the page; the SHA-256 of the body comes back as hex.
 FETCH_ALL = """
@@ -38,7 +38,7 @@ def open_page(webdriver):
 
 def test_every_embedded_file_reaches_the_page_intact_with_its_type(desktop, webdriver):
     got = open_page(webdriver).execute_script(FETCH_ALL, FILES)
-    assert len(got) == 59
+    assert len(got) == len(FILES) == 88
     for path in FILES:
         extension = path[path.rfind("."):]
         assert got[path] == {"status": 200, "type": TYPES[extension], "sha256": sha256_of(path), "text": ""}, path

@@ -238,7 +238,7 @@ INVOKE_DEEP = """
 def test_a_deeply_nested_command_is_refused_with_an_error(desktop, webdriver):
     start_helper(desktop, "fake_sni_watcher.py")
     session = webdriver(program("vellumtide"))
-    session.navigate("vellumtide://app/app/index.html")
+    session.get("vellumtide://app/app/index.html")
     refused = {"error": "malformed message: nested deeper than 128 levels"}
     calls = [
         ["get_all", 8500],
@@ -247,7 +247,7 @@ def test_a_deeply_nested_command_is_refused_with_an_error(desktop, webdriver):
         ["act", 129],
     ]
     for call in calls:
-        assert session.execute(INVOKE_DEEP, call) == refused, call
+        assert session.execute_script(INVOKE_DEEP, call) == refused, call
     # Nesting within the bound is read as usual, and the program is still there to answer.
-    assert session.execute(INVOKE_DEEP, ["no_such_command", 100]) == {"error": "Command no_such_command not found"}
-    assert "ok" in session.execute(INVOKE_DEEP, ["get_all", 0])
+    assert session.execute_script(INVOKE_DEEP, ["no_such_command", 100]) == {"error": "Command no_such_command not found"}
+    assert "ok" in session.execute_script(INVOKE_DEEP, ["get_all", 0])

@@ -21,12 +21,13 @@ std::string_view sniffed_type(std::string_view bytes) {
 }
 
 std::string_view type_of_extension(std::string_view path) {
-    constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kByExtension{{
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kByExtension{{
         {".html", "text/html"},
         {".js", "text/javascript"},
         {".css", "text/css"},
         {".json", "application/json"},
         {".ico", "image/vnd.microsoft.icon"},
+        {".woff2", "font/woff2"},
     }};
     for (const auto& [extension, type] : kByExtension) {
         if (path.ends_with(extension)) return type;

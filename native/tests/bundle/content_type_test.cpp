@@ -31,6 +31,7 @@ TEST(ContentType, SvgByNameThenLeadingBytesThenExtension) {
         {"/app.css", "body{}", "text/css"},
         {"/version.json", "{}", "application/json"},
         {"/favicon.ico", "\0\0\1\0"s, "image/vnd.microsoft.icon"},
+        {"/fonts/oswald-latin-wght-normal.woff2", "wOF2", "font/woff2"},
         {"/notes.txt", "plain words", "text/html"},
         {"/no-dot", "", "text/html"},
         {"/short.png", "\x89PN", "text/html"},

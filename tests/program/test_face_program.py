@@ -1,0 +1,25 @@
+"""The clock-face page inside the program: the real bridge, `face_hello` and the core's timer events."""
+from conftest import program, wait_until
+
+FACE = "vellumtide://app/face.html?role=clock&lang=en&h24=1&sec=1&date=1&face=flip&embed=1"
+PILL = """const p = document.getElementById('dk-timer');
+          return [p.className, p.querySelector('.t').textContent, p.querySelector('.l').textContent];"""
+
+
+def test_the_timer_pill_follows_the_timer_the_core_runs(desktop, webdriver):
+    # The first page of a fresh program waits for its web process, which can pass the usual 3 s here.
+    session = webdriver(program("vellumtide"), page_load_ms=20000)
+    session.get(FACE)
+    wait_until(lambda: session.execute_script("return !!document.getElementById('dk') && !!document.querySelector('#fl .fc b').textContent"),
+               what="the desktop layer over the flip face")
+    assert session.execute_script(PILL) == ["", "", ""]
+    session.execute_script("await VTN.invoke('act', {name: 'pomo', min: 25})")
+    wait_until(lambda: session.execute_script(PILL)[0] == "on", what="the pill of the started focus timer")
+    cls, time, label = session.execute_script(PILL)
+    assert time in ("25:00", "24:59") and label == "Focus 1"
+    session.execute_script("await VTN.invoke('act', {name: 'pause'})")
+    wait_until(lambda: session.execute_script(PILL)[0] == "on paused", what="the paused pill")
+    desktop.screenshot("face-in-program")
+    session.execute_script("await VTN.invoke('act', {name: 'stop'})")
+    wait_until(lambda: session.execute_script(PILL)[0] == "", what="the pill gone with the timer")
+    assert session.execute_script("return window.__vtErrors ? window.__vtErrors.length : 0") == 0
