@@ -44,9 +44,9 @@ def test_page_gets_results_and_error_texts(host):
 
 def test_a_command_that_throws_is_rejected_and_the_program_goes_on(desktop, host):
     for name in ("throw", "throw_later"):
-        answer = host.execute(f"return await VTN.invoke('{name}', {{}}).then(() => 'resolved', e => e)")
+        answer = host.execute_script(f"return await VTN.invoke('{name}', {{}}).then(() => 'resolved', e => e)")
         assert answer == "no reply"
-    assert host.execute("return await VTN.invoke('echo', {n: 2})")["args"] == {"n": 2}
+    assert host.execute_script("return await VTN.invoke('echo', {n: 2})")["args"] == {"n": 2}
     # Reported on standard error (the driver's log holds the program's) with what was being done.
     log = (desktop.folder / "webdriver.log").read_text(errors="replace")
     assert "vellumtide: the page command throw failed: [json.exception.out_of_range.403]" in log
