@@ -13,6 +13,7 @@
 #include "platform/locale.h"
 #include "platform/single_instance.h"
 #include "shell/commands.h"
+#include "shell/faces.h"
 #include "shell/lifecycle.h"
 #include "shell/pending.h"
 #include "shell/shortcuts.h"
@@ -102,7 +103,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Notifier> notifier =
         platform::make_libnotify_notifier(context.config.product_name);
 
-    PendingFaceWindows faces;
+    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
     PendingTimers timers;
     PendingAccountTasks account;
     PendingBackground background;
