@@ -1,7 +1,5 @@
 """The monitor list and the identify overlays on a real two-monitor X server: Xorg with the dummy video
 driver, outputs added and removed with xrandr, the program driven through WebKitWebDriver."""
-import time
-
 from conftest import WebDriver, program, wait_until
 from shell_program import start_helper
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -36,10 +34,11 @@ def test_monitors_are_listed_by_position_and_identified_one_by_one(two_monitors)
         ]
 
         session.execute("return await VTN.invoke('identify')")
-        boxes = wait_until(lambda: len(overlay_boxes(desktop)) == 2 and overlay_boxes(desktop),
+        # Each shows once its page has loaded, which a busy machine may take seconds over, and then for
+        # 3 s: one listing per look, since a listing takes a while.
+        boxes = wait_until(lambda: len(found := overlay_boxes(desktop)) == 2 and found, timeout=20,
                            what="two overlays")
         assert boxes == ["2380,402", "780,430"]  # centred on each monitor
-        time.sleep(0.5)  # the overlays live 3 s from their build, and their page takes a moment to paint
         desktop.screenshot("shell-identify-two-monitors")
         wait_until(lambda: not overlay_boxes(desktop), timeout=6, what="the overlays to close")
 

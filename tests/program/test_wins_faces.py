@@ -5,7 +5,7 @@ window drives it, through the bridge; the windows are checked with the X tools a
 import re
 import time
 
-from conftest import WebDriver, program, wait_until
+from conftest import WebDriver, WebDriverError, program, wait_until
 from shell_program import read_settings, start_helper
 from test_platform_windows import children
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -19,7 +19,8 @@ NOT_FACES = {(1280, 720), (800, 600)}  # the sizes of the main window and of Web
 def start(desktop):
     """The program under WebDriver, with its automation view on the main window's page."""
     driver = WebDriver(desktop)
-    session = driver.session(program("vellumtide"))
+    # The first page of a new web process may take seconds on a busy machine.
+    session = driver.session(program("vellumtide"), page_load_ms=20000)
     session.navigate("vellumtide://app/app/index.html")
     return driver, session
 
@@ -66,8 +67,8 @@ def faces_at(desktop, *places, title="Vellumtide"):
     aside); their X ids."""
     def covered():
         found = {g: xid for g, xid in shown(desktop, title).items() if g[2:] not in NOT_FACES}
-        return found if sorted(found) == sorted(places) else None
-    found = wait_until(covered, timeout=20, what=f"windows at {places}")
+        return (found,) if sorted(found) == sorted(places) else None
+    (found,) = wait_until(covered, timeout=20, what=f"windows at {places}")
     return [found[place] for place in places]
 
 
@@ -110,20 +111,20 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         assert "_NET_WM_STATE_SKIP_TASKBAR" in state
         assert "_NET_WM_WINDOW_TYPE_DESKTOP" in xprop(desktop, wall_xid, "_NET_WM_WINDOW_TYPE")
         wall_state = xprop(desktop, wall_xid, "_NET_WM_STATE")
-        for flag in ("BELOW", "STICKY", "SKIP_TASKBAR", "SKIP_PAGER"):
+        for flag in ("BELOW", "SKIP_TASKBAR", "SKIP_PAGER"):
             assert f"_NET_WM_STATE_{flag}" in wall_state
+        assert "4294967295" in xprop(desktop, wall_xid, "_NET_WM_DESKTOP")  # sticky: on every workspace
 
         # Both face windows share one new web process.
         wait_until(lambda: len(set(web_processes(pid)) - pages_before) == 1, what="one face web process")
 
-        # The wallpaper stays below a window the user raises over it, even when it is clicked.
-        desktop.start(["xterm", "-geometry", "60x10+2100+100"], log_name="xterm.log")
-        xterm = wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "xterm"])
-                           .stdout.split(), what="xterm")[0]
+        # The wallpaper stays below a window moved over it, even when it is raised and clicked.
+        main = main_window(desktop)
+        desktop.run(["xdotool", "windowmove", "--sync", str(main), "2000", "100"])
         desktop.run(["xdotool", "windowraise", str(wall_xid)])
-        desktop.run(["xdotool", "mousemove", "3000", "900", "click", "1"])
-        wait_until(lambda: stacking(desktop).index(wall_xid) < stacking(desktop).index(int(xterm)),
-                   what="the wallpaper below the xterm")
+        desktop.run(["xdotool", "mousemove", "3100", "950", "click", "1"])
+        time.sleep(0.5)
+        assert stacking(desktop).index(wall_xid) < stacking(desktop).index(main)
         desktop.screenshot("wins-clock-and-wallpaper")
 
         # A new look for the wallpaper only: both windows stay (the wallpaper navigates to its new face).
@@ -166,9 +167,6 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
     desktop = two_monitors
     start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
-    desktop.start(["xterm", "-geometry", "80x24+1400+780"], log_name="xterm.log")
-    xterm = int(wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "xterm"])
-                           .stdout.split(), what="xterm")[0])
     try:
         save_settings(session, mini={"on": True, "click_through": True, "opacity": 0.6})
         (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
@@ -177,23 +175,28 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         assert "Depth: 32" in desktop.run(["xwininfo", "-id", str(mini)]).stdout  # transparent
         desktop.screenshot("wins-mini-clock")
 
-        # Clicks pass through to the xterm below; with click-through off the mini clock takes them.
+        # Clicks pass through to the main window below; with click-through off the mini clock takes them.
         main = main_window(desktop)
-        desktop.run(["xdotool", "windowactivate", "--sync", str(main)])
+        other = next(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == (800, 600))
+        desktop.run(["xdotool", "windowmove", "--sync", str(main), "1000", "600"])
+        desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
         desktop.run(["xdotool", "mousemove", str(MINI_CORNER[0] + 170), str(MINI_CORNER[1] + 65), "click", "1"])
-        wait_until(lambda: active_window(desktop) == xterm, what="the click to reach the xterm")
+        wait_until(lambda: active_window(desktop) == main, what="the click to reach the main window")
         invoke(session, "act", {"name": "through"})
-        desktop.run(["xdotool", "windowactivate", "--sync", str(main)])
+        desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
         desktop.run(["xdotool", "click", "1"])
         time.sleep(0.5)
-        assert active_window(desktop) != xterm
+        assert active_window(desktop) != main
 
         # The user's moves and resizes are remembered and used at the next start.
         desktop.run(["xdotool", "windowmove", str(mini), "300", "200"])
         desktop.run(["xdotool", "windowsize", str(mini), "400", "150"])
         wait_until(lambda: {k: invoke(session, "get_all")["settings"]["mini"].get(k) for k in "xywh"}
                    == {"x": 300, "y": 200, "w": 400, "h": 150}, what="the geometry in the settings")
-        session.execute("VTN.invoke('act', {name: 'quit'}); return 1")
+        try:
+            session.execute("VTN.invoke('act', {name: 'quit'}); return 1")
+        except WebDriverError:
+            pass  # the program may end before it answers
         wait_until(lambda: read_settings(desktop)["mini"].get("x") == 300, what="the settings saved at exit")
         wait_until(lambda: not shown(desktop, "Vellumtide mini"), what="the program to end")
 
@@ -225,10 +228,26 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
         driver.close()
 
 
-def card_shown(desktop, x, y):
-    """Whether the overlay at (x, y) shows its card: the yellow ring at the middle of its left edge."""
-    out = desktop.run(["/usr/bin/import", "-window", "root", "-crop", f"1x1+{x + 10}+{y + 110}", "txt:-"]).stdout
-    return "#FFCC00" in out.upper()
+# Samples one pixel of the screen every 20 ms and prints the times (s) at which it turns to and from the
+# colour given: "TO t" and "FROM t"; ends after the first FROM or the time limit.
+WATCH_PIXEL = """
+import sys, time
+import gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+x, y, want, limit = int(sys.argv[1]), int(sys.argv[2]), tuple(map(int, sys.argv[3].split(","))), float(sys.argv[4])
+root, start, seen = Gdk.get_default_root_window(), time.monotonic(), False
+print("READY", flush=True)
+while time.monotonic() - start < limit:
+    pixels = Gdk.pixbuf_get_from_window(root, x, y, 1, 1).get_pixels()
+    now = (tuple(pixels[:3]) == want)
+    if now != seen:
+        print("TO" if now else "FROM", round(time.monotonic() - start, 3), flush=True)
+        seen = now
+        if not now:
+            break
+    time.sleep(0.02)
+"""
 
 
 def test_identify_overlays_show_their_card_for_three_seconds_once_painted(two_monitors):
@@ -236,21 +255,25 @@ def test_identify_overlays_show_their_card_for_three_seconds_once_painted(two_mo
     start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
+        # The card's yellow ring at the middle of the left edge of the first monitor's overlay (780, 430).
+        watch = desktop.start(["/usr/bin/python3", "-c", WATCH_PIXEL, "790", "540", "255,204,0", "20"],
+                              log_name="watch.log")
+        wait_until(lambda: "READY" in watch.log_path.read_text(), what="the pixel watch")
         invoke(session, "identify")
-        wait_until(lambda: card_shown(desktop, 780, 430), step=0.02, what="the first card painted")
-        painted = time.monotonic()
-        desktop.screenshot("wins-identify-painted")
-        while card_shown(desktop, 780, 430) and time.monotonic() - painted < 10:
-            time.sleep(0.02)
-        shown_for = time.monotonic() - painted
-        assert 2.7 <= shown_for <= 6, shown_for
+        wait_until(lambda: "TO" in watch.log_path.read_text(), timeout=20, what="the card painted")
+        desktop.screenshot("wins-identify")
+        assert watch.wait(30) == 0
+        times = dict(line.split() for line in watch.log_path.read_text().splitlines()[1:])
+        assert "TO" in times and "FROM" in times, times
+        shown_for = float(times["FROM"]) - float(times["TO"])
+        assert 2.8 <= shown_for <= 4, shown_for  # counted from the show; the first frame follows within ~50 ms
     finally:
         driver.close()
 
 
 def test_one_monitor_set_to_clock_shows_the_default_face_full_screen(desktop, webdriver):
     start_helper(desktop, "fake_sni_watcher.py")
-    session = webdriver(program("vellumtide"))
+    session = webdriver(program("vellumtide"), page_load_ms=20000)
     session.navigate("vellumtide://app/app/index.html")
     key = invoke(session, "get_all")["monitors"][0]["key"]
     assert save_settings(session, {key: clock()}) == {"badShortcuts": []}

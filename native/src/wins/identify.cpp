@@ -13,7 +13,7 @@ namespace {
 
 constexpr platform::LogicalSize kSize{360, 220};
 constexpr std::chrono::seconds kShownFor{3};
-constexpr std::chrono::seconds kLoadAllowance{5};
+constexpr std::chrono::seconds kLoadAllowance{10};
 
 platform::WindowOptions overlay_options(const MonitorInfo& monitor, std::size_t n) {
     platform::WindowOptions options;
@@ -31,6 +31,8 @@ platform::WindowOptions overlay_options(const MonitorInfo& monitor, std::size_t 
     options.shadow = false;
     options.focus = false;
     options.background_throttling = true;
+    // One process for all of them: they load, show and close together, and start sooner.
+    options.web_process_group = "identify";
     return options;
 }
 

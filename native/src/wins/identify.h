@@ -36,7 +36,7 @@ private:
 };
 
 // From a thread of its own: destroys the overlay `label`, without a close request, 3 s after it was
-// shown (or after its page had 5 s to load and never did).
+// shown (or after its page had 10 s to load and never did).
 void start_ident_closer(platform::Windows& windows, const std::string& label,
                         std::shared_ptr<OverlayShown> shown);
 
