@@ -44,7 +44,7 @@ void FaceWindowSet::update_page(App& app, const std::string& label, const std::s
         return it != rt.urls.end() && it->second == url;
     });
     if (current) return;
-    // Every page comes from the program's one origin; a failed navigation is retried by no one.
+    // Pages come only from the program's own origin: the address resolves against it.
     windows_.navigate(label, std::string(platform::kAppOrigin) + "/" + url);
     with_lock(app.rt, [&](Runtime& rt) { rt.urls[label] = url; });
 }
