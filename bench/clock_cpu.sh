@@ -3,23 +3,28 @@
 # same private display. CPU is the share of one core used by the whole process tree (the program and its
 # web, network and GPU processes) over the measured span; memory is the tree's PSS at the end.
 #
-#   bench/clock_cpu.sh [--seconds N] [--settle N] [--both]
+#   bench/clock_cpu.sh [--seconds N] [--settle N] [--both] [--faces]
 #
+# --faces measures the program's own face windows instead, beside a bare engine window, on two monitors
+# (bench/face_windows.py; needs root for Xorg's dummy driver).
 # --both also measures the program with GPU compositing on (hardware acceleration "always"), to show what
 # the default (never) saves. Uses the test host; VT_BUILD_DIR picks the build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-seconds=60 settle=8 both=0
+seconds=60 settle=8 both=0 faces=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --both) both=1; shift ;;
-    *) echo "usage: $0 [--seconds N] [--settle N] [--both]" >&2; exit 2 ;;
+    --faces) faces=1; shift ;;
+    *) echo "usage: $0 [--seconds N] [--settle N] [--both] [--faces]" >&2; exit 2 ;;
   esac
 done
+
+[ "$faces" = 1 ] && exec /usr/bin/python3 bench/face_windows.py --seconds "$seconds" --settle "$settle"
 
 host=${VT_BUILD_DIR:-$root/build}/native/tests/platform/vt-platform-host
 [ -x "$host" ] || { echo "build the test host first: $host" >&2; exit 1; }
@@ -43,60 +48,7 @@ CONF
 
 # measure PID SECONDS: prints "cpu_percent pss_mib" for PID and all its descendants.
 measure() {
-  /usr/bin/python3 - "$1" "$2" <<'PY'
-import os, sys, time
-root, span = int(sys.argv[1]), float(sys.argv[2])
-tick = os.sysconf("SC_CLK_TCK")
-
-def tree():
-    parents = {}
-    for e in os.listdir("/proc"):
-        if e.isdigit():
-            try:
-                parents[int(e)] = int(open(f"/proc/{e}/stat").read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
-    found, todo = {root}, [root]
-    while todo:
-        p = todo.pop()
-        for child, parent in parents.items():
-            if parent == p and child not in found:
-                found.add(child); todo.append(child)
-    return found
-
-def cpu(pids):
-    total = {}
-    for p in pids:
-        try:
-            f = open(f"/proc/{p}/stat").read().rsplit(")", 1)[1].split()
-            total[p] = int(f[11]) + int(f[12])
-        except OSError:
-            pass
-    return total
-
-def pss(pids):
-    kib = 0
-    for p in pids:
-        try:
-            for line in open(f"/proc/{p}/smaps_rollup"):
-                if line.startswith("Pss:"):
-                    kib += int(line.split()[1])
-        except OSError:
-            pass
-    return kib / 1024
-
-pids = tree()
-start, t0 = cpu(pids), time.monotonic()
-time.sleep(span)
-end, t1 = cpu(tree()), time.monotonic()
-span = t1 - t0
-used = sum(end[p] - start.get(p, 0) for p in end) / tick
-for p in sorted(end):  # the breakdown by process goes to stderr
-    name = open(f"/proc/{p}/comm").read().strip() if os.path.exists(f"/proc/{p}/comm") else "?"
-    print(f"  {name:<16} {100 * (end[p] - start.get(p, 0)) / tick / span:6.2f}% {pss([p]):7.1f} MiB",
-          file=sys.stderr)
-print(f"{100 * used / span:.2f} {pss(tree()):.1f}")
-PY
+  /usr/bin/python3 "$root/bench/process_tree.py" "$1" "$2"
 }
 
 run() {  # name command...: starts it, settles, measures, stops it

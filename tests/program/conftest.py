@@ -38,6 +38,13 @@ def pytest_configure(config):
                                        "number); the test command runs these one at a time, after the rest")
 
 
+def pytest_collection_modifyitems(items):
+    # The Xorg server of two_monitors takes a display number found by scanning, which two at once could race for.
+    for item in items:
+        if "two_monitors" in getattr(item, "fixturenames", ()):
+            item.add_marker(pytest.mark.serial)
+
+
 def build_dir():
     """The build folder holding the programs; VT_BUILD_DIR overrides the default build/."""
     return Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))

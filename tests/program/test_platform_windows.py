@@ -282,3 +282,23 @@ def test_window_keeps_its_title_and_minimum_size(desktop, host):
     time.sleep(0.5)
     info = window(host, "settings", "info")
     assert (info["w"], info["h"]) == (500, 400)
+
+
+def test_windows_of_one_group_share_a_web_process_and_all_reload_when_it_dies(desktop, host):
+    host.execute_script("window.loads = []; VTN.listen('desk', e => e.payload.kind === 'loaded' &&"
+                 " loads.push(e.payload.label)); return 1")
+    program_pid = children(host.driver.process.pid, "vt-platform-host")[0]
+    before = set(children(program_pid, "WebKitWebProcess"))
+    labels = ["clock-m0", "clock-m1", "mini"]
+    for n, label in enumerate(labels):
+        open_window(host, label=label, page="/host/clock.html", web_process_group="face", decorations=False,
+                    x=100 + 350 * n, y=100, w=300, h=200)
+    wait_until(lambda: sorted(host.execute_script("return loads")) == labels, what="the three pages")
+    added = set(children(program_pid, "WebKitWebProcess")) - before
+    assert len(added) == 1  # one process for the three
+
+    os.kill(added.pop(), signal.SIGKILL)
+    wait_until(lambda: sorted(host.execute_script("return loads")) == sorted(labels * 2), timeout=20,
+               what="every page of the group to load again")
+    for label in labels:
+        assert window(host, label, "info")["visible"]

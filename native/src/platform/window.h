@@ -47,9 +47,13 @@ struct WindowOptions {
     // Off (the default) keeps timers at full rate while the window is hidden and lets pages play sound
     // without a gesture; windows that need neither (identify overlays) turn it on.
     bool background_throttling = false;
+    // Windows of one non-empty group share a web process: far less memory per window, but a crash of that
+    // process reloads all of them. Empty: a process of the window's own.
+    std::string web_process_group;
 };
 
-enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed };
+// Loaded: the page finished loading (again after every navigation or reload).
+enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed, Loaded };
 
 struct WindowEvent {
     WindowEventKind kind = WindowEventKind::Moved;

@@ -59,9 +59,10 @@ const std::unordered_map<std::string_view, Body>& quick_commands() {
         {"identify",
          [](Shell& shell, const CommandCall&, CommandArgs&) -> TaskResult {
              platform::Windows& windows = shell.os.windows;
-             wins::identify(windows, shell.os.monitors, [&windows](const std::string& label) {
-                 wins::start_ident_closer(windows, label);
-             });
+             wins::identify(windows, shell.os.monitors,
+                            [&windows](const std::string& label, std::shared_ptr<wins::OverlayShown> shown) {
+                                wins::start_ident_closer(windows, label, std::move(shown));
+                            });
              return Json(nullptr);
          }},
         {"face_path", face_path_command},

@@ -17,16 +17,6 @@ const std::string kNoServer = "network: the product server is not available in t
 
 }  // namespace
 
-void PendingFaceWindows::sync_clock_windows() {
-    emit_state(*shell_);
-}
-
-void PendingFaceWindows::set_saver(bool on) {
-    if (on) return;
-    with_lock(shell_->app->rt, [](Runtime& rt) { rt.saver = false; });
-    emit_state(*shell_);
-}
-
 void PendingTimers::start_timer(const std::string& kind, std::optional<std::uint32_t> minutes) {
     vt::Timers config = with_lock(shell_->app->settings, [](const Settings& s) { return s.timers; });
     std::uint32_t length = minutes.value_or(kind == "pomo" ? config.pomo_work : config.timer_min);

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the parts of the program that later work provides: the face windows, the timers,
-// the server and updater, and the background threads. Each does the least that keeps the rest of
+// Stand-ins for the parts of the program that later work provides: the timers, the server and
+// updater, and the background threads. Each does the least that keeps the rest of
 // the program sound.
 
 #include <atomic>
@@ -8,20 +8,6 @@
 #include "shell/services.h"
 
 namespace vt::shell {
-
-// No clock, mini or screen-saver windows yet: syncing only publishes the state, and the screen
-// saver can only be switched off.
-class PendingFaceWindows final : public FaceWindows {
-public:
-    void attach(Shell& shell) { shell_ = &shell; }
-    void sync_clock_windows() override;
-    void sync_mini_window() override {}
-    void set_saver(bool on) override;
-    void push_face() override {}
-
-private:
-    Shell* shell_ = nullptr;
-};
 
 // Starts and stops the timer record; nothing rings yet.
 class PendingTimers final : public Timers {

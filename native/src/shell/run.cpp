@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/utf8.h"
 #include "shell/commands.h"
+#include "shell/faces.h"
 #include "shell/lifecycle.h"
 #include "shell/pending.h"
 #include "shell/shortcuts.h"
@@ -108,7 +109,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Notifier> notifier =
         platform::make_libnotify_notifier(context.config.product_name);
 
-    PendingFaceWindows faces;
+    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
     PendingTimers timers;
     PendingAccountTasks account;
     PendingBackground background;

@@ -101,12 +101,16 @@ TEST(FacePayload, RoleOffDimAndWidgetsPerWindow) {
     EXPECT_EQ(role_of_label("ident-m2"), "ident");
 }
 
-TEST(Identify, OneOverlayPerMonitorCentredAndNumbered) {
+TEST(Identify, OneOverlayPerMonitorCentredNumberedAndShownOnceLoaded) {
     platform::fake::FakeDesktop desktop;
     platform::fake::FakeMonitors monitors;
     monitors.set({{"DP-2", 1920, 0, 2560, 1440, 1.25, false}, {"A&B #1", 0, 0, 1920, 1080, 1.0, true}});
     std::vector<std::string> closing;
-    const auto close_later = [&closing](const std::string& label) { closing.push_back(label); };
+    std::vector<std::shared_ptr<OverlayShown>> shown;
+    const auto close_later = [&](const std::string& label, std::shared_ptr<OverlayShown> signal) {
+        closing.push_back(label);
+        shown.push_back(std::move(signal));
+    };
     identify(desktop.windows(), monitors, close_later);
 
     auto& windows = desktop.fake_windows();
@@ -122,6 +126,16 @@ TEST(Identify, OneOverlayPerMonitorCentredAndNumbered) {
     EXPECT_FALSE(overlay.resizable);
     EXPECT_TRUE(overlay.transparent && overlay.always_on_top && overlay.skip_taskbar && !overlay.decorations);
     EXPECT_EQ(closing, (std::vector<std::string>{"ident-m0", "ident-m1"}));
+
+    // A blank overlay is never on screen: it shows when its page has loaded, and its time starts then.
+    EXPECT_FALSE(windows.find("ident-m0")->visible);
+    EXPECT_FALSE(shown[0]->wait(std::chrono::milliseconds(0)));
+    platform::WindowEvent loaded;
+    loaded.kind = platform::WindowEventKind::Loaded;
+    windows.raise("ident-m0", loaded);
+    EXPECT_TRUE(windows.find("ident-m0")->visible);
+    EXPECT_TRUE(shown[0]->wait(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(windows.find("ident-m1")->visible);
 
     identify(desktop.windows(), monitors, close_later);  // both still open: nothing new
     EXPECT_EQ(closing.size(), 2u);

@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/loop.h"
 #include "web_context.h"
@@ -39,7 +40,7 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
     w->label = options.label;
     w->options = options;
     w->window = build_gtk_window(options);
-    w->view = build_web_view(options, settings_, automation);
+    w->view = build_web_view(options, settings_, automation, related_view(options.web_process_group));
     gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
     gtk_widget_show(GTK_WIDGET(w->view));
     connect_window_signals(*w, *this);
@@ -54,6 +55,13 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
         if (options.focus) gtk_window_present(built->window);
     }
     return built;
+}
+
+WebKitWebView* GtkWindows::related_view(const std::string& group) {
+    if (group.empty()) return nullptr;
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const auto& w) { return w->options.web_process_group == group; });
+    return it == windows_.end() ? nullptr : (*it)->view;
 }
 
 bool GtkWindows::create(const WindowOptions& options) {
@@ -152,7 +160,8 @@ bool GtkWindows::set_position(const std::string& label, PhysicalPosition positio
 bool GtkWindows::set_size(const std::string& label, PhysicalSize size) {
     return on_window(label, [&](NativeWindow& w) {
         const int scale = scale_of(w);
-        const int width = static_cast<int>(size.w) / scale, height = static_cast<int>(size.h) / scale;
+        const int width = static_cast<int>(std::min<std::uint32_t>(size.w, INT_MAX)) / scale;
+        const int height = static_cast<int>(std::min<std::uint32_t>(size.h, INT_MAX)) / scale;
         if (!w.options.resizable) gtk_widget_set_size_request(GTK_WIDGET(w.window), width, height);
         gtk_window_resize(w.window, width, height);
         return true;

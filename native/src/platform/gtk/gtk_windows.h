@@ -94,6 +94,8 @@ public:
 private:
     NativeWindow* find(const std::string& label);
     NativeWindow* build(const WindowOptions& options, bool automation);
+    // A view of an open window of the group, whose web process a new view of the group joins.
+    WebKitWebView* related_view(const std::string& group);
     template <class F>
     auto on_window(const std::string& label, F&& f);
 
@@ -104,7 +106,9 @@ private:
 
 // window_build.cpp
 GtkWindow* build_gtk_window(const WindowOptions& options);
-WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation);
+// With `related` the view joins that view's web process.
+WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation,
+                              WebKitWebView* related);
 // Starts full screen on the monitor that holds the window (move first: openbox cannot be told the monitor).
 void enter_fullscreen(NativeWindow& w);
 void leave_fullscreen(NativeWindow& w);

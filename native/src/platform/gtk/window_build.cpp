@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "gtk_windows.h"
+#include "platform/saturate.h"
 #include "web_context.h"
 
 namespace vt::platform::gtk {
@@ -12,7 +13,7 @@ constexpr std::string_view kHiddenTimerThrottling = "HiddenPageDOMTimerThrottlin
 
 GdkMonitor* monitor_at_logical_point(double x, double y) {
     GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, saturate<int>(x), saturate<int>(y));
     return monitor ? monitor : gdk_display_get_primary_monitor(display);
 }
 
@@ -24,7 +25,7 @@ void make_transparent(GtkWindow* window) {
 
 void set_inner_size(GtkWindow* window, const WindowOptions& options) {
     const LogicalSize size = options.inner_size.value_or(LogicalSize{800, 600});
-    const int w = static_cast<int>(size.w), h = static_cast<int>(size.h);
+    const int w = saturate<int>(size.w), h = saturate<int>(size.h);
     // A fixed-size window takes its size from the request; a resizable one from the default size.
     if (options.resizable) {
         gtk_window_set_default_size(window, w, h);
@@ -33,8 +34,8 @@ void set_inner_size(GtkWindow* window, const WindowOptions& options) {
     }
     if (options.min_inner_size) {
         GdkGeometry hints{};
-        hints.min_width = static_cast<int>(options.min_inner_size->w);
-        hints.min_height = static_cast<int>(options.min_inner_size->h);
+        hints.min_width = saturate<int>(options.min_inner_size->w);
+        hints.min_height = saturate<int>(options.min_inner_size->h);
         gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
 }
@@ -46,6 +47,7 @@ void make_desktop_window(GtkWindow* window, const WindowOptions& options) {
     gtk_window_set_skip_taskbar_hint(window, TRUE);
     gtk_window_set_skip_pager_hint(window, TRUE);
     gtk_window_set_keep_below(window, TRUE);
+    gtk_window_stick(window);  // on every workspace, as a wallpaper is
     const LogicalPosition at = options.position.value_or(LogicalPosition{});
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor_at_logical_point(at.x, at.y), &area);
@@ -79,13 +81,14 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     if (options.transparent) make_transparent(window);
     set_inner_size(window, options);
     if (options.position) {
-        gtk_window_move(window, static_cast<int>(options.position->x), static_cast<int>(options.position->y));
+        gtk_window_move(window, saturate<int>(options.position->x), saturate<int>(options.position->y));
     }
     if (options.desktop) make_desktop_window(window, options);
     return window;
 }
 
-WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation) {
+WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation,
+                              WebKitWebView* related) {
     GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
     // Without a GPU, GL compositing on the software rasteriser costs several times the CPU of a plain draw.
     webkit_settings_set_hardware_acceleration_policy(
@@ -102,12 +105,14 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
     if (!options.background_throttling) disable_hidden_timer_throttling(web_settings.get());
 
     GObjectPtr<WebKitUserContentManager> content(settings.bridge->new_content_manager(options.label));
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                       //
-                                              "web-context", settings.context->get(),     //
-                                              "settings", web_settings.get(),             //
-                                              "user-content-manager", content.get(),      //
-                                              "website-policies", policies.get(),         //
-                                              "is-controlled-by-automation", automation,  //
+    // Without a related view the property list ends before "related-view".
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                         //
+                                              "web-context", settings.context->get(),       //
+                                              "settings", web_settings.get(),               //
+                                              "user-content-manager", content.get(),        //
+                                              "website-policies", policies.get(),           //
+                                              "is-controlled-by-automation", automation,    //
+                                              related ? "related-view" : nullptr, related,  //
                                               nullptr));
     if (options.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
@@ -144,8 +149,8 @@ void enter_fullscreen(NativeWindow& w) {
 void leave_fullscreen(NativeWindow& w) {
     gtk_window_unfullscreen(w.window);
     if (w.size_before_fullscreen) {
-        const int width = static_cast<int>(w.size_before_fullscreen->w);
-        const int height = static_cast<int>(w.size_before_fullscreen->h);
+        const int width = saturate<int>(w.size_before_fullscreen->w);
+        const int height = saturate<int>(w.size_before_fullscreen->h);
         gtk_widget_set_size_request(GTK_WIDGET(w.window), width, height);
         gtk_window_resize(w.window, width, height);
         w.size_before_fullscreen.reset();

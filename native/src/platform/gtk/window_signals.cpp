@@ -169,6 +169,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load, gpointer data) {
+    if (load != WEBKIT_LOAD_FINISHED) return;
+    WindowEvent event;
+    event.kind = WindowEventKind::Loaded;
+    notify(*static_cast<Binding*>(data)->window, event);
+}
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     NativeWindow& w = *static_cast<Binding*>(data)->window;
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
@@ -214,6 +221,7 @@ void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
     connect(w.view, "motion-notify-event", on_motion, w, owner);
     connect(w.view, "decide-policy", on_decide_policy, w, owner);
     connect(w.view, "web-process-terminated", on_web_process_terminated, w, owner);
+    connect(w.view, "load-changed", on_load_changed, w, owner);
 }
 
 void disconnect_window_signals(NativeWindow& w) {

@@ -81,6 +81,7 @@ vt::platform::WindowOptions window_options(const nlohmann::json& a) {
     o.skip_taskbar = a.value("skip_taskbar", false);
     o.focus = a.value("focus", true);
     o.desktop = a.value("desktop", false);
+    o.web_process_group = a.value("web_process_group", std::string());
     return o;
 }
 
@@ -128,6 +129,8 @@ const char* event_name(vt::platform::WindowEventKind kind) {
             return "close_requested";
         case vt::platform::WindowEventKind::Destroyed:
             return "destroyed";
+        case vt::platform::WindowEventKind::Loaded:
+            return "loaded";
     }
     return "";
 }

@@ -1,0 +1,115 @@
+#include "wins/face_windows.h"
+
+#include <algorithm>
+
+#include "platform/loop.h"
+#include "platform/scheme.h"
+#include "state/desk_events.h"
+#include "wins/face_window_plan.h"
+#include "wins/monitors.h"
+
+namespace vt::wins {
+
+namespace {
+
+bool same_place(const MonitorInfo& a, const MonitorInfo& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.scale == b.scale;
+}
+
+}  // namespace
+
+FaceWindowSet::FaceWindowSet(platform::Windows& windows, platform::Monitors& monitors,
+                             platform::Bridge& bridge, LanguageOf ui_lang)
+    : windows_(windows), monitors_(monitors), bridge_(bridge), ui_lang_(std::move(ui_lang)) {}
+
+std::string FaceWindowSet::language(const Settings& settings) const {
+    return ui_lang_(settings.general.lang);
+}
+
+void FaceWindowSet::emit_state(App& app) {
+    vt::emit_state(app, bridge_, [this, &app] { push_face(app); });
+}
+
+std::vector<std::string> FaceWindowSet::labels_with_prefix(std::string_view prefix) {
+    std::vector<std::string> found;
+    for (std::string& label : windows_.labels()) {
+        if (label.rfind(prefix, 0) == 0) found.push_back(std::move(label));
+    }
+    return found;
+}
+
+void FaceWindowSet::update_page(App& app, const std::string& label, const std::string& url) {
+    bool current = with_lock(app.rt, [&](const Runtime& rt) {
+        auto it = rt.urls.find(label);
+        return it != rt.urls.end() && it->second == url;
+    });
+    if (current) return;
+    // Pages come only from the program's own origin: the address resolves against it.
+    windows_.navigate(label, std::string(platform::kAppOrigin) + "/" + url);
+    with_lock(app.rt, [&](Runtime& rt) { rt.urls[label] = url; });
+}
+
+void FaceWindowSet::close_window(App& app, const std::string& label) {
+    windows_.destroy(label);
+    placed_.erase(label);
+    with_lock(app.rt, [&](Runtime& rt) { rt.urls.erase(label); });
+}
+
+void FaceWindowSet::open_face_window(App& app, const std::string& label, const std::string& url,
+                                     const MonitorInfo& monitor, std::string_view kind) {
+    if (windows_.exists(label)) {
+        auto placed = placed_.find(label);
+        // Labels follow the monitors' order: after a rearrangement the label may name another monitor, or
+        // its monitor may have moved. Such a window is built again where the monitor is now.
+        if (placed == placed_.end() || same_place(placed->second, monitor)) {
+            update_page(app, label, url);
+            return;
+        }
+        close_window(app, label);
+    }
+    if (!windows_.create(face_window_options(label, url, monitor, kind))) return;
+    with_lock(app.rt, [&](Runtime& rt) { rt.urls[label] = url; });
+    placed_[label] = monitor;
+    windows_.set_position(label, {monitor.x, monitor.y});
+    windows_.set_size(label, {monitor.w, monitor.h});
+    windows_.show(label);
+    // A wallpaper window is a desktop window from the start: kept below everything, never full screen.
+    if (kind == "wall") return;
+    // Full screen happens on the monitor that holds the window, which the move above made this one.
+    windows_.set_fullscreen(label, true);
+    if (kind == "saver") windows_.focus(label);
+}
+
+void FaceWindowSet::sync_clock_windows(const AppHandle& app) {
+    // Every sync runs on the main thread, one after the other, whichever thread asked for it.
+    platform::call_main([&] {
+        Settings settings = with_lock(app->settings, [](const Settings& s) { return clone_settings(s); });
+        auto [clocks, fs] =
+            with_lock(app->rt, [](const Runtime& rt) { return std::make_pair(rt.clocks, rt.fs); });
+        const std::vector<MonitorInfo> monitors = list_monitors(monitors_);
+        const bool hide_for_fullscreen = settings.fullscreen.enabled && settings.fullscreen.action == "hide";
+
+        std::vector<std::string> wanted_labels;
+        for (const WantedWindow& wanted :
+             wanted_clock_windows(settings, clocks, monitors, language(settings))) {
+            open_face_window(*app, wanted.label, wanted.url, wanted.monitor, wanted.kind);
+            wanted_labels.push_back(wanted.label);
+            if (!windows_.exists(wanted.label)) continue;
+            if (wanted.kind == "clock" && hide_for_fullscreen && fs.count(wanted.monitor.key) != 0) {
+                windows_.hide(wanted.label);
+            } else if (!windows_.is_visible(wanted.label)) {
+                windows_.show(wanted.label);
+            }
+        }
+        for (const char* prefix : {"clock-", "wall-"}) {
+            for (const std::string& label : labels_with_prefix(prefix)) {
+                if (std::find(wanted_labels.begin(), wanted_labels.end(), label) == wanted_labels.end()) {
+                    close_window(*app, label);
+                }
+            }
+        }
+        emit_state(*app);
+    });
+}
+
+}  // namespace vt::wins

@@ -1,0 +1,65 @@
+#pragma once
+// The face windows: a clock or wallpaper window per monitor, the mini clock and the screen saver, and
+// the "face" push that keeps their pages current without a reload.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bridge.h"
+#include "platform/monitors.h"
+#include "platform/window.h"
+#include "state/app.h"
+
+namespace vt::wins {
+
+// Face windows share one web process: each further window costs a few MiB instead of a process.
+inline constexpr const char* kFaceProcessGroup = "face";
+inline constexpr const char* kMiniLabel = "mini";
+
+// The language the pages speak for a `General.lang` value ("ko" or "en").
+using LanguageOf = std::function<std::string(const std::string& general_lang)>;
+
+class FaceWindowSet {
+public:
+    FaceWindowSet(platform::Windows& windows, platform::Monitors& monitors, platform::Bridge& bridge,
+                  LanguageOf ui_lang);
+
+    // Opens, navigates, hides, shows and closes the clock and wallpaper windows to match the settings,
+    // App.rt.clocks, App.rt.fs and the monitors; then publishes the state.
+    void sync_clock_windows(const AppHandle& app);
+    // Creates, updates, hides, shows or closes the mini clock.
+    void sync_mini_window(const AppHandle& app);
+    // Opens a screen-saver window on every monitor, or closes them all; then publishes the state.
+    void set_saver(const AppHandle& app, bool on);
+    // Sends each open window but the main window its "face" payload.
+    void push_face(App& app);
+
+private:
+    // Builds the window of `label` on `monitor`, or only brings the page of an existing one up to date.
+    // A window placed for another arrangement of the monitors is built anew.
+    void open_face_window(App& app, const std::string& label, const std::string& url,
+                          const MonitorInfo& monitor, std::string_view kind);
+    void close_window(App& app, const std::string& label);
+    // Navigates the window when its address differs from the one it last loaded.
+    void update_page(App& app, const std::string& label, const std::string& url);
+    std::vector<std::string> labels_with_prefix(std::string_view prefix);
+    void build_mini_window(const AppHandle& app, const Settings& settings, const std::string& url);
+    // Hides the mini clock while a full-screen program covers the monitor at its corner, else shows it.
+    void show_mini_unless_covered(App& app, const Settings& settings,
+                                  std::optional<platform::PhysicalPosition> corner);
+    void emit_state(App& app);
+    std::string language(const Settings& settings) const;
+
+    platform::Windows& windows_;
+    platform::Monitors& monitors_;
+    platform::Bridge& bridge_;
+    LanguageOf ui_lang_;
+    // The monitor each per-monitor window was placed on. Only touched on the main thread.
+    std::map<std::string, MonitorInfo> placed_;
+};
+
+}  // namespace vt::wins

@@ -1,0 +1,90 @@
+"""Xorg with the dummy video driver: a private desktop whose RandR outputs GDK sees as real monitors
+(Xvfb offers one). Two outputs, DUMMY0 (1920x1080) and DUMMY1 (1280x1024, right of it), are switched
+with xrandr."""
+import os
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+from conftest import Desktop, wait_until
+
+DUMMY_CONF = """
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Modeline "1280x1024" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1920x1080"
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+"""
+
+
+class XorgDesktop(Desktop):
+    """Desktop's private session, but on Xorg with the dummy driver, whose outputs GDK sees as monitors."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder)
+        self.processes = []
+        for sub in ("home", "config", "data", "cache", "runtime"):
+            (self.folder / sub).mkdir(parents=True, exist_ok=True)
+        (self.folder / "runtime").chmod(0o700)
+        number = next(n for n in range(200, 300)
+                      if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists())
+        conf = self.folder / "dummy.conf"
+        conf.write_text(DUMMY_CONF)
+        xorg = subprocess.Popen(["Xorg", f":{number}", "-config", str(conf), "-noreset", "-nolisten", "tcp",
+                                 "-logfile", str(self.folder / "xorg.log")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        (self.folder / "xvfb.pid").write_text(str(xorg.pid))  # the harness ends it with the rest
+        wait_until(lambda: Path(f"/tmp/.X11-unix/X{number}").exists() or xorg.poll() is not None,
+                   what="Xorg")
+        if xorg.poll() is not None:
+            pytest.skip("Xorg with the dummy driver cannot run here")
+        self.env = {key: value for key, value in os.environ.items() if not key.startswith("DBUS_")}
+        self.env.update(DISPLAY=f":{number}", HOME=str(self.folder / "home"), NO_AT_BRIDGE="1",
+                        XDG_CONFIG_HOME=str(self.folder / "config"), XDG_DATA_HOME=str(self.folder / "data"),
+                        XDG_CACHE_HOME=str(self.folder / "cache"), XDG_RUNTIME_DIR=str(self.folder / "runtime"))
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+        (self.folder / "bus.pid").write_text(bus[1])
+        openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        (self.folder / "openbox.pid").write_text(str(openbox.pid))
+
+
+@pytest.fixture
+def two_monitors():
+    folder = tempfile.mkdtemp(prefix="vt-xorg-")
+    desktop = XorgDesktop(folder)
+    try:
+        desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
+        desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
+        desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
+        yield desktop
+    finally:
+        desktop.close()
+        shutil.rmtree(folder, ignore_errors=True)
