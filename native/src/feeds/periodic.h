@@ -1,0 +1,14 @@
+#pragma once
+// The feeds' plain threads: sleep, then work, for the rest of the process.
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace vt::feeds {
+
+// A thread that cannot be started ends the process.
+void start_periodic_thread(std::chrono::milliseconds period, std::function<void()> round,
+                           std::string_view name);
+
+}  // namespace vt::feeds
