@@ -11,4 +11,8 @@ namespace vt::feeds {
 void start_periodic_thread(std::chrono::milliseconds period, std::function<void()> round,
                            std::string_view name);
 
+// The same with a wait that `next_wait` chooses before each round; `round` learns how long it was.
+void start_waiting_thread(std::function<std::chrono::milliseconds()> next_wait,
+                          std::function<void(std::chrono::milliseconds waited)> round, std::string_view name);
+
 }  // namespace vt::feeds

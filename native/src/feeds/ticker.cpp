@@ -21,6 +21,8 @@ namespace vt::feeds {
 
 namespace {
 
+constexpr std::chrono::milliseconds kTick{250};
+constexpr std::uint64_t kQuietTicks = 4;
 constexpr std::int64_t kRingTimeoutMs = 60'000;
 constexpr double kSaverArmSeconds = 1.5;
 constexpr double kSaverEndSeconds = 0.8;
@@ -46,16 +48,24 @@ std::string monitor_signature(const std::vector<MonitorInfo>& monitors) {
 Ticker::Ticker(AppHandle app, FeedEffects& effects, TickerSources sources)
     : app_(std::move(app)), effects_(effects), sources_(sources) {}
 
-void Ticker::tick() {
+void Ticker::tick(std::uint32_t ticks) {
     std::int64_t now = now_ms();
     end_timer_phase(now);
     if (now / 1000 != last_second_) per_second(now);
     if (now / 60'000 != last_minute_) per_minute(now);
-    ++ticks_;
+    ticks_ += ticks;
     if (ticks_ % kFullscreenTicks == 0) scan_fullscreen();
     if (ticks_ % kMonitorTicks == 0) check_monitors();
     if (ticks_ % kKeepAwakeTicks == 0) keep_awake();
     if (ticks_ % kAutosaveTicks == 0) autosave(now);
+}
+
+// Every period is a multiple of four ticks, so a count that moves by four from a multiple of four
+// meets each period's turn exactly.
+std::chrono::milliseconds Ticker::next_wait() {
+    bool counting = with_lock(app_->rt, [](const Runtime& rt) { return rt.timer && !rt.timer->paused; });
+    if (counting || ticks_ % kQuietTicks != 0) return kTick;
+    return kTick * kQuietTicks;
 }
 
 void Ticker::end_timer_phase(std::int64_t now) {
@@ -94,12 +104,17 @@ void Ticker::expire_ring(std::int64_t now) {
 }
 
 void Ticker::follow_idle() {
-    double idle = sources_.idle.seconds();
     struct Seen {
         bool saver, off, fullscreen;
     };
     Seen seen = with_lock(app_->rt, [](const Runtime& rt) { return Seen{rt.saver, rt.off, !rt.fs.empty()}; });
     Saver saver = with_lock(app_->settings, [](const Settings& s) { return s.saver; });
+    // The idle time matters only to a running saver or one that may start: spare the X query.
+    if (!seen.saver && !saver.enabled) {
+        saver_armed_ = false;
+        return;
+    }
+    double idle = sources_.idle.seconds();
     if (seen.saver) {
         // A saver started by hand while the user works must first see a pause, or the next
         // movement of the mouse would end it at once.
@@ -212,8 +227,11 @@ void Ticker::autosave(std::int64_t now) {
 }
 
 void start_ticker_thread(Ticker& ticker) {
-    start_periodic_thread(
-        std::chrono::milliseconds(250), [&ticker] { ticker.tick(); }, "ticker");
+    start_waiting_thread([&ticker] { return ticker.next_wait(); },
+                         [&ticker](std::chrono::milliseconds waited) {
+                             ticker.tick(static_cast<std::uint32_t>(waited / kTick));
+                         },
+                         "ticker");
 }
 
 }  // namespace vt::feeds

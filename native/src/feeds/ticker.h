@@ -2,6 +2,7 @@
 // The 250 ms ticker: timer phases, rings, idle and screen saver, alarms, the schedule, full-screen
 // programs, monitor changes, keep-awake and the minute autosave with its backup trigger.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -30,7 +31,11 @@ class Ticker {
 public:
     Ticker(AppHandle app, FeedEffects& effects, TickerSources sources);
 
-    void tick();
+    // One pass; `ticks` is how many 250 ms ticks the wait before it lasted.
+    void tick(std::uint32_t ticks = 1);
+    // How long to wait before the next pass: a tick, or four of them while no timer runs (nothing
+    // then needs more than the per-second steps, and counting four keeps every period's length).
+    std::chrono::milliseconds next_wait();
     // Lets the display sleep again, as the program ends.
     void release_keep_awake();
 
@@ -60,7 +65,7 @@ private:
     std::string last_snapshot_;
 };
 
-// Runs a ticker on a plain thread for the rest of the process, one tick every 250 ms.
+// Runs a ticker on a plain thread for the rest of the process.
 void start_ticker_thread(Ticker& ticker);
 
 }  // namespace vt::feeds

@@ -97,6 +97,7 @@ struct Shell {
     Os os;
     Parts parts;
     std::atomic<bool> tray_created = false;  // the icon "main" exists; set by setup
+    Locked<std::string> tray_tooltip;        // the tooltip last given to the icon
     PressGate presses;
 };
 

@@ -313,3 +313,33 @@ TEST(TickerFullscreen, FollowsFullScreenWindowsEveryTwoSecondsWhileEnabled) {
 
 }  // namespace
 }  // namespace vt::feeds
+
+namespace vt::feeds {
+namespace {
+
+TEST(TickerWait, WaitsASecondWhileNoTimerRunsAndKeepsEveryPeriod) {
+    using std::chrono::milliseconds;
+    TickerFixture f(kMonday0705);
+    auto step = [&f] {
+        milliseconds wait = f.ticker.next_wait();
+        f.clock.advance(wait.count());
+        f.ticker.tick(static_cast<std::uint32_t>(wait / milliseconds(250)));
+        return wait;
+    };
+    f.ticker.tick();  // one tick: not on a multiple of four
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), milliseconds(250));
+    for (int i = 0; i < 58; ++i) EXPECT_EQ(step(), milliseconds(1000));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "settings.json"));
+    step();  // the 240th tick: the first autosave, a minute in
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "settings.json"));
+    EXPECT_EQ(runtime(f).monitor_sig, "HDMI-1:0,0,1920x1080|DP-1:1920,0,2560x1440");
+
+    start_timer(*f.app, f.effects, "timer", 1);
+    EXPECT_EQ(step(), milliseconds(250));  // a running timer ends on time
+    with_lock(f.app->rt, [](Runtime& rt) { rt.timer->paused = true; });
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(step(), milliseconds(1000));
+}
+
+}  // namespace
+}  // namespace vt::feeds
