@@ -1,24 +1,10 @@
 #pragma once
-// Stand-ins for the parts of the program that later work provides: the timers, the server and
-// updater, and the background threads. Each does the least that keeps the rest of
-// the program sound.
-
-#include <atomic>
+// Stand-ins for the parts of the program that later work provides: the server and updater. Each does
+// the least that keeps the rest of the program sound.
 
 #include "shell/services.h"
 
 namespace vt::shell {
-
-// Starts and stops the timer record; nothing rings yet.
-class PendingTimers final : public Timers {
-public:
-    void attach(Shell& shell) { shell_ = &shell; }
-    void start_timer(const std::string& kind, std::optional<std::uint32_t> minutes) override;
-    void stop_timer() override;
-
-private:
-    Shell* shell_ = nullptr;
-};
 
 // No product server or update service yet: nobody can sign in and no update is ever found.
 class PendingAccountTasks final : public AccountTasks {
@@ -33,17 +19,7 @@ public:
     TaskResult update_check() override { return nlohmann::json(nullptr); }
     TaskResult update_install() override { return nlohmann::json(nullptr); }
     void install_update() override {}
-};
-
-// Of the ticker only its tooltip duty: the tray tooltip is refreshed at every new second.
-class PendingBackground final : public Background {
-public:
-    void attach(Shell& shell) { shell_ = &shell; }
-    void start() override;
-    void release_keep_awake() override {}
-
-private:
-    Shell* shell_ = nullptr;
+    void start_update_loop() override {}
 };
 
 }  // namespace vt::shell

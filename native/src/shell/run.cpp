@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "bundle/app_context.h"
@@ -15,6 +16,7 @@
 #include "platform/utf8.h"
 #include "shell/commands.h"
 #include "shell/faces.h"
+#include "shell/feed_parts.h"
 #include "shell/lifecycle.h"
 #include "shell/pending.h"
 #include "shell/shortcuts.h"
@@ -69,6 +71,12 @@ platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
     return {served.status, served.content_type, served.headers, std::move(served.body)};
 }
 
+// The kernel's file trees: tests point these at fixtures.
+std::string env_or(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
 // Starts the program again with the same arguments; on failure it simply ends.
 [[noreturn]] void restart(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -109,10 +117,17 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Notifier> notifier =
         platform::make_libnotify_notifier(context.config.product_name);
 
+    std::unique_ptr<platform::Idle> idle = platform::make_x11_idle();
+    std::unique_ptr<platform::KeepAwake> keep_awake = platform::make_keep_awake(context.config.product_name);
+    std::unique_ptr<platform::FullscreenScan> scan = platform::make_x11_fullscreen_scan();
+    std::unique_ptr<platform::Metrics> metrics =
+        platform::make_proc_metrics(env_or("VT_PROC_ROOT", "/proc"), env_or("VT_SYS_ROOT", "/sys"));
+    std::unique_ptr<platform::Media> media = platform::make_mpris_media();
+
     ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
-    PendingTimers timers;
+    FeedTimers timers;
     PendingAccountTasks account;
-    PendingBackground background;
+    FeedThreads background({*idle, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
                  *autostart, *notifier},

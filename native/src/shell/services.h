@@ -58,6 +58,8 @@ public:
     virtual TaskResult update_install() = 0;
     // The "update" action: installs a pending update, if any; the result is dropped.
     virtual void install_update() = 0;
+    // Starts the periodic update check; setup calls it last.
+    virtual void start_update_loop() = 0;
 };
 
 // The threads setup starts: ticker, metrics, media and the update loop.
@@ -95,6 +97,7 @@ struct Shell {
     Os os;
     Parts parts;
     std::atomic<bool> tray_created = false;  // the icon "main" exists; set by setup
+    Locked<std::string> tray_tooltip;        // the tooltip last given to the icon
     PressGate presses;
 };
 

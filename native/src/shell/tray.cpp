@@ -51,7 +51,14 @@ void refresh_tray_tooltip(Shell& shell) {
             TooltipTimer{rt.timer->kind, rt.timer->phase, rt.timer->end, rt.timer->left, rt.timer->paused});
     });
     std::string text = tray_tooltip(h24, timer, now_ms(), local_now());
-    platform::call_main([&] { shell.os.tray.set_tooltip(text); });
+    // Refreshed every second, but the text changes once a minute while no timer runs: only a new
+    // text wakes the main loop.
+    bool changed = with_lock(shell.tray_tooltip, [&text](std::string& shown) {
+        if (shown == text) return false;
+        shown = text;
+        return true;
+    });
+    if (changed) platform::call_main([&] { shell.os.tray.set_tooltip(text); });
 }
 
 bool create_tray(Shell& shell, const std::string& png) {

@@ -59,6 +59,7 @@ public:
     TaskResult update_check() override { return note("update_check"); }
     TaskResult update_install() override { return note("update_install"); }
     void install_update() override { journal_.note("install_update"); }
+    void start_update_loop() override { journal_.note("start_update_loop"); }
 
 private:
     TaskResult note(std::string call) {

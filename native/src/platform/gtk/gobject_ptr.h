@@ -21,4 +21,11 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
+struct VariantUnref {
+    void operator()(GVariant* value) const {
+        if (value) g_variant_unref(value);
+    }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
 }  // namespace vt::platform::gtk

@@ -1,0 +1,237 @@
+#include "feeds/ticker.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "feeds/calendar.h"
+#include "feeds/fullscreen.h"
+#include "feeds/periodic.h"
+#include "feeds/timers.h"
+#include "state/clock.h"
+#include "state/files.h"
+#include "state/json_write.h"
+#include "wins/face_presence.h"
+#include "wins/monitors.h"
+
+namespace vt::feeds {
+
+namespace {
+
+constexpr std::chrono::milliseconds kTick{250};
+constexpr std::uint64_t kQuietTicks = 4;
+constexpr std::int64_t kRingTimeoutMs = 60'000;
+constexpr double kSaverArmSeconds = 1.5;
+constexpr double kSaverEndSeconds = 0.8;
+constexpr std::uint64_t kFullscreenTicks = 8;
+constexpr std::uint64_t kMonitorTicks = 12;
+constexpr std::uint64_t kKeepAwakeTicks = 4;
+constexpr std::uint64_t kAutosaveTicks = 240;
+constexpr std::int64_t kBackupQuietMs = 10'000;
+
+// "key:x,y,wxh" for each monitor in list order, joined by "|".
+std::string monitor_signature(const std::vector<MonitorInfo>& monitors) {
+    std::string signature;
+    for (const MonitorInfo& m : monitors) {
+        if (!signature.empty()) signature += "|";
+        signature += m.key + ":" + std::to_string(m.x) + "," + std::to_string(m.y) + "," +
+                     std::to_string(m.w) + "x" + std::to_string(m.h);
+    }
+    return signature;
+}
+
+}  // namespace
+
+Ticker::Ticker(AppHandle app, FeedEffects& effects, TickerSources sources)
+    : app_(std::move(app)), effects_(effects), sources_(sources) {}
+
+void Ticker::tick(std::uint32_t ticks) {
+    std::int64_t now = now_ms();
+    end_timer_phase(now);
+    if (now / 1000 != last_second_) per_second(now);
+    if (now / 60'000 != last_minute_) per_minute(now);
+    ticks_ += ticks;
+    if (ticks_ % kFullscreenTicks == 0) scan_fullscreen();
+    if (ticks_ % kMonitorTicks == 0) check_monitors();
+    if (ticks_ % kKeepAwakeTicks == 0) keep_awake();
+    if (ticks_ % kAutosaveTicks == 0) autosave(now);
+}
+
+// Every period is a multiple of four ticks, so a count that moves by four from a multiple of four
+// meets each period's turn exactly.
+std::chrono::milliseconds Ticker::next_wait() {
+    bool counting = with_lock(app_->rt, [](const Runtime& rt) { return rt.timer && !rt.timer->paused; });
+    if (counting || ticks_ % kQuietTicks != 0) return kTick;
+    return kTick * kQuietTicks;
+}
+
+void Ticker::end_timer_phase(std::int64_t now) {
+    vt::Timers config = with_lock(app_->settings, [](const Settings& s) { return s.timers; });
+    std::optional<PhaseEnd> ended = with_lock(app_->rt, [&](Runtime& rt) -> std::optional<PhaseEnd> {
+        if (!rt.timer) return std::nullopt;
+        std::optional<PhaseEnd> end = end_phase(*rt.timer, config, now);
+        if (end) rt.timer = end->next;
+        return end;
+    });
+    if (!ended) return;
+    std::string text = effects_.text(ended->text_key);
+    effects_.notify("Vellumtide", text);
+    if (!ended->next) {
+        ring(*app_, effects_, "timer", effects_.text("time_up"), 0);
+        return;
+    }
+    effects_.emit_state();
+    effects_.emit_desk({{"t", "ring"}, {"kind", "pomo"}, {"label", text}, {"short", true}});
+}
+
+void Ticker::per_second(std::int64_t now) {
+    effects_.refresh_tray_tooltip();
+    expire_ring(now);
+    follow_idle();
+    last_second_ = now / 1000;
+}
+
+void Ticker::expire_ring(std::int64_t now) {
+    bool expired = with_lock(app_->rt, [now](Runtime& rt) {
+        if (!rt.ringing || now - rt.ringing->since <= kRingTimeoutMs) return false;
+        rt.ringing.reset();
+        return true;
+    });
+    if (expired) effects_.emit_state();
+}
+
+void Ticker::follow_idle() {
+    struct Seen {
+        bool saver, off, fullscreen;
+    };
+    Seen seen = with_lock(app_->rt, [](const Runtime& rt) { return Seen{rt.saver, rt.off, !rt.fs.empty()}; });
+    Saver saver = with_lock(app_->settings, [](const Settings& s) { return s.saver; });
+    // The idle time matters only to a running saver or one that may start: spare the X query.
+    if (!seen.saver && !saver.enabled) {
+        saver_armed_ = false;
+        return;
+    }
+    double idle = sources_.idle.seconds();
+    if (seen.saver) {
+        // A saver started by hand while the user works must first see a pause, or the next
+        // movement of the mouse would end it at once.
+        if (idle >= kSaverArmSeconds) {
+            saver_armed_ = true;
+        } else if (saver_armed_ && idle < kSaverEndSeconds) {
+            saver_armed_ = false;
+            effects_.set_saver(false);
+            effects_.refresh_tray_menu();
+        }
+        return;
+    }
+    saver_armed_ = false;
+    double start_after = std::max<std::uint32_t>(saver.idle_min, 1) * 60.0;
+    if (!seen.off && !seen.fullscreen && saver.enabled && idle >= start_after) effects_.set_saver(true);
+}
+
+void Ticker::per_minute(std::int64_t now) {
+    // Alarms due in the minute the program starts in do not ring: the first pass only looks.
+    if (last_minute_ != -1) fire_alarm(now);
+    apply_schedule(now);
+    last_minute_ = now / 60'000;
+}
+
+void Ticker::fire_alarm(std::int64_t now) {
+    LocalMinute at = local_minute(now);
+    std::optional<Alarm> fired =
+        with_lock(app_->settings, [&at](Settings& s) { return take_due_alarm(s.alarms, at); });
+    if (!fired) return;
+    effects_.notify(alarm_title(effects_.text("alarm"), *fired),
+                    fired->label.empty() ? "Vellumtide" : fired->label);
+    ring(*app_, effects_, "alarm", fired->label, fired->id);
+    effects_.save_settings();
+    effects_.emit_desk({{"t", "settings"}});
+}
+
+void Ticker::apply_schedule(std::int64_t now) {
+    Schedule schedule = with_lock(app_->settings, [](const Settings& s) { return s.schedule; });
+    bool off = schedule_off(schedule, local_minute(now));
+    if (last_minute_ != -1 && off == schedule_off_) return;
+    with_lock(app_->rt, [off](Runtime& rt) { rt.off = off; });
+    effects_.sync_mini_window();
+    effects_.emit_state();
+    schedule_off_ = off;
+}
+
+void Ticker::scan_fullscreen() {
+    bool enabled = with_lock(app_->settings, [](const Settings& s) { return s.fullscreen.enabled; });
+    std::vector<platform::ClientWindow> windows;
+    if (enabled) windows = sources_.scan.client_windows();
+    std::vector<MonitorInfo> monitors = wins::list_monitors(sources_.monitors);
+    std::unordered_set<std::string> keys =
+        covered_monitor_keys(covering_windows(windows, monitors, ::getpid()));
+    bool changed = with_lock(app_->rt, [&keys](Runtime& rt) {
+        if (rt.fs == keys) return false;
+        rt.fs = keys;
+        return true;
+    });
+    if (!changed) return;
+    effects_.sync_clock_windows();
+    effects_.sync_mini_window();
+}
+
+void Ticker::check_monitors() {
+    std::string signature = monitor_signature(wins::list_monitors(sources_.monitors));
+    std::optional<std::string> previous =
+        with_lock(app_->rt, [&signature](Runtime& rt) -> std::optional<std::string> {
+            if (rt.monitor_sig == signature) return std::nullopt;
+            return std::exchange(rt.monitor_sig, signature);
+        });
+    if (!previous || previous->empty()) return;
+    effects_.sync_clock_windows();
+    effects_.sync_mini_window();
+    effects_.emit_desk({{"t", "monitors"}});
+}
+
+// Holding is one request and releasing one more; nothing needs repeating to stay held.
+void Ticker::keep_awake() {
+    bool wanted = with_lock(app_->settings, [](const Settings& s) { return s.general.keep_awake; });
+    bool off = with_lock(app_->rt, [](const Runtime& rt) { return rt.off; });
+    bool hold = wanted && !off && wins::any_face_window(sources_.windows);
+    if (hold == awake_held_) return;
+    if (hold) {
+        sources_.keep_awake.hold();
+    } else {
+        sources_.keep_awake.release();
+    }
+    awake_held_ = hold;
+}
+
+void Ticker::release_keep_awake() {
+    sources_.keep_awake.release();
+}
+
+void Ticker::autosave(std::int64_t now) {
+    Settings copy = with_lock(app_->settings, [](const Settings& s) { return clone_settings(s); });
+    std::string snapshot;
+    try {
+        snapshot = write_settings_json(copy);
+    } catch (const std::exception&) {
+        // Only equality matters: an unwritable copy compares as empty.
+    }
+    if (snapshot != last_snapshot_) {
+        write_settings_file(app_->dir, copy);
+        last_snapshot_ = std::move(snapshot);
+    }
+    bool signed_in = with_lock(app_->account, [](const Account& a) { return !a.token.empty(); });
+    if (signed_in && copy.changed > copy.synced && now - copy.changed > kBackupQuietMs)
+        effects_.start_backup();
+}
+
+void start_ticker_thread(Ticker& ticker) {
+    start_waiting_thread([&ticker] { return ticker.next_wait(); },
+                         [&ticker](std::chrono::milliseconds waited) {
+                             ticker.tick(static_cast<std::uint32_t>(waited / kTick));
+                         },
+                         "ticker");
+}
+
+}  // namespace vt::feeds

@@ -1,0 +1,82 @@
+#include "shell/feed_parts.h"
+
+#include <system_error>
+#include <thread>
+
+#include "feeds/timers.h"
+#include "shell/effects.h"
+#include "shell/texts.h"
+#include "shell/tray.h"
+
+namespace vt::shell {
+
+std::string ProgramFeedEffects::text(std::string_view key) {
+    std::string lang = with_lock(shell_.app->settings, [](const Settings& s) { return s.general.lang; });
+    return tr(ui_lang(lang), key);
+}
+
+// A notification daemon that is slow to answer must not hold up the ticker.
+void ProgramFeedEffects::notify(const std::string& title, const std::string& body) {
+    Shell& program = shell_;
+    program.os.loop.run_in_pool([&program, title, body] { shell::notify(program, title, body); });
+}
+
+void ProgramFeedEffects::emit_state() {
+    shell::emit_state(shell_);
+}
+
+void ProgramFeedEffects::emit_desk(const nlohmann::json& payload) {
+    shell::emit_desk(shell_, payload);
+}
+
+void ProgramFeedEffects::show_main_window() {
+    shell::show_main_window(shell_, true);
+}
+
+void ProgramFeedEffects::refresh_tray_tooltip() {
+    shell::refresh_tray_tooltip(shell_);
+}
+
+void ProgramFeedEffects::refresh_tray_menu() {
+    shell::refresh_tray_menu(shell_);
+}
+
+void ProgramFeedEffects::save_settings() {
+    save(shell_);
+}
+
+void ProgramFeedEffects::start_backup() {
+    Shell& shell = shell_;
+    try {
+        std::thread([&shell] { shell.parts.account.sync_push(); }).detach();
+    } catch (const std::system_error&) {
+        platform::fatal("failed to spawn thread: backup");
+    }
+}
+
+void FeedTimers::start_timer(const std::string& kind, std::optional<std::uint32_t> minutes) {
+    feeds::start_timer(*shell_->app, *effects_, kind, minutes);
+}
+
+void FeedTimers::stop_timer() {
+    feeds::stop_timer(*shell_->app, *effects_);
+}
+
+void FeedThreads::start() {
+    Shell& shell = *shell_;
+    ticker_ = std::make_unique<feeds::Ticker>(
+        shell.app, *effects_,
+        feeds::TickerSources{shell.os.windows, shell.os.monitors, sources_.idle, sources_.keep_awake,
+                             sources_.scan});
+    figures_ = std::make_unique<feeds::SystemFigures>(sources_.metrics);
+    feeds::start_ticker_thread(*ticker_);
+    feeds::start_metrics_thread(shell.app, shell.os.windows, *figures_, *effects_);
+    feeds::start_media_thread(shell.app, shell.os.windows, sources_.media, media_reporter_, *effects_);
+    shell.parts.account.start_update_loop();
+}
+
+void FeedThreads::release_keep_awake() {
+    if (ticker_) ticker_->release_keep_awake();
+}
+
+}  // namespace vt::shell

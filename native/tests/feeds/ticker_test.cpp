@@ -1,0 +1,345 @@
+#include "feeds/ticker.h"
+
+#include <gtest/gtest.h>
+
+#include "feed_fixture.h"
+#include "feeds/timers.h"
+#include "state/files.h"
+
+namespace vt::feeds {
+namespace {
+
+using testing::TickerFixture;
+
+constexpr std::int64_t kMonday0705 = 1'797'231'900'000;  // 2026-12-14 07:05:00 UTC
+constexpr std::int64_t kFriday2330 = 1'797'031'800'000;  // 2026-12-11 23:30:00 UTC
+constexpr std::int64_t kMinute = 60'000;
+
+Runtime runtime(TickerFixture& f) {
+    return with_lock(f.app->rt, [](const Runtime& rt) { return rt; });
+}
+
+bool contains(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST(TickerTimer, APlainTimerEndsNotifiesAndRings) {
+    TickerFixture f(kMonday0705);
+    start_timer(*f.app, f.effects, "timer", 1);
+    f.run_for(kMinute - 250);
+    EXPECT_TRUE(runtime(f).timer);
+    f.effects.take();
+    f.run_for(250);
+    EXPECT_FALSE(runtime(f).timer);
+    EXPECT_EQ(*runtime(f).ringing, (RingState{"timer", "<time_up>", 0, kMonday0705 + kMinute}));
+    EXPECT_EQ(f.effects.take(),
+              (std::vector<std::string>{"notify Vellumtide|<time_up>", "emit_state", "desk ring"}));
+    EXPECT_EQ(f.effects.desk.back()["kind"], "timer");
+}
+
+TEST(TickerTimer, AFocusPhaseChangeSendsAShortRingAndSetsNoRingState) {
+    vt::Settings settings;
+    settings.timers.pomo_work = 1;
+    TickerFixture f(kMonday0705, settings);
+    f.ticker.tick();  // the first pass applies the schedule
+    start_timer(*f.app, f.effects, "pomo", std::nullopt);
+    f.effects.take();
+    f.run_for(kMinute);
+    EXPECT_EQ(runtime(f).timer->phase, "break");
+    EXPECT_FALSE(runtime(f).ringing);
+    EXPECT_EQ(f.effects.take(),
+              (std::vector<std::string>{"notify Vellumtide|<work_done>", "emit_state", "desk ring"}));
+    EXPECT_EQ(f.effects.desk.back(),
+              (nlohmann::json{{"t", "ring"}, {"kind", "pomo"}, {"label", "<work_done>"}, {"short", true}}));
+
+    with_lock(f.app->rt, [](Runtime& rt) { rt.timer->paused = true; });
+    f.run_for(10 * kMinute);  // a paused timer never ends
+    EXPECT_EQ(runtime(f).timer->phase, "break");
+}
+
+TEST(TickerRing, EndsARingOlderThanAMinuteAtTheNextSecond) {
+    TickerFixture f(kMonday0705 + 999);
+    ring(*f.app, f.effects, "alarm", "", 1);
+    f.clock.set(kMonday0705 + 999 + kMinute);
+    f.ticker.tick();
+    EXPECT_TRUE(runtime(f).ringing);  // exactly 60 000 ms: still ringing
+    f.effects.take();
+    f.clock.set(kMonday0705 + 1000 + kMinute);
+    f.ticker.tick();
+    EXPECT_FALSE(runtime(f).ringing);
+    EXPECT_TRUE(contains(f.effects.take(), "emit_state"));
+}
+
+TEST(TickerSaver, StartsAfterTheIdleTimeUnlessOffOrFullScreen) {
+    vt::Settings settings;
+    settings.saver.enabled = true;
+    settings.saver.idle_min = 0;  // counts as 1 minute
+    TickerFixture f(kMonday0705, settings);
+    f.idle.idle_seconds = 59.9;
+    f.run_for(2000);
+    EXPECT_FALSE(f.effects.saw("set_saver on"));
+    f.idle.idle_seconds = 60;
+    with_lock(f.app->rt, [](Runtime& rt) { rt.off = true; });
+    f.run_for(1000);
+    EXPECT_FALSE(f.effects.saw("set_saver on"));
+    with_lock(f.app->rt, [](Runtime& rt) {
+        rt.off = false;
+        rt.fs = {"DP-1"};
+    });
+    f.ticker.tick();
+    f.clock.advance(1000);  // the scan is not due yet, so the full-screen set stays
+    f.ticker.tick();
+    EXPECT_FALSE(f.effects.saw("set_saver on"));
+    with_lock(f.app->rt, [](Runtime& rt) { rt.fs.clear(); });
+    f.clock.advance(1000);
+    f.ticker.tick();
+    EXPECT_TRUE(f.effects.saw("set_saver on"));
+}
+
+TEST(TickerSaver, ASaverStartedByHandEndsOnInputOnlyAfterAPause) {
+    TickerFixture f(kMonday0705);
+    with_lock(f.app->rt, [](Runtime& rt) { rt.saver = true; });
+    struct Step {
+        double idle;
+        bool ends;
+    };
+    const Step steps[] = {{0.1, false}, {0.5, false}, {1.4, false}, {1.5, false}, {0.9, false}, {0.79, true}};
+    for (const Step& step : steps) {
+        f.idle.idle_seconds = step.idle;
+        f.effects.take();
+        f.run_for(1000);
+        std::vector<std::string> calls = f.effects.take();
+        EXPECT_EQ(contains(calls, "set_saver off"), step.ends) << step.idle;
+        EXPECT_EQ(contains(calls, "refresh_tray_menu"), step.ends) << step.idle;
+    }
+}
+
+std::vector<Alarm> alarms(TickerFixture& f) {
+    return with_lock(f.app->settings, [](const Settings& s) { return s.alarms; });
+}
+
+TEST(TickerAlarms, NoAlarmInTheStartMinuteAlsoAfterARestartThenTheNextFires) {
+    vt::Settings settings;
+    settings.alarms = {Alarm{1, 7, 5, "", true, std::vector<bool>(7, true)},
+                       Alarm{2, 7, 6, "Tea", true, std::vector<bool>(7, false)}};
+    TickerFixture f(kMonday0705 + 10'000, settings);
+    f.run_for(30'000);
+    EXPECT_FALSE(f.effects.saw("desk ring"));
+
+    // Started again within the same minute: still nothing.
+    Ticker restarted(f.app, f.effects,
+                     TickerSources{f.desktop.windows(), f.monitors, f.idle, f.keep_awake, f.scan});
+    for (int i = 0; i < 70; ++i) {  // to 07:05:57.5
+        f.clock.advance(250);
+        restarted.tick();
+    }
+    EXPECT_FALSE(f.effects.saw("desk ring"));
+    f.effects.take();
+    for (int i = 0; i < 12; ++i) {  // into 07:06
+        f.clock.advance(250);
+        restarted.tick();
+    }
+    std::vector<std::string> calls = f.effects.take();
+    std::vector<std::string> expected = {"notify <alarm> 07:06|Tea", "emit_state",    "desk ring",
+                                         "show_main_window",         "save_settings", "desk settings"};
+    EXPECT_TRUE(std::search(calls.begin(), calls.end(), expected.begin(), expected.end()) != calls.end());
+    EXPECT_FALSE(alarms(f)[1].on);  // the one-shot is switched off
+    EXPECT_TRUE(alarms(f)[0].on);
+}
+
+TEST(TickerAlarms, AWeeklyAlarmRingsOnItsDaysOnly) {
+    vt::Settings settings;
+    const std::vector<bool> saturdays = {false, false, false, false, false, false, true};
+    settings.alarms = {Alarm{5, 23, 31, "", true, saturdays}, Alarm{6, 0, 0, "", true, saturdays}};
+    TickerFixture f(kFriday2330, settings);
+    f.run_for(kMinute + 1000);  // Friday 23:31: not its day
+    EXPECT_FALSE(f.effects.saw("desk ring"));
+    f.run_for(29 * kMinute);  // past midnight: Saturday 00:00
+    EXPECT_TRUE(f.effects.saw("notify <alarm> 00:00|Vellumtide"));
+    EXPECT_EQ(f.effects.desk.back()["t"], "settings");
+}
+
+TEST(TickerSchedule, AppliedAtOnceThenOnEveryChangeAcrossMidnight) {
+    vt::Settings settings;
+    settings.schedule = Schedule{true, "23:00", "07:00", {false, false, false, false, false, true, false}};
+    TickerFixture f(kFriday2330 - 31 * kMinute, settings);  // Friday 22:59
+    f.ticker.tick();
+    EXPECT_EQ(f.effects.take(), (std::vector<std::string>{"sync_mini_window", "emit_state"}));  // first pass
+    EXPECT_FALSE(runtime(f).off);
+    struct Step {
+        std::int64_t at;
+        bool off;
+    };
+    const Step steps[] = {
+        {kFriday2330 - 30 * kMinute, true},              // Friday 23:00
+        {kFriday2330 + 90 * kMinute, true},              // Saturday 01:00, Friday's flag
+        {kFriday2330 + (7 * 60 + 30) * kMinute, false},  // Saturday 07:00
+        {kFriday2330 + 24 * 60 * kMinute, false},        // Saturday 23:30
+    };
+    for (const Step& step : steps) {
+        f.clock.set(step.at);
+        f.ticker.tick();
+        EXPECT_EQ(runtime(f).off, step.off) << step.at;
+    }
+}
+
+TEST(TickerSchedule, FollowsAChangeOfTheComputersZone) {
+    vt::Settings settings;
+    settings.schedule = Schedule{true, "00:00", "07:00", std::vector<bool>(7, true)};
+    TickerFixture f(kMonday0705 + 5 * 60 * kMinute, settings);  // 12:05 UTC
+    f.ticker.tick();
+    EXPECT_FALSE(runtime(f).off);
+    testing::use_time_zone("Pacific/Kiritimati");  // UTC+14: 02:05 the next day
+    f.run_for(kMinute);
+    EXPECT_TRUE(runtime(f).off);
+    testing::use_time_zone("UTC");
+}
+
+TEST(TickerKeepAwake, HeldOnlyWhileAFaceShowsAndTheScheduleIsOn) {
+    TickerFixture f(kMonday0705);
+    f.open_window("main");
+    f.open_window("ident-m0");
+    f.run_for(2000);
+    EXPECT_FALSE(f.keep_awake.held);
+    f.open_window("clock-m0");
+    f.run_for(1000);
+    EXPECT_TRUE(f.keep_awake.held);
+    f.run_for(60'000);
+    EXPECT_EQ(f.keep_awake.holds, 1);  // one request holds; nothing is repeated
+
+    with_lock(f.app->rt, [](Runtime& rt) { rt.off = true; });
+    f.run_for(1000);
+    EXPECT_FALSE(f.keep_awake.held);
+    with_lock(f.app->rt, [](Runtime& rt) { rt.off = false; });
+    f.run_for(1000);
+    EXPECT_TRUE(f.keep_awake.held);
+
+    with_lock(f.app->settings, [](Settings& s) { s.general.keep_awake = false; });
+    f.run_for(1000);
+    EXPECT_FALSE(f.keep_awake.held);
+    with_lock(f.app->settings, [](Settings& s) { s.general.keep_awake = true; });
+    f.run_for(1000);
+    EXPECT_TRUE(f.keep_awake.held);
+    f.desktop.windows().destroy("clock-m0");
+    f.open_window("mini");
+    f.run_for(1000);
+    EXPECT_TRUE(f.keep_awake.held);  // the mini clock is a face too
+    f.desktop.windows().destroy("mini");
+    f.run_for(1000);
+    EXPECT_FALSE(f.keep_awake.held);
+    EXPECT_EQ(f.keep_awake.releases, 3);
+}
+
+TEST(TickerAutosave, WritesOnChangeEveryMinuteStartingWithTheFirst) {
+    TickerFixture f(kMonday0705);
+    std::filesystem::path file = f.dir / "settings.json";
+    f.run_for(kMinute - 250);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    f.run_for(250);
+    ASSERT_TRUE(std::filesystem::exists(file));  // the first autosave always writes
+
+    std::filesystem::remove(file);
+    f.run_for(kMinute);
+    EXPECT_FALSE(std::filesystem::exists(file));  // unchanged: not written again
+
+    with_lock(f.app->settings, [](Settings& s) { s.look.face = "nixie"; });
+    f.run_for(kMinute);
+    EXPECT_EQ(read_settings_file(f.dir).look.face, "nixie");
+}
+
+TEST(TickerAutosave, StartsABackupOnlyWhenSignedInAndTheChangeIsQuiet) {
+    struct Case {
+        std::string token;
+        std::int64_t changed_ago;  // at the first autosave
+        std::int64_t synced;
+        bool backup;
+    };
+    const Case cases[] = {
+        {"t", 5'000, 0, false},
+        {"t", 10'000, 0, false},
+        {"t", 10'001, 0, true},
+        {"", 20'000, 0, false},
+        {"t", 20'000, kMonday0705 + kMinute, false},
+    };
+    for (const Case& c : cases) {
+        vt::Settings settings;
+        settings.changed = kMonday0705 + kMinute - c.changed_ago;
+        settings.synced = c.synced;
+        TickerFixture f(kMonday0705, settings, Account{c.token, "a@b.c", std::nullopt});
+        f.run_for(kMinute);
+        EXPECT_EQ(f.effects.saw("start_backup"), c.backup) << c.token << " " << c.changed_ago;
+    }
+}
+
+TEST(TickerMonitors, AChangedLayoutRebuildsTheWindowsButTheFirstCheckOnlyRecords) {
+    TickerFixture f(kMonday0705);
+    f.run_for(3000);
+    EXPECT_EQ(runtime(f).monitor_sig, "HDMI-1:0,0,1920x1080|DP-1:1920,0,2560x1440");
+    EXPECT_FALSE(f.effects.saw("desk monitors"));
+    f.monitors.set({{"HDMI-1", 0, 0, 1920, 1080, 1.0, true}});
+    f.effects.take();
+    f.run_for(3000);
+    EXPECT_EQ(f.effects.take(),
+              (std::vector<std::string>{"sync_clock_windows", "sync_mini_window", "desk monitors"}));
+    EXPECT_EQ(runtime(f).monitor_sig, "HDMI-1:0,0,1920x1080");
+}
+
+TEST(TickerFullscreen, FollowsFullScreenWindowsEveryTwoSecondsWhileEnabled) {
+    TickerFixture f(kMonday0705);
+    platform::ClientWindow video;  // a full-screen film on the second monitor
+    video.id = 7;
+    video.pid = 4242;
+    video.fullscreen = true;
+    video.x = 1920;
+    video.w = 2560;
+    video.h = 1440;
+    f.scan.windows = {video, video};
+    f.run_for(1750);
+    EXPECT_TRUE(runtime(f).fs.empty());
+    f.run_for(250);
+    EXPECT_EQ(runtime(f).fs, (std::unordered_set<std::string>{"DP-1"}));
+    std::vector<std::string> calls = f.effects.take();
+    EXPECT_TRUE(contains(calls, "sync_clock_windows") && contains(calls, "sync_mini_window"));
+    f.run_for(2000);
+    EXPECT_FALSE(contains(f.effects.take(), "sync_clock_windows"));  // unchanged
+
+    with_lock(f.app->settings, [](Settings& s) { s.fullscreen.enabled = false; });
+    int scans = f.scan.scans;
+    f.run_for(2000);
+    EXPECT_EQ(f.scan.scans, scans);  // no enumeration while switched off
+    EXPECT_TRUE(runtime(f).fs.empty());
+    EXPECT_TRUE(contains(f.effects.take(), "sync_clock_windows"));
+}
+
+}  // namespace
+}  // namespace vt::feeds
+
+namespace vt::feeds {
+namespace {
+
+TEST(TickerWait, WaitsASecondWhileNoTimerRunsAndKeepsEveryPeriod) {
+    using std::chrono::milliseconds;
+    TickerFixture f(kMonday0705);
+    auto step = [&f] {
+        milliseconds wait = f.ticker.next_wait();
+        f.clock.advance(wait.count());
+        f.ticker.tick(static_cast<std::uint32_t>(wait / milliseconds(250)));
+        return wait;
+    };
+    f.ticker.tick();  // one tick: not on a multiple of four
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), milliseconds(250));
+    for (int i = 0; i < 58; ++i) EXPECT_EQ(step(), milliseconds(1000));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "settings.json"));
+    step();  // the 240th tick: the first autosave, a minute in
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "settings.json"));
+    EXPECT_EQ(runtime(f).monitor_sig, "HDMI-1:0,0,1920x1080|DP-1:1920,0,2560x1440");
+
+    start_timer(*f.app, f.effects, "timer", 1);
+    EXPECT_EQ(step(), milliseconds(250));  // a running timer ends on time
+    with_lock(f.app->rt, [](Runtime& rt) { rt.timer->paused = true; });
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(step(), milliseconds(1000));
+}
+
+}  // namespace
+}  // namespace vt::feeds
