@@ -334,8 +334,9 @@
     });
   }
 
+  // A failed reload keeps the old state and shows nothing; only the first load reports its failure.
   function refresh() {
-    return load().then(function () { render(); drawRing(); });
+    return load().then(function () { render(); drawRing(); }, function (e) { if (!D) throw e; });
   }
 
   function render() {
