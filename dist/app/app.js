@@ -731,7 +731,7 @@
     var rows = (S.alarms || []).map(function (a, i) {
       var p = 'alarms/' + i;
       return '<div class="alarm' + (a.on ? '' : ' off') + '">' + tgb(p + '/on', a.on, t('alarms')) +
-        '<input type="time" class="atime"' + attr('value', pad(a.h) + ':' + pad(a.m)) + attr('data-atime', i) + '>' +
+        '<input type="text" class="time atime" inputmode="numeric" maxlength="5" placeholder="00:00"' + attr('value', pad(a.h) + ':' + pad(a.m)) + attr('data-atime', i) + '>' +
         '<input type="text" class="alabel" maxlength="40"' + attr('placeholder', t('label')) + attr('value', a.label || '') +
         attr('data-path', p + '/label') + '>' + dayButtons(p + '/days', a.days) +
         '<button type="button" class="del" aria-label="delete" data-fn="del-alarm"' + attr('data-i', i) + '>' + ic('x') +
@@ -786,8 +786,8 @@
       '<div class="' + (fs.enabled ? '' : 'dis') + '">' + seg('fullscreen/action', fs.action, [['hide', t('fs_hide')], ['dim', t('fs_dim')]]) +
       '</div></div>' + hint(t('fs_d')) +
       '<div class="pair">' + tile('schedule/enabled', t('sch_h'), 'moon') + '<div class="times' + (sc.enabled ? '' : ' dis') + '">' +
-      '<label><span>' + tx('sch_off') + '</span><input type="time" data-path="schedule/off"' + attr('value', sc.off) + '></label>' +
-      '<b>→</b><label><span>' + tx('sch_on') + '</span><input type="time" data-path="schedule/on"' + attr('value', sc.on) + '></label>' +
+      '<label><span>' + tx('sch_off') + '</span><input type="text" class="time" inputmode="numeric" maxlength="5" placeholder="00:00" data-path="schedule/off"' + attr('value', sc.off) + '></label>' +
+      '<b>→</b><label><span>' + tx('sch_on') + '</span><input type="text" class="time" inputmode="numeric" maxlength="5" placeholder="00:00" data-path="schedule/on"' + attr('value', sc.on) + '></label>' +
       '</div></div>' + ln(t('sch_days'), dayButtons('schedule/days', sc.days || [true, true, true, true, true, true, true]),
         sc.enabled ? '' : 'dis') + hint(t('sch_d')) +
       '<div class="grid2">' + tile('general/autostart', t('autostart_s'), 'bolt') +

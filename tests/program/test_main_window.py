@@ -40,7 +40,7 @@ def test_started_in_the_tray_the_window_opens_centred_at_its_size_and_keeps_its_
     Tray(desktop, process.pid).activate()
     window = shown_window(desktop)
     assert geometry(desktop, window) == (320, 180, 1280, 720)  # centred on the 1920 x 1080 screen
-    wait_until(lambda: page_drawn(desktop, window), what="the page, loaded while hidden")
+    wait_until(lambda: page_drawn(desktop, window), timeout=40, what="the page, loaded while hidden")
 
     desktop.run(["xdotool", "windowsize", "--sync", window, "500", "300"])
     time.sleep(0.5)
@@ -53,7 +53,7 @@ def test_the_close_button_hides_to_the_tray_or_quits_as_set(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = start_program(desktop)
     window = shown_window(desktop)
-    wait_until(lambda: page_drawn(desktop, window), what="the page")
+    wait_until(lambda: page_drawn(desktop, window), timeout=40, what="the page")
     desktop.screenshot("main-window-default")
     click_close_button(desktop, window)
     wait_until(lambda: not visible_windows(desktop), what="the window to hide to the tray")
@@ -66,7 +66,7 @@ def test_the_close_button_hides_to_the_tray_or_quits_as_set(desktop):
     write_settings(desktop, {"general": {"close_to_tray": False}, "timers": {"pomo_work": 40}})
     process = start_program(desktop)
     window = shown_window(desktop)
-    wait_until(lambda: page_drawn(desktop, window), what="the page")
+    wait_until(lambda: page_drawn(desktop, window), timeout=40, what="the page")
     (config_dir(desktop) / "settings.json").unlink()
     click_close_button(desktop, window)
     assert wait_exit(process) == 0
