@@ -270,3 +270,27 @@ def test_the_ring_keeps_beeping_while_the_window_is_minimised(main_page):
     clock = page.js("return window.__ctxTime()")
     time.sleep(1)
     assert page.js("return window.__ctxTime()") - clock > 0.5  # the audio clock runs
+
+
+def test_the_top_bar_and_the_remembered_pane(main_page):
+    page = main_page({"general": {"lang": "en"}})
+    # The theme button on a theme that follows the system writes a theme of its own.
+    shown = page.js("return document.documentElement.dataset.theme")
+    page.click("#theme")
+    expected = "dark" if shown == "light" else "light"
+    wait_until(lambda: saved_settings(page.desktop)["general"].get("theme") == expected, what="the chosen theme")
+    assert page.js("return document.documentElement.dataset.theme") == expected
+
+    # The clocks switch asks the core and shows its answer.
+    assert page.js("return document.getElementById('cta').textContent") == "Hide monitor clocks"
+    page.click("#cta")
+    page.wait("document.getElementById('cta').textContent === 'Show monitor clocks'", "the clocks off")
+    assert page.js("return (await VTN.invoke('get_all')).rt.clocks") is False
+
+    # The last pane is remembered; one that no longer exists opens the design pane.
+    for stored, shown_tab in (("alarms", "Alarms"), ("account", None), ("gallery", "Design")):
+        page.js("localStorage.setItem('vtd-page', arguments[0])", stored)
+        page.session.navigate(page.session.url())
+        page.wait("document.querySelector('#pane .ph')", "the page again")
+        assert page.js("return document.querySelector('.tab.on') && document.querySelector('.tab.on').textContent"
+                       ) == shown_tab, stored
