@@ -194,12 +194,13 @@ class WebDriver:
             value = json.loads(e.read() or b"{}").get("value", {})
             raise WebDriverError(e.code, value.get("error"), value.get("message")) from None
 
-    def session(self, binary, args=(), page_load_ms=3000, automation=True, start_timeout=60):
+    def session(self, binary, args=(), page_load_ms=15000, automation=True, start_timeout=60):
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
             "binary": binary, "args": (["--automation"] if automation else []) + list(args)}}}}
         value = self.request("POST", "/session", caps, timeout=start_timeout)
         session = Session(self, value["sessionId"])
-        # A navigation the program refuses would otherwise hang until the 300 s default.
+        # A navigation the program refuses would otherwise hang until the 300 s default; 15 s leave a busy
+        # machine time for a first load (the web process starting, the main window's scripts).
         session.call("POST", "/timeouts", {"pageLoad": page_load_ms, "script": 10000})
         self.sessions.append(session)
         return session

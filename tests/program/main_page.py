@@ -20,8 +20,7 @@ class MainPage:
         if settings is not None:
             write_settings(desktop, settings)
         self.desktop = desktop
-        # The page loads the design engine and catalogue too: give a busy machine time.
-        self.session = webdriver(program("vellumtide"), ["--autostart"], page_load_ms=30000)
+        self.session = webdriver(program("vellumtide"), ["--autostart"])
         self.window = wait_until(self._driver_window, what="the driver's window")
         self.session.navigate(PAGE)
         self.wait("document.querySelector('#pane .ph')", "the first render")
