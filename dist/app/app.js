@@ -1036,7 +1036,7 @@
   }
 
   // What other parts of the page and its tests read.
-  window.VTM = Object.freeze({ t: t, errMsg: errMsg, toast: toast, keyLabel: keyLabel, go: go });
+  window.VTM = Object.freeze({ t: t, errMsg: errMsg, toast: toast, go: go });
 
   start();
 })();
