@@ -13,12 +13,12 @@ build_packages=(
 )
 run_packages=(
   xvfb openbox dbus-x11 x11-utils x11-xserver-utils imagemagick
-  fonts-dejavu-core fonts-nanum procps
+  fonts-dejavu-core fonts-nanum procps xdotool
 )
 test_packages=(
   "${run_packages[@]}"
   clang libclang-rt-14-dev
-  webkit2gtk-driver xdotool
+  webkit2gtk-driver
   xserver-xorg-core xserver-xorg-video-dummy
   libnotify-bin dex desktop-file-utils trayer
   python3 python3-gi python3-gi-cairo python3-dbus python3-pytest python3-selenium python3-pytest-xdist

@@ -27,7 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-sleep 6
+# The main window shows once the program is up; give its page a moment to draw.
+for _ in $(seq 60); do
+  xdotool search --onlyvisible --name '^Vellumtide$' >/dev/null 2>&1 && break
+  sleep 0.5
+done
+sleep 4
 shot=$root/tests/out/screenshot.png
 import -window root "$shot"
 echo "Vellumtide is running on the virtual display $DISPLAY (pid $pid)."

@@ -1,1 +1,1042 @@
-/* placeholder */
+/* The main window's page: a thin editor over the core. It reads everything with get_all, edits one copy of
+   the settings in place and sends it whole with set_settings 200 ms after the last change, and follows the
+   core through the "desk" event. Sections: texts, helpers, state and commands, controls, top bar and tabs,
+   events and the ring, sounds, panes, start. */
+(function () {
+  'use strict';
+
+  var SITE_HOST = 'vellumtide.com';
+  var SITE = 'https://' + SITE_HOST + '/';
+
+  // ---- Texts: [Korean, English] ------------------------------------------------------------------------
+  var TX = {
+    p_design: ['디자인', 'Design'],
+    p_mini: ['미니 시계', 'Mini clock'],
+    p_saver: ['화면 보호기', 'Screen saver'],
+    p_timer: ['타이머', 'Timer'],
+    p_alarms: ['알람', 'Alarms'],
+    p_widgets: ['위젯', 'Widgets'],
+    p_auto: ['자동화', 'Automation'],
+    p_keys: ['단축키', 'Shortcuts'],
+    p_settings: ['설정', 'Settings'],
+
+    cta_on: ['모니터 시계 켜기', 'Show monitor clocks'],
+    cta_off: ['모니터 시계 끄기', 'Hide monitor clocks'],
+    theme: ['테마', 'Theme'],
+    account: ['계정', 'Account'],
+    monitors: ['모니터', 'Monitors'],
+    identify: ['모니터 확인', 'Identify'],
+    on_start_s: ['시작할 때 켜기', 'On at start'],
+    on_start: ['앱을 시작할 때 켜기', 'Show when the app starts'],
+    m_off: ['끔', 'Off'],
+    m_clock: ['시계', 'Clock'],
+    m_wall: ['배경화면', 'Wallpaper'],
+    which_clock: ['어떤 시계', 'Which clock'],
+    look_same: ['기본과 같게', 'Same as default'],
+    look_own: ['따로 고르기', 'Choose separately'],
+    change: ['바꾸기', 'Change'],
+    sec: ['초', 'Seconds'],
+    date: ['날짜', 'Date'],
+    clocks_off_note: ['모니터 시계가 꺼져 있어요. 위의 버튼으로 켤 수 있어요.', 'Monitor clocks are off. Turn them on with the button above.'],
+    custom: ['직접 입력', 'Custom'],
+
+    default_clock: ['기본 시계', 'Default clock'],
+    home_d: ['모든 모니터와 미니 시계, 화면 보호기에 쓰는 시계예요.', 'The clock every monitor, the mini clock and the screen saver use.'],
+    tz: ['시간대', 'Time zone'],
+    tz_local: ['이 컴퓨터의 시간대', 'This computer’s zone'],
+    t_builtin: ['기본 시계', 'Built-in'],
+    t_designs: ['디자인', 'Designs'],
+    t_mine: ['내 디자인', 'Mine'],
+    pick_h: ['시계 고르기', 'Choose a clock'],
+    mine_login: ['로그인하면 내 디자인을 볼 수 있어요.', 'Sign in to see your designs.'],
+    go_login: ['로그인하기', 'Sign in'],
+    mine_empty: ['아직 저장한 디자인이 없어요.', 'No saved designs yet.'],
+    loading: ['불러오는 중…', 'Loading…'],
+    cancel: ['취소', 'Cancel'],
+    choose: ['고르기', 'Choose'],
+    from_gallery: ['갤러리에서', 'From the gallery'],
+    from_mine: ['내 디자인에서', 'From my designs'],
+    open_site: ['디자인 스튜디오 열기', 'Open the design studio'],
+
+    mini: ['미니 시계', 'Mini clock'],
+    mini_d: ['다른 창 위에 떠 있는 작은 시계예요. 끌어서 옮기고, 가장자리를 끌어 크기를 바꾸고, 두 번 클릭하면 이 창이 열려요.',
+      'A small clock that floats above other windows. Drag to move, drag the edges to resize, double-click to open this window.'],
+    mini_on: ['미니 시계 보이기', 'Show mini clock'],
+    through: ['클릭 통과', 'Click-through'],
+    through_d: ['클릭이 아래 창으로 전달돼요. 시계를 옮기려면 트레이 메뉴에서 꺼 주세요.',
+      'Clicks pass through to windows below. Turn it off from the tray menu to move the clock.'],
+    opacity: ['불투명도', 'Opacity'],
+    k_mini: ['미니 시계 켜기·끄기', 'Mini clock on / off'],
+
+    t_saver: ['화면 보호기', 'Screen saver'],
+    saver_d: ['컴퓨터를 쓰지 않을 때 모든 모니터에 시계를 띄워요. 마우스를 움직이거나 키를 누르면 사라져요.',
+      'Shows a clock on every monitor when the computer is idle. Move the mouse or press a key to dismiss.'],
+    saver_on: ['화면 보호기 쓰기', 'Use screen saver'],
+    run_now: ['지금 시작', 'Start now'],
+    idle_after: ['이만큼 쉬면 시작', 'Start after idle for'],
+    min_n: ['{n}분', '{n} min'],
+    wall_h: ['배경화면 시계', 'Wallpaper clock'],
+    wall_d: ['배경화면 자리에 살아 있는 시계를 놓아요. 모니터 시계가 켜져 있을 때 적용돼요.',
+      'A live clock in place of your wallpaper. Applies while monitor clocks are on.'],
+
+    timer: ['타이머', 'Timer'],
+    timers_d: ['창을 닫아도 트레이에서 계속 돌고, 끝나면 소리로 알려 줘요.',
+      'Keeps running in the tray when the window is closed, and notifies you with sound when done.'],
+    pomo: ['뽀모도로', 'Pomodoro'],
+    start_pomo: ['뽀모도로 시작', 'Start Pomodoro'],
+    pause: ['일시정지', 'Pause'],
+    resume: ['계속', 'Resume'],
+    stop: ['멈추기', 'Stop'],
+    focus: ['집중', 'Focus'],
+    brk: ['휴식', 'Break'],
+    long_brk: ['긴 휴식', 'Long break'],
+    rounds: ['긴 휴식 전 횟수', 'Rounds before long break'],
+    round_n: ['{n}번째', 'Round {n}'],
+    ready: ['준비', 'Ready'],
+    start: ['시작', 'Start'],
+    sound: ['소리', 'Sound'],
+    notify: ['알림', 'Notifications'],
+    show_alarm_s: ['알람 때 창 열기', 'Show on alarm'],
+
+    alarms: ['알람', 'Alarms'],
+    alarm_d: ['요일을 고르지 않으면 한 번 울리고 꺼져요.', 'With no days selected, an alarm rings once and turns off.'],
+    add_alarm: ['알람 추가', 'Add alarm'],
+    no_alarm: ['아직 알람이 없어요.', 'No alarms yet.'],
+    label: ['이름', 'Label'],
+    days: ['일,월,화,수,목,금,토', 'S,M,T,W,T,F,S'],
+
+    ring_alarm: ['알람', 'Alarm'],
+    ring_timer: ['타이머가 끝났어요', 'Time’s up'],
+    snooze: ['5분 뒤 다시', 'Snooze 5 min'],
+    dismiss: ['끄기', 'Dismiss'],
+
+    widgets: ['위젯', 'Widgets'],
+    widgets_d: ['모니터 시계, 화면 보호기, 배경화면의 한쪽 구석에 작은 정보 상자를 더해요.',
+      'Adds a small info box to a corner of monitor clocks, the screen saver and wallpaper.'],
+    sys: ['시스템 상태', 'System status'],
+    cpu: ['CPU', 'CPU'],
+    mem: ['메모리', 'Memory'],
+    net: ['네트워크 속도', 'Network speed'],
+    bat: ['배터리', 'Battery'],
+    temp: ['온도', 'Temperature'],
+    temp_d: ['온도를 알려 주지 않는 컴퓨터도 있어요.', 'Some computers do not report temperature.'],
+    media: ['지금 재생 중', 'Now playing'],
+    media_d_win: ['데스크톱의 미디어 플레이어(MPRIS: Spotify, 브라우저 등)에서 재생 중인 것을 보여 줘요. ',
+      'Shows what the desktop’s media players play (MPRIS: Spotify, browsers and more). '],
+    corner: ['위치', 'Position'],
+    scope: ['표시할 곳', 'Show on'],
+    scope_clock: ['큰 시계', 'Large clocks'],
+    scope_all: ['미니 시계에도', 'Mini clock too'],
+    live_wait: ['시계가 화면에 있을 때 값이 들어와요.', 'Values arrive while a clock is on screen.'],
+
+    auto_h: ['자동화', 'Automation'],
+    auto_d: ['알아서 켜고, 끄고, 숨기게 만들어요.', 'Let Vellumtide show, hide and switch itself.'],
+    fs_h: ['전체 화면 앱 감지', 'Full-screen app detection'],
+    fs_d: ['그 모니터에서 게임이나 영상이 전체 화면이면 비켜 줘요.', 'Gets out of the way when a game or video is full screen on that monitor.'],
+    fs_hide: ['숨기기', 'Hide'],
+    fs_dim: ['어둡게', 'Dim'],
+    sch_h: ['켜고 끄는 시간', 'On/off schedule'],
+    sch_d: ['정한 시간 동안 시계를 까맣게 가렸다가 다시 보여 줘요.', 'Blacks out the clocks during the hours you set and brings them back after.'],
+    sch_off: ['끄는 시각', 'Turn off at'],
+    sch_on: ['켜는 시각', 'Turn on at'],
+    sch_days: ['요일', 'Days'],
+    autostart_s: ['로그인할 때 시작', 'Start at login'],
+    start_hidden_s: ['트레이에서 시작', 'Start in tray'],
+    awake_s: ['화면 켜 두기', 'Keep display awake'],
+
+    keys: ['단축키', 'Shortcuts'],
+    keys_d: ['어느 앱에서든 돼요. 칸을 누르고 키 조합을 눌러 주세요.', 'Works from any app. Click a box and press the key combination.'],
+    k_main: ['Vellumtide 창 열기·닫기', 'Show / hide Vellumtide'],
+    k_clocks: ['모니터 시계 켜기·끄기', 'Monitor clocks on / off'],
+    k_pomo: ['뽀모도로 시작', 'Start Pomodoro'],
+    k_timer: ['타이머 시작', 'Start timer'],
+    k_stop: ['타이머·알람 멈추기', 'Stop timer / alarm'],
+    k_next: ['다음 디자인', 'Next design'],
+    k_saver: ['화면 보호기 시작', 'Start screen saver'],
+    k_press: ['키를 누르세요…', 'Press keys…'],
+    k_none: ['없음', 'None'],
+    k_reset: ['기본값으로', 'Reset to defaults'],
+    k_bad: ['다른 프로그램이 쓰고 있거나 쓸 수 없는 조합이에요.', 'In use by another app or not allowed.'],
+    k_hint: ['Esc는 취소, Backspace는 지우기', 'Esc to cancel, Backspace to clear'],
+
+    settings: ['설정', 'Settings'],
+    set_d: ['앱이 움직이는 방식이에요.', 'How the app behaves.'],
+    lang: ['언어', 'Language'],
+    lang_auto: ['시스템', 'System'],
+    light: ['밝게', 'Light'],
+    dark: ['어둡게', 'Dark'],
+    close_tray_s: ['닫으면 트레이로', 'Close to tray'],
+    tray_time_s: ['트레이에 시각 표시', 'Time in tray'],
+    auto_upd_s: ['자동 업데이트', 'Auto update'],
+    new_ver: ['새 버전 {v}이(가) 있어요', 'Version {v} is available'],
+    install: ['설치', 'Install'],
+    check: ['지금 확인', 'Check now'],
+    latest: ['최신 버전이에요', 'You’re up to date'],
+    installing: ['설치 중… 끝나면 다시 시작해요', 'Installing… the app will restart'],
+    manage: ['관리', 'Manage'],
+    not_signed: ['로그인하지 않았어요', 'Not signed in'],
+    verify: ['로그인', 'Sign in'],
+    site: [SITE_HOST + ' 열기', 'Open ' + SITE_HOST],
+    quit: ['Vellumtide 종료', 'Quit Vellumtide'],
+
+    acc_d: ['계정에 설정을 백업하고 내 디자인을 가져와요.', 'Back up your settings and bring your designs along.'],
+    p1: ['설정 백업', 'Settings backup'],
+    p1d: ['다른 컴퓨터에서도 같은 설정을 쓸 수 있어요.', 'Use the same settings on another computer.'],
+    p2: ['내 디자인', 'Your designs'],
+    p2d: ['스튜디오에서 만든 시계를 바로 골라요.', 'Pick the clocks you made in the studio.'],
+    p3: ['비밀번호 없이', 'No password'],
+    p3d: ['이메일로 받은 인증번호로 로그인해요.', 'Sign in with a code sent by e-mail.'],
+    email: ['이메일', 'Email'],
+    send_code: ['인증번호 받기', 'Send code'],
+    code: ['인증번호 6자리', '6-digit code'],
+    code_sent: ['{e}(으)로 인증번호를 보냈어요. 10분 동안 유효해요.', 'We sent a code to {e}. It is valid for 10 minutes.'],
+    resend: ['다시 보내기', 'Resend'],
+    other_email: ['다른 이메일', 'Another email'],
+    agree_h: ['처음 오셨네요', 'Welcome'],
+    agree_d: ['계정을 만들려면 아래 두 가지에 동의해 주세요.', 'To create your account, agree to both below.'],
+    agree_terms: ['이용약관에 동의해요', 'I agree to the terms'],
+    agree_priv: ['개인정보 처리방침에 동의해요', 'I agree to the privacy policy'],
+    view: ['보기', 'View'],
+    make_acc: ['계정 만들기', 'Create account'],
+    nick_h: ['닉네임', 'Nickname'],
+    nick_d: ['갤러리에 디자인을 올릴 때 보이는 이름이에요.', 'The name shown with designs you share in the gallery.'],
+    save: ['저장', 'Save'],
+    saved: ['저장했어요', 'Saved'],
+    logout: ['로그아웃', 'Sign out'],
+    backup_now: ['지금 백업', 'Back up now'],
+    pull: ['계정에서 가져오기', 'Restore from account'],
+    last_backup: ['마지막 백업', 'Last backup'],
+    never: ['아직 없어요', 'Never'],
+    backed: ['백업했어요', 'Backed up'],
+    pulled: ['계정의 설정으로 바꿨어요', 'Restored from your account'],
+    no_remote: ['계정에 저장된 앱 설정이 없어요', 'No app settings in your account yet'],
+    remote_q: ['이 계정에 다른 컴퓨터에서 저장한 앱 설정이 있어요. 가져올까요?',
+      'This account has app settings saved from another computer. Restore them?'],
+    remote_yes: ['가져오기', 'Restore'],
+    remote_no: ['이 컴퓨터 설정 유지', 'Keep this computer’s'],
+    signed_in: ['로그인했어요', 'Signed in'],
+    my_clocks: ['내 시계', 'My clocks'],
+
+    err: ['문제가 생겼어요: {e}', 'Something went wrong: {e}'],
+    e_bad_code: ['인증번호가 맞지 않아요. {n}번 더 시도할 수 있어요.', 'Wrong code. {n} tries left.'],
+    e_expired: ['인증번호가 만료됐어요. 다시 받아 주세요.', 'The code expired. Request a new one.'],
+    e_rate_limited: ['요청이 너무 많아요. 잠시 후 다시 시도해 주세요.', 'Too many requests. Try again shortly.'],
+    e_bad_email: ['이메일 주소를 확인해 주세요.', 'Check the email address.'],
+    e_network: ['인터넷에 연결할 수 없어요.', 'Can’t reach the internet.'],
+    e_blocked: ['이용이 제한된 계정이에요.', 'This account is restricted.'],
+    e_nick_length: ['닉네임은 2~20자예요.', 'Nicknames are 2–20 characters.'],
+    e_nick_chars: ['글자, 숫자, 밑줄(_), 점(.), 하이픈(-)만 쓸 수 있어요.', 'Letters, numbers, _ . - only.'],
+    e_nick_reserved: ['쓸 수 없는 닉네임이에요.', 'That nickname is not allowed.'],
+    e_nick_taken: ['이미 쓰고 있는 닉네임이에요.', 'That nickname is taken.'],
+    e_nick_wait: ['닉네임은 7일에 한 번 바꿀 수 있어요.', 'You can change your nickname once every 7 days.']
+  };
+
+  function has(obj, key) { return Object.prototype.hasOwnProperty.call(obj, key); }
+
+  // The text of a key in the page language with its placeholders filled; a missing key stands for itself.
+  function t(key, values) {
+    var pair = has(TX, key) ? TX[key] : [key, key];
+    var text = L === 'ko' ? pair[0] : pair[1];
+    if (values) {
+      Object.keys(values).forEach(function (name) {
+        text = text.split('{' + name + '}').join(String(values[name]));
+      });
+    }
+    return text;
+  }
+
+  // Markup-safe text: every text that goes into markup passes through here, so values from settings,
+  // monitors, the account or the server can never become markup.
+  function esc(value) {
+    return String(value).replace(/[&<>"]/g, function (c) {
+      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c];
+    });
+  }
+  function tx(key, values) { return esc(t(key, values)); }
+
+  // An error's text as the user reads it: known error texts have their own row, anything else the generic one.
+  function errMsg(error) {
+    var text = error && typeof error === 'object' && 'message' in error ? String(error.message) : String(error);
+    var key = text.indexOf('network') === 0 ? 'e_network' : 'e_' + text;
+    return has(TX, key) ? t(key) : t('err', { e: text });
+  }
+
+  // ---- Helpers ---------------------------------------------------------------------------------------------
+  function pad(n) { return (n < 10 ? '0' : '') + n; }
+
+  function mmss(ms) {
+    var s = Math.ceil(Math.max(0, ms) / 1000);
+    var h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, x = s % 60;
+    return h > 0 ? h + ':' + pad(m) + ':' + pad(x) : pad(m) + ':' + pad(x);
+  }
+
+  function bytes(n) {
+    if (n == null) return '—';
+    var units = ['B', 'KB', 'MB', 'GB', 'TB'], i = 0;
+    while (n >= 1024 && i < units.length - 1) { n /= 1024; i++; }
+    return (i === 0 || n >= 100 ? String(Math.round(n)) : n.toFixed(1)) + ' ' + units[i];
+  }
+
+  var KEY_NAMES = { CommandOrControl: 'Ctrl', Control: 'Ctrl', Alt: 'Alt', Shift: 'Shift' };
+  function keyLabel(accel) {
+    if (!accel) return t('k_none');
+    return accel.split('+').map(function (part) { return has(KEY_NAMES, part) ? KEY_NAMES[part] : part; }).join(' + ');
+  }
+
+  // The accelerator name of a physical key (KeyboardEvent.code), so every keyboard layout records the keys
+  // the shell grabs; null for keys a shortcut cannot use.
+  var NAMED_KEYS = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Space: 'Space',
+    Home: 'Home', End: 'End', PageUp: 'PageUp', PageDown: 'PageDown', Insert: 'Insert' };
+  function keyName(code) {
+    var m = /^Key([A-Z])$/.exec(code) || /^Digit([0-9])$/.exec(code);
+    if (m) return m[1];
+    if (/^F([1-9]|1[0-9]|2[0-4])$/.test(code)) return code;
+    return has(NAMED_KEYS, code) ? NAMED_KEYS[code] : null;
+  }
+
+  function getP(obj, path) {
+    return path.split('/').reduce(function (v, k) { return v == null ? undefined : v[k]; }, obj);
+  }
+  function setP(obj, path, value) {
+    var keys = path.split('/'), last = keys.pop();
+    var target = keys.reduce(function (v, k) {
+      if (v[k] == null || typeof v[k] !== 'object') v[k] = {};
+      return v[k];
+    }, obj);
+    target[last] = value;
+  }
+
+  function store(key, value) { try { localStorage.setItem(key, value); } catch (e) { /* storage is optional */ } }
+  function stored(key) { try { return localStorage.getItem(key); } catch (e) { return null; } }
+
+  function $(id) { return document.getElementById(id); }
+
+  // ---- State and commands ------------------------------------------------------------------------------
+  var D = null;        // the last get_all reply
+  var S = null;        // D.settings, edited in place
+  var L = 'ko';        // page language
+  var page = 'design';
+  var saveT = 0, lastSave = 0;
+  var badKeys = [];
+  var sysNow = null, mediaNow = null;
+  var recKey = null;
+  var ECHO_MS = 1500;
+
+  function invoke(name, args) { return VTN.invoke(name, args || {}); }
+
+  function load() {
+    return invoke('get_all').then(function (reply) {
+      D = reply; S = D.settings; L = D.lang;
+      document.documentElement.lang = L;
+      // The window has no frame on this desktop either, so the page always draws its window buttons.
+      document.documentElement.classList.add('win');
+      applyTheme();
+    });
+  }
+
+  // A failed reload keeps the old state and shows nothing; only the first load reports its failure.
+  function refresh() {
+    return load().then(function () { render(); drawRing(); }, function (e) { if (!D) throw e; });
+  }
+
+  function render() {
+    if (!D) return;
+    renderTop(); renderLeft(); renderPane();
+  }
+
+  function save(rerender) {
+    clearTimeout(saveT);
+    lastSave = Date.now();
+    saveT = setTimeout(function () {
+      saveT = 0;
+      lastSave = Date.now();
+      invoke('set_settings', { settings: S }).then(function (reply) {
+        badKeys = (reply && reply.badShortcuts) || [];
+        if (page === 'keys') renderPane();
+      }, function (e) { toast(errMsg(e)); });
+    }, 200);
+    if (rerender !== false) render();
+  }
+
+  function act(name, extra) {
+    var args = { name: name };
+    if (extra) Object.keys(extra).forEach(function (k) { args[k] = extra[k]; });
+    return invoke('act', args);
+  }
+  // Action buttons: a failure shows the error toast; the page reloads either way.
+  function actButton(name, extra) {
+    return act(name, extra).catch(function (e) { toast(errMsg(e)); }).then(refresh);
+  }
+
+  function shownTheme() {
+    var theme = (S && S.general && S.general.theme) || 'system';
+    if (theme === 'system') return matchMedia('(prefers-color-scheme: light)').matches ? 'light' : 'dark';
+    return theme === 'light' ? 'light' : 'dark';
+  }
+  function applyTheme() {
+    store('vtd-theme', (S && S.general && S.general.theme) || 'system');
+    document.documentElement.setAttribute('data-theme', shownTheme());
+  }
+
+  var toastT = 0;
+  function toast(text) {
+    var box = $('toast');
+    box.textContent = text;
+    box.classList.add('show');
+    clearTimeout(toastT);
+    toastT = setTimeout(function () { box.classList.remove('show'); }, 2600);
+  }
+
+  // ---- Icons (24 x 24, stroke 2, round caps) -------------------------------------------------------------
+  var IC = {
+    sun: '<circle cx="12" cy="12" r="4"/><path d="M12 2v2M12 20v2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M2 12h2M20 12h2M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"/>',
+    home: '<path d="M3 10l9-7 9 7v10a1 1 0 0 1-1 1h-5v-6h-6v6H4a1 1 0 0 1-1-1z"/>',
+    monitors: '<rect x="2" y="4" width="20" height="13" rx="2"/><path d="M8 21h8M12 17v4"/>',
+    mini: '<rect x="3" y="5" width="18" height="14" rx="2"/><rect x="12" y="12" width="6" height="4" rx="1"/>',
+    saver: '<rect x="2" y="4" width="20" height="13" rx="2"/><path d="M8 21h8M12 17v4M12 8v3l2 1"/>',
+    timers: '<circle cx="12" cy="13" r="8"/><path d="M12 9v4l2 2M10 2h4"/>',
+    widgets: '<rect x="3" y="3" width="7" height="7" rx="1"/><rect x="14" y="3" width="7" height="7" rx="1"/><rect x="3" y="14" width="7" height="7" rx="1"/><rect x="14" y="14" width="7" height="7" rx="1"/>',
+    auto: '<path d="M21 12a9 9 0 1 1-3-6.7L21 8"/><path d="M21 3v5h-5"/>',
+    keys: '<rect x="2" y="6" width="20" height="12" rx="2"/><path d="M6 10h.01M10 10h.01M14 10h.01M18 10h.01M7 14h10"/>',
+    account: '<circle cx="12" cy="8" r="4"/><path d="M4 21a8 8 0 0 1 16 0"/>',
+    settings: '<circle cx="12" cy="12" r="3"/><path d="M19.4 15a1.7 1.7 0 0 0 .3 1.8l.1.1a2 2 0 1 1-2.8 2.8l-.1-.1a1.7 1.7 0 0 0-1.8-.3 1.7 1.7 0 0 0-1 1.5V21a2 2 0 1 1-4 0v-.1a1.7 1.7 0 0 0-1.1-1.5 1.7 1.7 0 0 0-1.8.3l-.1.1a2 2 0 1 1-2.8-2.8l.1-.1a1.7 1.7 0 0 0 .3-1.8 1.7 1.7 0 0 0-1.5-1H3a2 2 0 1 1 0-4h.1a1.7 1.7 0 0 0 1.5-1.1 1.7 1.7 0 0 0-.3-1.8l-.1-.1a2 2 0 1 1 2.8-2.8l.1.1a1.7 1.7 0 0 0 1.8.3H9a1.7 1.7 0 0 0 1-1.5V3a2 2 0 1 1 4 0v.1a1.7 1.7 0 0 0 1 1.5 1.7 1.7 0 0 0 1.8-.3l.1-.1a2 2 0 1 1 2.8 2.8l-.1.1a1.7 1.7 0 0 0-.3 1.8V9a1.7 1.7 0 0 0 1.5 1H21a2 2 0 1 1 0 4h-.1a1.7 1.7 0 0 0-1.5 1z"/>',
+    next: '<path d="M9 18l6-6-6-6"/>',
+    play: '<path d="M7 4l13 8-13 8z"/>',
+    pause: '<path d="M8 5v14M16 5v14"/>',
+    stop: '<rect x="6" y="6" width="12" height="12" rx="1"/>',
+    plus: '<path d="M12 5v14M5 12h14"/>',
+    x: '<path d="M18 6L6 18M6 6l12 12"/>',
+    ext: '<path d="M15 3h6v6M10 14L21 3M18 13v6a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h6"/>',
+    eye: '<path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/>',
+    bell: '<path d="M6 8a6 6 0 0 1 12 0c0 7 3 9 3 9H3s3-2 3-9M10.3 21a1.9 1.9 0 0 0 3.4 0"/>',
+    bolt: '<path d="M13 2L3 14h9l-1 8 10-12h-9z"/>',
+    moon: '<path d="M21 12.8A9 9 0 1 1 11.2 3a7 7 0 0 0 9.8 9.8z"/>',
+    update: '<path d="M12 3v12M7 10l5 5 5-5M5 21h14"/>',
+    sync: '<path d="M21 12a9 9 0 0 0-15-6.7L3 8M3 3v5h5M3 12a9 9 0 0 0 15 6.7l3-2.7M21 21v-5h-5"/>'
+  };
+  function ic(name) {
+    return '<svg class="ic" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" ' +
+      'stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">' + (IC[name] || '') + '</svg>';
+  }
+
+  // ---- Control builders: each writes one action attribute that the handlers below read -------------------
+  function attr(name, value) { return ' ' + name + '="' + esc(value) + '"'; }
+
+  function tile(path, label, icon, extra, disabled) {
+    return '<button type="button" class="tile' + (getP(S, path) ? ' on' : '') + '"' + attr('data-tile', path) +
+      (disabled ? ' disabled' : '') + '>' + (icon ? ic(icon) : '') + '<span class="tl">' + esc(label) + '</span>' +
+      (extra || '') + '</button>';
+  }
+  function tgb(path, on, label) {
+    return '<button type="button" role="switch" class="tgb' + (on ? ' on' : '') + '"' + attr('data-tile', path) +
+      attr('aria-pressed', on ? 'true' : 'false') + attr('aria-label', label || path) + '><i></i></button>';
+  }
+  function ln(label, control, cls) {
+    return '<div class="ln' + (cls ? ' ' + cls : '') + '"><span class="lab">' + esc(label) + '</span>' +
+      '<div class="ctl">' + control + '</div></div>';
+  }
+  function seg(path, value, options) {
+    return '<div class="seg" role="group">' + options.map(function (o) {
+      return '<button type="button"' + (String(o[0]) === String(value) ? ' class="on"' : '') + attr('data-seg', path) +
+        attr('data-val', o[0]) + (typeof o[0] === 'number' ? ' data-num' : '') + '>' + esc(o[1]) + '</button>';
+    }).join('') + '</div>';
+  }
+  function dayButtons(path, flags) {
+    var names = t('days').split(',');
+    return '<div class="days">' + names.map(function (name, i) {
+      return '<button type="button" class="day' + (flags && flags[i] ? ' on' : '') + '"' + attr('data-day', path) +
+        attr('data-i', i) + '>' + esc(name) + '</button>';
+    }).join('') + '</div>';
+  }
+  function sel(path, value, options, numeric) {
+    return '<select' + attr('data-path', path) + (numeric ? ' data-num' : '') + '>' + options.map(function (o) {
+      return '<option' + attr('value', o[0]) + (String(o[0]) === String(value) ? ' selected' : '') + '>' +
+        esc(o[1]) + '</option>';
+    }).join('') + '</select>';
+  }
+  function faceName(look) {
+    if (look && look.name) return look.name;
+    var face = (look && look.face) || 'flip';
+    var ui = (window.I18N && I18N[L === 'ko' ? 'ko' : 'en'] || {}).ui || {};
+    return has(ui, face) ? ui[face] : face;
+  }
+  // The look chip; choosing another look belongs to the design picker.
+  function lookPick(path, look) {
+    return '<button type="button" class="chip look"' + attr('data-pick', path) + '><i class="dot"></i>' +
+      esc(faceName(look)) + ' · ' + tx('change') + '</button>';
+  }
+  function sameSeg(path, same) {
+    return seg(path, same, [[true, t('look_same')], [false, t('look_own')]]);
+  }
+  function title(heading, description) {
+    return '<div class="ph"><h2>' + esc(heading) + '</h2><p class="muted"' + attr('title', description) + '>' +
+      esc(description) + '</p></div>';
+  }
+  function hint(text) { return '<p class="hint">' + esc(text) + '</p>'; }
+  function button(label, data, cls, icon) {
+    return '<button type="button" class="btn' + (cls ? ' ' + cls : '') + '"' + data + '>' + (icon ? ic(icon) : '') +
+      '<span>' + esc(label) + '</span></button>';
+  }
+
+  // ---- Top bar and tabs ----------------------------------------------------------------------------------
+  function renderTop() {
+    var cta = $('cta'), on = D.rt.clocks;
+    cta.className = on ? 'on' : '';
+    cta.innerHTML = (on ? '<i class="pulse"></i>' : ic('monitors')) + '<span>' + tx(on ? 'cta_off' : 'cta_on') + '</span>';
+    var theme = $('theme');
+    theme.innerHTML = ic(shownTheme() === 'light' ? 'moon' : 'sun');
+    theme.setAttribute('aria-label', t('theme'));
+    theme.title = t('theme');
+    var av = $('av'), account = D.account || {};
+    av.className = 'circle' + (account.email ? ' on' : '');
+    av.innerHTML = (account.email ? esc((account.nick || account.email).charAt(0).toUpperCase()) : ic('account')) +
+      (D.rt.update ? '<i class="badge"></i>' : '');
+    av.setAttribute('aria-label', t('account'));
+    av.title = t('account');
+  }
+
+  var PANES = ['design', 'mini', 'saver', 'timer', 'alarms', 'widgets', 'auto', 'keys', 'settings'];
+
+  function renderTabs() {
+    $('tabs').innerHTML = PANES.map(function (id) {
+      var dot = (id === 'timer' && D.rt.timer) || (id === 'mini' && S.mini && S.mini.on);
+      return '<button type="button" class="tab' + (id === page ? ' on' : '') + '"' + attr('data-pane', id) + '>' +
+        tx('p_' + id) + (dot ? '<i class="dot"></i>' : '') + '</button>';
+    }).join('');
+  }
+
+  function renderPane() {
+    if (!D) return;
+    renderTabs();
+    var pane = $('pane'), top = pane.scrollTop;
+    pane.innerHTML = (has(BUILDERS, page) ? BUILDERS[page] : BUILDERS.design)();
+    pane.scrollTop = top;
+    if (page === 'widgets') drawLive();
+    followDial();
+  }
+
+  function go(id) {
+    if (!has(BUILDERS, id)) id = 'design';
+    page = id;
+    store('vtd-page', id);
+    recKey = null;
+    $('pane').scrollTop = 0;
+    renderPane();
+  }
+
+  // The preview and monitor column: the monitors and the identify button.
+  function renderLeft() {
+    var list = (D.monitors || []).map(function (m, i) {
+      return '<div class="mon"><b>' + (i + 1) + '</b><span>' + esc(m.name || m.key) + '</span><span class="muted">' +
+        esc(m.w + ' × ' + m.h) + '</span></div>';
+    }).join('');
+    $('left').innerHTML = '<div class="panel"><div class="panel-h"><h3>' + tx('monitors') + '</h3>' +
+      button(t('identify'), ' data-fn="identify"', 'small', 'eye') + '</div>' + list +
+      (D.rt.clocks ? '' : hint(t('clocks_off_note'))) + '</div>';
+  }
+
+  // ---- Ring banner and sounds ----------------------------------------------------------------------------
+  var audioCtx = null;
+  function audio() {
+    if (!audioCtx) {
+      try { audioCtx = new AudioContext(); } catch (e) { return null; }
+    }
+    if (audioCtx.state === 'suspended') audioCtx.resume().catch(function () { /* retried on the next sound */ });
+    return audioCtx;
+  }
+  function tone(freq, at, length, volume) {
+    var ctx = audio();
+    if (!ctx) return;
+    var start = ctx.currentTime + at, end = start + length;
+    var osc = ctx.createOscillator(), gain = ctx.createGain();
+    osc.type = 'sine';
+    osc.frequency.value = freq;
+    gain.gain.setValueAtTime(0, start);
+    gain.gain.linearRampToValueAtTime(volume, start + 0.02);
+    gain.gain.exponentialRampToValueAtTime(0.0001, end);
+    osc.connect(gain).connect(ctx.destination);
+    osc.start(start);
+    osc.stop(end + 0.05);
+  }
+  function chime() { [784, 988, 1175].forEach(function (f, i) { tone(f, i * 0.18, 0.6, 0.18); }); }
+  function beep() { [0, 0.22, 0.44, 0.66].forEach(function (at) { tone(1046, at, 0.16, 0.22); }); }
+  function soundOn() { return !!(S && S.timers && S.timers.sound); }
+
+  var ringT = 0;
+  function ringSound(start) {
+    clearInterval(ringT);
+    ringT = 0;
+    if (start && soundOn()) {
+      beep();
+      ringT = setInterval(beep, 1400);
+    }
+  }
+
+  function drawRing() {
+    var box = $('ring'), ring = D && D.rt.ringing;
+    if (!ring) {
+      box.hidden = true;
+      ringSound(false);
+      return;
+    }
+    var alarm = ring.kind === 'alarm';
+    box.innerHTML = '<span class="rt">' + ic('bell') + '<b>' + tx(alarm ? 'ring_alarm' : 'ring_timer') + '</b>' +
+      (alarm && ring.label ? '<small>' + esc(ring.label) + '</small>' : '') + '</span>' +
+      (alarm ? button(t('snooze'), ' data-act="snooze"', 'small') : '') + button(t('dismiss'), ' data-act="stop"', 'small');
+    if (box.hidden) {
+      box.hidden = false;
+      ringSound(true);
+    }
+  }
+
+  // ---- "desk" events -------------------------------------------------------------------------------------
+  function stateSig(rt) {
+    var timer = rt.timer;
+    return JSON.stringify([rt.clocks, rt.saver, rt.off, rt.fs, !!timer, timer && timer.paused, timer && timer.phase,
+      rt.update]);
+  }
+  var typing = /^(INPUT|SELECT|TEXTAREA)$/;
+
+  var DESK = {
+    state: function (p) {
+      if (!D) return;
+      var before = stateSig(D.rt);
+      ['clocks', 'saver', 'off', 'fs', 'timer', 'ringing', 'update'].forEach(function (k) { D.rt[k] = p[k]; });
+      drawRing();
+      var focused = document.activeElement;
+      if (stateSig(D.rt) !== before && !(focused && typing.test(focused.tagName))) render();
+      else renderTop();
+      followDial();
+    },
+    settings: function () {
+      if (Date.now() - lastSave < ECHO_MS) return; // the echo of our own save
+      refresh();
+    },
+    monitors: function () { refresh(); },
+    sys: function (p) {
+      sysNow = p;
+      if (page === 'widgets') drawLive();
+    },
+    media: function (p) {
+      mediaNow = p.now;
+      if (page === 'widgets') drawLive();
+    },
+    ring: function (p) {
+      if (p.kind !== 'pomo') return;
+      if (soundOn()) chime();
+      toast(p.label == null ? '' : String(p.label));
+    },
+    updating: function () { toast(t('installing')); }
+  };
+  function onDesk(payload) {
+    if (payload && typeof payload.t === 'string' && has(DESK, payload.t)) DESK[payload.t](payload);
+  }
+
+  // ---- Panes ---------------------------------------------------------------------------------------------
+  var KEYS = ['main', 'clocks', 'mini', 'pomo', 'timer', 'stop', 'next', 'saver'];
+  var DEFKEYS = {
+    main: 'CommandOrControl+Alt+C', clocks: 'CommandOrControl+Alt+F', mini: 'CommandOrControl+Alt+M',
+    pomo: 'CommandOrControl+Alt+P', timer: 'CommandOrControl+Alt+T', stop: 'CommandOrControl+Alt+X',
+    next: 'CommandOrControl+Alt+N', saver: 'CommandOrControl+Alt+S'
+  };
+  var QUICK_MIN = [1, 3, 5, 10, 15, 30, 60];
+  var RING_LEN = 282.74; // 2π × 45
+
+  function paneDesign() {
+    return title(t('default_clock'), t('home_d')) + ln(t('default_clock'), lookPick('look', S.look)) +
+      button(t('open_site'), attr('data-link', SITE + 'studio/'), '', 'ext');
+  }
+
+  function paneMini() {
+    var m = S.mini;
+    return title(t('mini'), t('mini_d')) +
+      '<div class="grid2">' + tile('mini/on', t('mini_on'), 'mini') + tile('mini/click_through', t('through'), 'eye', '', !m.on) +
+      '</div>' + hint(t('through_d')) +
+      ln(t('opacity'), '<input type="range" min="0.3" max="1" step="0.05"' + attr('value', m.opacity) +
+        ' data-path="mini/opacity" data-num>') +
+      ln(t('which_clock'), sameSeg('mini/same', m.same)) + (m.same ? '' : ln('', lookPick('mini/look', m.look))) +
+      hint(t('k_mini') + ': ' + keyLabel(S.shortcuts.mini));
+  }
+
+  function paneSaver() {
+    var sv = S.saver;
+    var walls = (D.monitors || []).map(function (m, i) {
+      var cfg = S.layout.monitors && S.layout.monitors[m.key];
+      return '<button type="button" class="tile' + (cfg && cfg.mode === 'wallpaper' ? ' on' : '') + '" data-fn="wall"' +
+        attr('data-mon', m.key) + '>' + ic('monitors') + '<span class="tl">' + esc((i + 1) + '. ' + (m.name || m.key)) +
+        '</span></button>';
+    }).join('');
+    return title(t('t_saver'), t('saver_d')) +
+      '<div class="grid2">' + tile('saver/enabled', t('saver_on'), 'moon') +
+      '<button type="button" class="tile" data-act="saver">' + ic('play') + '<span class="tl">' + tx('run_now') +
+      '</span><small>' + esc(keyLabel(S.shortcuts.saver)) + '</small></button></div>' +
+      ln(t('idle_after'), '<div class="chips">' + QUICK_MIN.map(function (n) {
+        return '<button type="button" class="chip' + (sv.idle_min === n ? ' on' : '') + '" data-seg="saver/idle_min"' +
+          attr('data-val', n) + ' data-num>' + tx('min_n', { n: n }) + '</button>';
+      }).join('') + '</div>', sv.enabled ? '' : 'dis') +
+      ln(t('which_clock'), sameSeg('saver/same', sv.same)) + (sv.same ? '' : ln('', lookPick('saver/look', sv.look))) +
+      '<hr><h3>' + tx('wall_h') + '</h3>' + hint(t('wall_d')) + '<div class="grid2">' + walls + '</div>';
+  }
+
+  function timerLeft(tm) { return tm.paused ? tm.left : tm.end - Date.now(); }
+  function timerCaption(tm) {
+    if (!tm) return t('ready');
+    if (tm.kind !== 'pomo') return t('timer');
+    if (tm.phase === 'work') return t('focus') + ' · ' + t('round_n', { n: tm.round });
+    return t(tm.phase === 'long' ? 'long_brk' : 'brk');
+  }
+
+  function paneTimer() {
+    var tm = D.rt.timer, brk = tm && tm.kind === 'pomo' && tm.phase !== 'work';
+    var dial = '<div class="dial' + (brk ? ' brk' : '') + '"><svg viewBox="0 0 100 100"><circle class="track" cx="50" cy="50" r="45"/>' +
+      '<circle id="dial-ring" cx="50" cy="50" r="45"' + attr('stroke-dasharray', RING_LEN) +
+      attr('stroke-dashoffset', tm ? 0 : RING_LEN) + '/></svg><div class="fig"><b id="dial-time">' +
+      (tm ? mmss(timerLeft(tm)) : '00:00') + '</b><span>' + esc(timerCaption(tm)) + '</span></div></div>';
+    var buttons = tm
+      ? button(t(tm.paused ? 'resume' : 'pause'), ' data-act="pause"', 'primary', tm.paused ? 'play' : 'pause') +
+        button(t('stop'), ' data-act="stop"', '', 'stop')
+      : button(t('start_pomo'), ' data-act="pomo"', 'primary', 'play');
+    function num(key, path, max) {
+      return '<label class="field"><span>' + tx(key) + '</span><input type="number" min="1"' + attr('max', max) +
+        attr('value', getP(S, path)) + attr('data-path', path) + ' data-num></label>';
+    }
+    return title(t('timer'), t('timers_d')) + '<div class="timer">' + dial + '<div class="row">' + buttons + '</div>' +
+      '<div class="chips">' + QUICK_MIN.map(function (n) {
+        return '<button type="button" class="chip" data-fn="quick"' + attr('data-min', n) + '>' + tx('min_n', { n: n }) + '</button>';
+      }).join('') + '</div><div class="row"><input id="tmin" type="number" min="1" max="600"' +
+      attr('placeholder', L === 'ko' ? '분' : 'min') + '>' + button(t('start'), ' data-fn="custom"', 'small') + '</div></div>' +
+      '<hr><h3>' + tx('pomo') + '</h3><div class="grid4">' + num('focus', 'timers/pomo_work', 180) +
+      num('brk', 'timers/pomo_break', 60) + num('long_brk', 'timers/pomo_long', 120) +
+      num('rounds', 'timers/pomo_rounds', 12) + '</div>' +
+      '<div class="grid3">' + tile('timers/sound', t('sound'), 'bell') + tile('general/notify', t('notify'), 'bell') +
+      tile('general/show_on_alarm', t('show_alarm_s'), 'eye') + '</div>';
+  }
+
+  // The dial follows the running timer four times a second, only while the timer pane shows one.
+  var dialT = 0;
+  function followDial() {
+    var want = page === 'timer' && D && D.rt.timer;
+    if (want && !dialT) dialT = setInterval(tickDial, 250);
+    if (!want && dialT) { clearInterval(dialT); dialT = 0; }
+  }
+  function tickDial() {
+    var tm = D.rt.timer, fig = $('dial-time'), ring = $('dial-ring');
+    if (!tm || !fig || !ring) return;
+    var left = timerLeft(tm), total = tm.total || 1;
+    fig.textContent = mmss(left);
+    ring.setAttribute('stroke-dashoffset', RING_LEN * (1 - Math.min(1, Math.max(0, left / total))));
+  }
+
+  function paneAlarms() {
+    var rows = (S.alarms || []).map(function (a, i) {
+      var p = 'alarms/' + i;
+      return '<div class="alarm' + (a.on ? '' : ' off') + '">' + tgb(p + '/on', a.on, t('alarms')) +
+        '<input type="text" class="time atime" inputmode="numeric" maxlength="5" placeholder="00:00"' + attr('value', pad(a.h) + ':' + pad(a.m)) + attr('data-atime', i) + '>' +
+        '<input type="text" class="alabel" maxlength="40"' + attr('placeholder', t('label')) + attr('value', a.label || '') +
+        attr('data-path', p + '/label') + '>' + dayButtons(p + '/days', a.days) +
+        '<button type="button" class="del" aria-label="delete" data-fn="del-alarm"' + attr('data-i', i) + '>' + ic('x') +
+        '</button></div>';
+    }).join('');
+    return title(t('alarms'), t('alarm_d')) + (rows || hint(t('no_alarm'))) +
+      button(t('add_alarm'), ' data-fn="add-alarm"', 'primary', 'plus');
+  }
+
+  // A new alarm five minutes ahead, Monday to Friday; the hour stays, so 23:58 gives 23:03.
+  function newAlarm(now) {
+    return { id: now.getTime(), h: now.getHours(), m: (now.getMinutes() + 5) % 60, label: '', on: true,
+      days: [false, true, true, true, true, true, false] };
+  }
+
+  function paneWidgets() {
+    var W = S.widgets, off = !W.sys;
+    var corners = ['tl', 'tr', 'bl', 'br'].map(function (c) {
+      return '<button type="button"' + (W.corner === c ? ' class="on"' : '') + ' data-seg="widgets/corner"' +
+        attr('data-val', c) + '>' + c + '</button>';
+    }).join('');
+    return title(t('widgets'), t('widgets_d')) +
+      '<div class="grid2">' + tile('widgets/sys', t('sys'), 'widgets') + tile('widgets/media', t('media'), 'play') + '</div>' +
+      '<div class="grid3">' + tile('widgets/cpu', t('cpu'), '', '', off) + tile('widgets/mem', t('mem'), '', '', off) +
+      tile('widgets/net', t('net'), '', '', off) + tile('widgets/battery', t('bat'), '', '', off) +
+      tile('widgets/temp', t('temp'), '', '', off) + '</div>' + hint(t('media_d_win') + t('temp_d')) +
+      ln(t('corner'), '<div class="corners">' + corners + '</div>') +
+      ln(t('scope'), seg('widgets/scope', W.scope, [['clock', t('scope_clock')], ['all', t('scope_all')]])) +
+      '<div id="live" class="live"></div>';
+  }
+
+  function drawLive() {
+    var box = $('live');
+    if (!box) return;
+    var W = S.widgets, items = [], s = sysNow;
+    function item(tag, value) { items.push('<span><i>' + esc(tag) + '</i>' + esc(value) + '</span>'); }
+    if (s) {
+      if (W.cpu) item('CPU', Math.round(s.cpu || 0) + '%');
+      if (W.mem) item('RAM', bytes(s.mem) + ' / ' + bytes(s.memTotal));
+      if (W.net) item('NET', '↓' + bytes(s.rx) + '/s ↑' + bytes(s.tx) + '/s');
+      if (W.battery && s.bat != null) item('BAT', s.bat + '%');
+      if (W.temp && s.temp != null) item('TEMP', s.temp + '°C');
+    }
+    if (mediaNow) item('♪', mediaNow.title + (mediaNow.artist ? ' — ' + mediaNow.artist : ''));
+    box.innerHTML = items.length ? items.join('') : '<span class="muted">' + tx('live_wait') + '</span>';
+  }
+
+  function paneAuto() {
+    var fs = S.fullscreen, sc = S.schedule, g = S.general;
+    return title(t('auto_h'), t('auto_d')) +
+      '<div class="pair">' + tile('fullscreen/enabled', t('fs_h'), 'eye') +
+      '<div class="' + (fs.enabled ? '' : 'dis') + '">' + seg('fullscreen/action', fs.action, [['hide', t('fs_hide')], ['dim', t('fs_dim')]]) +
+      '</div></div>' + hint(t('fs_d')) +
+      '<div class="pair">' + tile('schedule/enabled', t('sch_h'), 'moon') + '<div class="times' + (sc.enabled ? '' : ' dis') + '">' +
+      '<label><span>' + tx('sch_off') + '</span><input type="text" class="time" inputmode="numeric" maxlength="5" placeholder="00:00" data-path="schedule/off"' + attr('value', sc.off) + '></label>' +
+      '<b>→</b><label><span>' + tx('sch_on') + '</span><input type="text" class="time" inputmode="numeric" maxlength="5" placeholder="00:00" data-path="schedule/on"' + attr('value', sc.on) + '></label>' +
+      '</div></div>' + ln(t('sch_days'), dayButtons('schedule/days', sc.days || [true, true, true, true, true, true, true]),
+        sc.enabled ? '' : 'dis') + hint(t('sch_d')) +
+      '<div class="grid2">' + tile('general/autostart', t('autostart_s'), 'bolt') +
+      tile('general/start_hidden', t('start_hidden_s'), 'mini', '', !g.autostart) +
+      tile('layout/on_start', t('on_start'), 'monitors') + tile('general/keep_awake', t('awake_s'), 'sun') + '</div>';
+  }
+
+  function paneKeys() {
+    var lines = KEYS.map(function (id) {
+      var accel = S.shortcuts[id] || '', bad = badKeys.indexOf(id) >= 0, rec = recKey === id;
+      var caps = rec ? tx('k_press') : accel
+        ? accel.split('+').map(function (part) { return '<kbd>' + esc(keyLabel(part)) + '</kbd>'; }).join('')
+        : '<span class="muted">' + tx('k_none') + '</span>';
+      return '<div class="ln"><span class="lab">' + tx('k_' + id) + (bad ? '<small class="bad">' + tx('k_bad') + '</small>' : '') +
+        '</span><div class="ctl"><button type="button" class="keybtn' + (rec ? ' rec' : '') + (bad ? ' bad' : '') + '"' +
+        attr('data-key', id) + '>' + caps + '</button></div></div>';
+    }).join('');
+    return title(t('keys'), t('keys_d')) + lines +
+      '<div class="ln"><span class="hint">' + tx('k_hint') + '</span><div class="ctl">' +
+      button(t('k_reset'), ' data-fn="reset-keys"', 'small') + '</div></div>';
+  }
+
+  function paneSettings() {
+    var g = S.general, acc = D.account || {}, update = D.rt.update;
+    var version = '<span>Vellumtide ' + esc(D.version) + (update ? ' <small class="accent">' + tx('new_ver', { v: update }) +
+      '</small>' : '') + '</span>';
+    return title(t('settings'), t('set_d')) +
+      ln(t('theme'), seg('general/theme', g.theme, [['system', t('lang_auto')], ['light', t('light')], ['dark', t('dark')]])) +
+      ln(t('lang'), sel('general/lang', g.lang, [['auto', t('lang_auto')], ['ko', '한국어'], ['en', 'English']])) +
+      '<div class="grid2">' + tile('general/close_to_tray', t('close_tray_s'), 'mini') +
+      tile('general/tray_time', t('tray_time_s'), 'timers') + tile('general/notify', t('notify'), 'bell') +
+      tile('general/auto_update', t('auto_upd_s'), 'update') + '</div>' +
+      '<div class="ln">' + version + '<div class="ctl">' + (update
+        ? button(t('install'), ' data-fn="install"', 'small primary', 'update')
+        : button(t('check'), ' data-fn="check"', 'small', 'sync')) + '</div></div>' +
+      '<div class="ln"><span class="lab">' + tx('account') + ' <small>' + (acc.email ? esc(acc.email) : tx('not_signed')) +
+      '</small></span><div class="ctl">' + button(t(acc.email ? 'manage' : 'verify'), ' data-pane="account"', 'small') +
+      '</div></div>' +
+      '<div class="row">' + button(t('site'), attr('data-link', SITE + (L === 'ko' ? 'ko/' : '')), '', 'ext') +
+      button(t('quit'), ' data-act="quit"', 'danger') + '</div>';
+  }
+
+  // The account line of the settings pane and the top bar lead here.
+  function paneAccount() {
+    var acc = D.account || {};
+    return title(t('account'), t('acc_d')) + ln(t('email'), '<span>' + (acc.email ? esc(acc.email) : tx('not_signed')) + '</span>');
+  }
+
+  var BUILDERS = { design: paneDesign, mini: paneMini, saver: paneSaver, timer: paneTimer, alarms: paneAlarms,
+    widgets: paneWidgets, auto: paneAuto, keys: paneKeys, settings: paneSettings, account: paneAccount };
+
+  // ---- Input handlers ------------------------------------------------------------------------------------
+  var RENDER_TILES = ['mini/on', 'widgets/sys', 'fullscreen/enabled', 'schedule/enabled', 'general/autostart',
+    'saver/enabled', 'layout/on_start'];
+
+  function monCfg(key) {
+    var monitors = S.layout.monitors || (S.layout.monitors = {});
+    if (!monitors[key]) monitors[key] = { mode: 'off', same: true, look: JSON.parse(JSON.stringify(S.look)) };
+    return monitors[key];
+  }
+
+  var FN = {
+    identify: function () { invoke('identify'); },
+    wall: function (el) {
+      var cfg = monCfg(el.dataset.mon);
+      cfg.mode = cfg.mode === 'wallpaper' ? 'off' : 'wallpaper';
+      var turnOn = cfg.mode === 'wallpaper' && !D.rt.clocks;
+      (turnOn ? act('clocks_on').then(function () { D.rt.clocks = true; }) : Promise.resolve())
+        .then(function () { save(true); });
+    },
+    quick: function (el) { act('timer', { min: Number(el.dataset.min) }).then(refresh); },
+    custom: function () {
+      var n = Number($('tmin').value || 0);
+      if (n > 0) act('timer', { min: Math.min(n, 600) }).then(refresh);
+    },
+    'add-alarm': function () {
+      S.alarms = S.alarms || [];
+      S.alarms.push(newAlarm(new Date()));
+      save(true);
+    },
+    'del-alarm': function (el) {
+      S.alarms.splice(Number(el.dataset.i), 1);
+      save(true);
+    },
+    'reset-keys': function () {
+      S.shortcuts = JSON.parse(JSON.stringify(DEFKEYS));
+      recKey = null;
+      save(true);
+    },
+    check: function (el) {
+      el.disabled = true;
+      invoke('update_check').then(function (v) { toast(v ? t('new_ver', { v: v }) : t('latest')); },
+        function (e) { toast(errMsg(e)); }).then(refresh);
+    },
+    install: function () {
+      toast(t('installing'));
+      invoke('update_install').catch(function (e) { toast(errMsg(e)); });
+    }
+  };
+
+  function onTile(el, path) {
+    setP(S, path, !getP(S, path));
+    var on = !!getP(S, path);
+    el.classList.toggle('on', on);
+    if (el.classList.contains('tgb')) {
+      el.setAttribute('aria-pressed', on ? 'true' : 'false');
+      var row = el.closest('.alarm');
+      if (row) row.classList.toggle('off', !on);
+    }
+    if (path === 'mini/on') renderTabs();
+    save(RENDER_TILES.indexOf(path) >= 0);
+  }
+
+  function onSeg(el) {
+    var path = el.dataset.seg, raw = el.dataset.val;
+    var value = el.hasAttribute('data-num') ? Number(raw) : raw;
+    if (path === 'general/theme') {
+      setP(S, path, value);
+      applyTheme();
+      save(true);
+      return;
+    }
+    if (value === 'true' || value === 'false') value = value === 'true';
+    setP(S, path, value);
+    save(true);
+  }
+
+  function onDay(el) {
+    var path = el.dataset.day, flags = (getP(S, path) || [true, true, true, true, true, true, true]).slice();
+    var i = Number(el.dataset.i);
+    flags[i] = !flags[i];
+    setP(S, path, flags);
+    save(true);
+  }
+
+  function onClick(e) {
+    var el = e.target instanceof Element && e.target.closest('button, a');
+    if (!el || el.disabled) return;
+    var ds = el.dataset;
+    if (ds.win) { VTN.win[ds.win](); return; }
+    if (el.id === 'cta') { act(D.rt.clocks ? 'clocks_off' : 'clocks_on').then(refresh); return; }
+    if (el.id === 'theme') {
+      S.general.theme = shownTheme() === 'light' ? 'dark' : 'light';
+      applyTheme();
+      save(true);
+      return;
+    }
+    if (el.id === 'av') { go('account'); return; }
+    if (ds.pane) { go(ds.pane); return; }
+    if (ds.tile) { onTile(el, ds.tile); return; }
+    if (ds.seg) { onSeg(el); return; }
+    if (ds.day) { onDay(el); return; }
+    if (ds.act) {
+      if (ds.act === 'quit') act('quit');
+      else actButton(ds.act);
+      return;
+    }
+    if (ds.link) { e.preventDefault(); VTN.openUrl(ds.link).catch(function () { /* the desktop may have no browser */ }); return; }
+    if (ds.key) { recKey = recKey === ds.key ? null : ds.key; renderPane(); return; }
+    if (ds.fn && has(FN, ds.fn)) FN[ds.fn](el);
+  }
+
+  function onChange(e) {
+    var el = e.target;
+    if (el.dataset.atime !== undefined) { onAlarmTime(el); return; }
+    var path = el.dataset.path;
+    if (!path || el.type === 'range') return;
+    var value = el.type === 'checkbox' ? el.checked : el.value;
+    if (el.hasAttribute('data-num')) value = Number(value);
+    setP(S, path, value);
+    if (path === 'general/lang') {
+      save(false);
+      setTimeout(refresh, 400);
+      return;
+    }
+    save(el.type === 'checkbox' || el.tagName === 'SELECT');
+  }
+
+  function onInput(e) {
+    var el = e.target;
+    if (el.type !== 'range' || !el.dataset.path) return;
+    setP(S, el.dataset.path, Number(el.value));
+    save(false);
+  }
+
+  function onAlarmTime(el) {
+    var m = /^(\d{1,2}):(\d{2})/.exec(el.value), alarm = S.alarms[Number(el.dataset.atime)];
+    if (m && alarm) {
+      alarm.h = Number(m[1]);
+      alarm.m = Number(m[2]);
+      alarm.on = true;
+    }
+    save(true);
+  }
+
+  // The shortcut recorder takes every key while it records.
+  function record(e) {
+    var path = 'shortcuts/' + recKey;
+    if (e.code === 'Escape') { recKey = null; renderPane(); return; }
+    if (e.code === 'Backspace' || e.code === 'Delete') { setP(S, path, ''); recKey = null; save(true); return; }
+    var name = keyName(e.code);
+    if (!name) return;
+    var mods = [];
+    if (e.ctrlKey) mods.push('CommandOrControl');
+    if (e.altKey) mods.push('Alt');
+    if (e.shiftKey) mods.push('Shift');
+    if (!mods.length && !/^F\d+$/.test(name)) return;
+    setP(S, path, mods.concat(name).join('+'));
+    recKey = null;
+    save(true);
+  }
+
+  function onKey(e) {
+    var modal = $('modal');
+    if (e.key === 'Escape' && !modal.hidden) {
+      modal.hidden = true;
+      return;
+    }
+    if (!recKey) return;
+    e.preventDefault();
+    e.stopPropagation();
+    record(e);
+  }
+
+  // ---- Start ---------------------------------------------------------------------------------------------
+  function start() {
+    var want = stored('vtd-page');
+    page = want && has(BUILDERS, want) ? want : 'design';
+    VTN.listen('desk', function (e) { onDesk(e.payload); });
+    refresh().catch(function (e) { $('pane').innerHTML = hint(String(e && e.message || e)); });
+
+    document.addEventListener('click', onClick);
+    document.addEventListener('change', onChange);
+    document.addEventListener('input', onInput);
+    window.addEventListener('keydown', onKey, true);
+    document.addEventListener('pointerdown', audio);
+    var resizeT = 0;
+    window.addEventListener('resize', function () {
+      clearTimeout(resizeT);
+      resizeT = setTimeout(function () { if (D) renderLeft(); }, 150);
+    });
+    matchMedia('(prefers-color-scheme: light)').addEventListener('change', function () {
+      applyTheme();
+      if (D) { renderTop(); renderLeft(); }
+    });
+  }
+
+  // What other parts of the page and its tests read.
+  window.VTM = Object.freeze({ t: t, errMsg: errMsg, toast: toast, go: go });
+
+  start();
+})();

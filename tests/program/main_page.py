@@ -1,0 +1,94 @@
+"""Helpers for tests of the main window's page in the real program: a WebDriver window showing the page at
+the main window's sizes, "desk" events delivered the way the bridge delivers them, and pictures of it."""
+import json
+
+from conftest import OUT, program, wait_until
+from shell_program import config_dir, start_helper, write_settings
+
+PAGE = "vellumtide://app/app/index.html"
+DEFAULT_SIZE = (1280, 720)
+MIN_SIZE = (960, 600)
+PANES = ["design", "mini", "saver", "timer", "alarms", "widgets", "auto", "keys", "settings"]
+
+
+class MainPage:
+    """The page in the driver's window. The program starts with --autostart, so its own main window stays
+    hidden in the tray and the driver's window is the only one on screen."""
+
+    def __init__(self, desktop, webdriver, settings=None):
+        start_helper(desktop, "fake_sni_watcher.py")
+        if settings is not None:
+            write_settings(desktop, settings)
+        self.desktop = desktop
+        self.session = webdriver(program("vellumtide"), ["--autostart"])
+        self.window = wait_until(self._driver_window, what="the driver's window")
+        self.session.get(PAGE)
+        self.wait("document.querySelector('#pane .ph')", "the first render")
+
+    def _driver_window(self):
+        found = self.desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^Vellumtide$"]).stdout.split()
+        return found[0] if len(found) == 1 else None
+
+    def js(self, script, *args):
+        value = self.session.execute_script(script, *args)
+        if isinstance(value, dict) and "__error" in value:
+            raise AssertionError(value["__error"])
+        return value
+
+    def wait(self, expression, what, timeout=10):
+        return wait_until(lambda: self.js("return " + expression), timeout=timeout, what=what)
+
+    def go(self, pane):
+        self.js("VTM.go(arguments[0])", pane)
+
+    def click(self, css):
+        self.js("document.querySelector(arguments[0]).click()", css)
+
+    def emit(self, payload):
+        """A "desk" event as the bridge hands it to the page."""
+        self.js("window.dispatchEvent(new CustomEvent('vt-event', "
+                "{detail: JSON.stringify({event: 'desk', payload: arguments[0]})}))", payload)
+
+    def settings(self):
+        return self.js("return (await VTN.invoke('get_all')).settings")
+
+    def resize(self, size):
+        self.desktop.run(["xdotool", "windowsize", "--sync", self.window, str(size[0]), str(size[1])])
+        self.wait(f"innerWidth === {size[0]} && innerHeight === {size[1]}", f"the page at {size}")
+
+    def picture(self, name):
+        OUT.mkdir(parents=True, exist_ok=True)
+        path = OUT / f"{name}.png"
+        self.desktop.run(["/usr/bin/import", "-window", self.window, str(path)], check=True)
+        return path
+
+    def count_settings_events(self):
+        """From now on, counts the core's "desk" events of kind "settings" (one per applied save)."""
+        self.js("window.__saves = 0; VTN.listen('desk', e => { if (e.payload.t === 'settings') window.__saves++; });")
+
+    def saves(self):
+        return self.js("return window.__saves")
+
+    def listen_to_sounds(self):
+        """Records the frequency of every tone the page starts from now on."""
+        self.js("""
+            window.__tones = [];
+            const make = AudioContext.prototype.createOscillator;
+            AudioContext.prototype.createOscillator = function () {
+              const osc = make.call(this);
+              const start = osc.start.bind(osc);
+              osc.start = when => { window.__tones.push(osc.frequency.value); start(when); };
+              window.__ctxTime = () => this.currentTime;
+              return osc;
+            };""")
+
+    def tones(self):
+        return self.js("return window.__tones")
+
+
+
+def saved_settings(desktop):
+    """The settings file as the program last wrote it, once the first save wrote one."""
+    path = config_dir(desktop) / "settings.json"
+    wait_until(path.exists, what="the first save")
+    return json.loads(path.read_text())

@@ -1,0 +1,296 @@
+"""The main window's page in the real program: texts and error messages, the save cycle, the shortcut
+recorder, alarms, the ring banner and its sounds, and pictures of every pane."""
+import re
+import time
+
+import pytest
+
+from conftest import wait_until
+from main_page import DEFAULT_SIZE, MIN_SIZE, PANES, MainPage, saved_settings
+from test_shell_commands import GRABBER
+
+
+@pytest.fixture
+def main_page(desktop, webdriver):
+    return lambda settings=None: MainPage(desktop, webdriver, settings)
+
+
+TEXT_ROWS = [
+    # key, values, Korean, English
+    ("min_n", {"n": 5}, "5분", "5 min"),
+    ("e_bad_code", {"n": "?"}, "인증번호가 맞지 않아요. ?번 더 시도할 수 있어요.", "Wrong code. ? tries left."),
+    ("round_n", {"n": 2}, "2번째", "Round 2"),
+    ("new_ver", {"v": "0.2.0"}, "새 버전 0.2.0이(가) 있어요", "Version 0.2.0 is available"),
+    ("code_sent", {}, "{e}(으)로 인증번호를 보냈어요. 10분 동안 유효해요.", "We sent a code to {e}. It is valid for 10 minutes."),
+    ("no_such_key", {}, "no_such_key", "no_such_key"),
+    ("site", {}, "vellumtide.com 열기", "Open vellumtide.com"),
+]
+
+ERROR_ROWS = [
+    # error text, Korean, English
+    ("network: connection refused", "인터넷에 연결할 수 없어요.", "Can’t reach the internet."),
+    ("bad_email", "이메일 주소를 확인해 주세요.", "Check the email address."),
+    ("nick_taken", "이미 쓰고 있는 닉네임이에요.", "That nickname is taken."),
+    ("http_503", "문제가 생겼어요: http_503", "Something went wrong: http_503"),
+    ("login_required", "문제가 생겼어요: login_required", "Something went wrong: login_required"),
+    ("constructor", "문제가 생겼어요: constructor", "Something went wrong: constructor"),
+]
+
+HOSTILE = '<img src=x onerror="window.__ran=1">'
+
+
+@pytest.mark.parametrize("lang", ["ko", "en"])
+def test_texts_and_error_messages_read_right_in_both_languages(main_page, lang):
+    page = main_page({"general": {"lang": lang}})
+    column = 2 if lang == "ko" else 3
+    for row in TEXT_ROWS:
+        assert page.js("return VTM.t(arguments[0], arguments[1])", row[0], row[1]) == row[column], row[0]
+    for row in ERROR_ROWS:
+        assert page.js("return VTM.errMsg(arguments[0])", row[0]) == row[column - 1], row[0]
+    assert page.js("return document.documentElement.lang") == lang
+
+    # A server's error text is shown as text: the markup in it is neither built nor run.
+    page.js("VTM.toast(VTM.errMsg(arguments[0]))", HOSTILE)
+    assert page.js("return document.getElementById('toast').textContent") == (
+        ("문제가 생겼어요: " if lang == "ko" else "Something went wrong: ") + HOSTILE)
+    assert page.js("return document.querySelectorAll('#toast *').length") == 0
+    # Even markup that reaches the document runs no script: only the program's own files may.
+    page.js("document.body.insertAdjacentHTML('beforeend', arguments[0])", HOSTILE)
+    time.sleep(0.3)
+    assert page.js("return window.__ran === undefined")
+
+
+def test_every_pane_draws_its_texts_from_the_table(main_page):
+    """A key missing from the table would show as the key itself."""
+    page = main_page({"general": {"lang": "en"}, "alarms": [{"id": 1, "h": 7, "m": 0, "label": "", "on": True,
+                                                             "days": []}]})
+    for pane in PANES:
+        page.go(pane)
+        text = page.js("return document.body.innerText")
+        leaked = re.findall(r"\b(?:[a-z]+_)+[a-z]+\b", text)
+        assert leaked == [], (pane, leaked)
+
+
+def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page):
+    page = main_page()
+    page.go("settings")
+    page.count_settings_events()
+    page.click("[data-tile='general/tray_time']")
+    page.click("[data-tile='general/notify']")
+    wait_until(lambda: page.saves() == 1, what="one save")
+    time.sleep(0.6)
+    assert page.saves() == 1
+    settings = saved_settings(page.desktop)
+    assert settings["general"]["tray_time"] is False and settings["general"]["notify"] is False
+
+    # Another "settings" event 1 s after the save is taken for its echo; one after 2 s reloads the page.
+    page.js("document.querySelector('#pane h2').dataset.mark = 1")
+    page.click("[data-tile='general/auto_update']")
+    time.sleep(1.0)
+    page.emit({"t": "settings"})
+    time.sleep(0.5)
+    assert page.js("return document.querySelector('#pane h2').dataset.mark") == "1"
+    time.sleep(0.6)
+    page.emit({"t": "settings"})
+    page.wait("!document.querySelector('#pane h2').dataset.mark", "the reload")
+
+
+RECORDER_ROWS = [
+    # KeyboardEvent.code, ctrl, alt, shift, stored accelerator (None: ignored, still recording)
+    ("F5", True, False, True, "CommandOrControl+Shift+F5"),
+    ("F9", False, False, False, "F9"),
+    ("KeyQ", False, False, False, None),
+    ("KeyQ", True, True, False, "CommandOrControl+Alt+Q"),
+    ("Digit7", False, True, False, "Alt+7"),
+    ("ArrowLeft", True, False, False, "CommandOrControl+Left"),
+    ("PageDown", False, True, True, "Alt+Shift+PageDown"),
+    ("Numpad5", True, False, False, None),
+    ("Comma", True, False, False, None),
+    ("ControlLeft", True, False, False, None),
+    ("Enter", True, False, False, None),
+]
+
+
+def test_the_key_recorder_keeps_shortcut_keys_and_ignores_the_rest(main_page):
+    page = main_page()
+    page.go("keys")
+    for code, ctrl, alt, shift, stored in RECORDER_ROWS:
+        page.click("[data-key='next']")
+        page.js("window.dispatchEvent(new KeyboardEvent('keydown', {code: arguments[0], key: arguments[0], "
+                "ctrlKey: arguments[1], altKey: arguments[2], shiftKey: arguments[3], bubbles: true}))",
+                code, ctrl, alt, shift)
+        recording = page.js("return !!document.querySelector('.keybtn.rec')")
+        if stored is None:
+            assert recording, code
+            page.js("window.dispatchEvent(new KeyboardEvent('keydown', {code: 'Escape', key: 'Escape'}))")
+            assert not page.js("return !!document.querySelector('.keybtn.rec')")
+        else:
+            assert not recording, code
+            wait_until(lambda: saved_settings(page.desktop)["shortcuts"]["next"] == stored, what=stored)
+
+    # A real key press on the keyboard, then Backspace to clear.
+    page.click("[data-key='next']")
+    page.desktop.run(["xdotool", "windowactivate", "--sync", page.window, "key", "ctrl+shift+F7"])
+    wait_until(lambda: saved_settings(page.desktop)["shortcuts"]["next"] == "CommandOrControl+Shift+F7",
+               what="the pressed keys")
+    page.click("[data-key='next']")
+    page.desktop.run(["xdotool", "key", "BackSpace"])
+    wait_until(lambda: saved_settings(page.desktop)["shortcuts"]["next"] == "", what="the cleared shortcut")
+    assert page.js("return document.querySelector(\"[data-key='next']\").textContent") in ("None", "없음")
+
+
+def test_a_shortcut_that_cannot_be_grabbed_is_marked_until_a_save_registers_it(desktop, main_page):
+    grabber = desktop.start(["/usr/bin/python3", "-c", GRABBER], log_name="grabber.log")
+    wait_until(lambda: "READY" in grabber.log_path.read_text(), what="the other program's grab")
+    page = main_page({"general": {"lang": "en"}})
+    page.go("keys")
+    page.click("[data-fn='reset-keys']")  # saves; Ctrl+Alt+T is taken
+    page.wait("document.querySelector(\"[data-key='timer']\").classList.contains('bad')", "the mark")
+    assert "In use by another app or not allowed." in page.js("return document.getElementById('pane').innerText")
+    assert page.js("return document.querySelectorAll('.keybtn.bad').length") == 1
+
+    page.click("[data-key='timer']")
+    page.js("window.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyY', ctrlKey: true, altKey: true}))")
+    page.wait("!document.querySelector('.keybtn.bad')", "the mark to go")
+
+
+def test_a_new_alarm_near_midnight_keeps_its_hour(main_page):
+    page = main_page()
+    page.go("alarms")
+    # The page reads the local time when the button is pressed: 23:58 on a Wednesday.
+    page.js("""
+        const fixed = new Date(2026, 11, 16, 23, 58, 30).getTime();
+        window.Date = class extends Date {
+          constructor(...a) { if (a.length) super(...a); else super(fixed); }
+          static now() { return fixed; }
+        };""")
+    page.click("[data-fn='add-alarm']")
+    alarm = wait_until(lambda: saved_settings(page.desktop)["alarms"], what="the saved alarm")[0]
+    assert {k: alarm[k] for k in ("h", "m", "label", "on", "days")} == {
+        "h": 23, "m": 3, "label": "", "on": True, "days": [False, True, True, True, True, True, False]}
+    assert page.js("return document.querySelector('.atime').value") == "23:03"
+
+    # Typing a time sets it and switches the alarm on.
+    page.click(".alarm .tgb")
+    page.js("const f = document.querySelector('.atime'); f.value = '06:45';"
+            "f.dispatchEvent(new Event('change', {bubbles: true}))")
+    wait_until(lambda: saved_settings(page.desktop)["alarms"][0]["h"] == 6, what="the typed time")
+    alarm = saved_settings(page.desktop)["alarms"][0]
+    assert (alarm["m"], alarm["on"]) == (45, True)
+
+
+def ringing_state(ringing):
+    return {"t": "state", "clocks": True, "saver": False, "off": False, "fs": [], "timer": None,
+            "ringing": ringing, "update": None}
+
+
+def test_the_ring_banner_and_its_sounds(main_page):
+    page = main_page({"general": {"lang": "en"}})
+    page.listen_to_sounds()
+    alarm = {"kind": "alarm", "label": "<b>Stand up</b>", "id": 1, "since": 0}
+
+    page.emit(ringing_state(alarm))
+    assert page.js("return !document.getElementById('ring').hidden")
+    assert page.js("return document.getElementById('ring').innerText.replace(/\\s+/g, ' ').trim()") == (
+        "Alarm <b>Stand up</b> Snooze 5 min Dismiss")
+    wait_until(lambda: len(page.tones()) >= 8, timeout=3, what="the beeping to repeat")
+    assert set(page.tones()) == {1046}
+    # The same ringing again does not restart the beep.
+    heard = len(page.tones())
+    page.emit(ringing_state(alarm))
+    assert len(page.tones()) == heard
+
+    # Snooze goes to the core, whose state event takes the banner and the sound away.
+    page.click("#ring [data-act='snooze']")
+    page.wait("document.getElementById('ring').hidden", "the banner to go")
+    heard = len(page.tones())
+    time.sleep(1.6)
+    assert len(page.tones()) == heard
+
+    page.emit(ringing_state({"kind": "timer", "label": "", "id": 0, "since": 0}))
+    assert page.js("return document.getElementById('ring').innerText.replace(/\\s+/g, ' ').trim()") == (
+        "Time’s up Dismiss")
+    page.emit(ringing_state(None))
+    assert page.js("return document.getElementById('ring').hidden")
+
+    # A focus round's end chimes and shows its label.
+    page.emit({"t": "ring", "kind": "pomo", "label": "Focus done. Take a break"})
+    assert page.tones()[-3:] == [784, 988, 1175]
+    assert page.js("return document.getElementById('toast').textContent") == "Focus done. Take a break"
+
+
+def test_with_sound_off_the_banner_and_toast_show_in_silence(main_page):
+    page = main_page({"general": {"lang": "en"}, "timers": {"sound": False}})
+    page.listen_to_sounds()
+    page.emit(ringing_state({"kind": "alarm", "label": "", "id": 1, "since": 0}))
+    page.emit({"t": "ring", "kind": "pomo", "label": "Break over"})
+    time.sleep(1.6)
+    assert page.js("return !document.getElementById('ring').hidden")
+    assert page.js("return document.getElementById('toast').textContent") == "Break over"
+    assert page.tones() == []
+
+
+@pytest.mark.parametrize("lang", ["ko", "en"])
+@pytest.mark.parametrize("theme", ["dark", "light"])
+def test_every_pane_fits_the_window_at_both_sizes(main_page, lang, theme):
+    """Saves a picture of each pane; nothing may stick out of the pane sideways or cover the tabs."""
+    page = main_page({"general": {"lang": lang, "theme": theme}, "widgets": {"sys": True},
+                      "alarms": [{"id": 1, "h": 7, "m": 30, "label": "Morning run with the dog", "on": True,
+                                  "days": [False, True, True, True, True, True, False]}]})
+    page.emit({"t": "sys", "cpu": 12.4, "mem": 6_000_000_000, "memTotal": 16_000_000_000, "rx": 2048, "tx": 100,
+               "temp": 48, "bat": 80, "charging": True})
+    for size in (DEFAULT_SIZE, MIN_SIZE):
+        page.resize(size)
+        for pane in PANES:
+            page.go(pane)
+            time.sleep(0.15)
+            page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}")
+            overflow = page.js("""
+                const box = document.getElementById('pane').getBoundingClientRect();
+                const out = [...document.querySelectorAll('#pane *')].filter(e => {
+                  const r = e.getBoundingClientRect();
+                  return r.width && (r.left < box.left - 0.5 || r.right > box.right + 0.5);
+                });
+                const pane = document.getElementById('pane');
+                return out.map(e => e.outerHTML.slice(0, 80)).concat(
+                  pane.scrollWidth > pane.clientWidth ? ['pane scrolls sideways'] : []);""")
+            assert overflow == [], (pane, size, overflow)
+
+
+def test_the_ring_keeps_beeping_while_the_window_is_minimised(main_page):
+    """The page's window is never throttled: its audio and timers keep their pace out of sight."""
+    page = main_page()
+    page.listen_to_sounds()
+    page.desktop.run(["xdotool", "windowminimize", "--sync", page.window])
+    wait_until(lambda: page.js("return document.visibilityState") == "hidden", what="the page to be hidden")
+    page.emit(ringing_state({"kind": "alarm", "label": "", "id": 1, "since": 0}))
+    time.sleep(3)
+    assert page.js("return document.visibilityState") == "hidden"
+    assert len(page.tones()) >= 12  # a beep at once and one every 1.4 s: three beeps of four tones
+    clock = page.js("return window.__ctxTime()")
+    time.sleep(1)
+    assert page.js("return window.__ctxTime()") - clock > 0.5  # the audio clock runs
+
+
+def test_the_top_bar_and_the_remembered_pane(main_page):
+    page = main_page({"general": {"lang": "en"}})
+    # The theme button on a theme that follows the system writes a theme of its own.
+    shown = page.js("return document.documentElement.dataset.theme")
+    page.click("#theme")
+    expected = "dark" if shown == "light" else "light"
+    wait_until(lambda: saved_settings(page.desktop)["general"].get("theme") == expected, what="the chosen theme")
+    assert page.js("return document.documentElement.dataset.theme") == expected
+
+    # The clocks switch asks the core and shows its answer.
+    assert page.js("return document.getElementById('cta').textContent") == "Hide monitor clocks"
+    page.click("#cta")
+    page.wait("document.getElementById('cta').textContent === 'Show monitor clocks'", "the clocks off")
+    assert page.js("return (await VTN.invoke('get_all')).rt.clocks") is False
+
+    # The last pane is remembered; one that no longer exists opens the design pane.
+    for stored, shown_tab in (("alarms", "Alarms"), ("account", None), ("gallery", "Design")):
+        page.js("localStorage.setItem('vtd-page', arguments[0])", stored)
+        page.session.get(page.session.current_url)
+        page.wait("document.querySelector('#pane .ph')", "the page again")
+        assert page.js("return document.querySelector('.tab.on') && document.querySelector('.tab.on').textContent"
+                       ) == shown_tab, stored
