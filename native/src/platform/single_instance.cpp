@@ -280,9 +280,7 @@ HandOver hand_over(const SocketAddress& address, const std::vector<std::string>&
     }
     // Whoever listens must be us too, or our arguments would go to another user's process.
     if (!peer_is_same_user(fd.get())) return HandOver::refused;
-    if (!send_all(fd.get(), dump_text(args), deadline)) {
-        return HandOver::refused;
-    }
+    if (!send_all(fd.get(), dump_text(args), deadline)) return HandOver::refused;
     ::shutdown(fd.get(), SHUT_WR);
     auto answer = read_all(fd.get(), deadline);
     return answer && *answer == "ok" ? HandOver::delivered : HandOver::refused;
