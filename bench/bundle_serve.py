@@ -48,10 +48,10 @@ def main():
     try:
         driver = WebDriver(desktop)
         session = driver.session(program("vellumtide"))
-        session.navigate("vellumtide://app/app/ident.html")
+        session.get("vellumtide://app/app/ident.html")
         report("clock-face page set (%d files, in parallel)" % len(FACE_PAGE_SET),
-               session.execute(ROUNDS, FACE_PAGE_SET, 30))
-        report("/i18n-studio.js alone", session.execute(ROUNDS, ["/i18n-studio.js"], 30))
+               session.execute_script(ROUNDS, FACE_PAGE_SET, 30))
+        report("/i18n-studio.js alone", session.execute_script(ROUNDS, ["/i18n-studio.js"], 30))
     finally:
         if driver:
             driver.close()

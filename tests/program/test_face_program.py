@@ -8,7 +8,7 @@ PILL = """const p = document.getElementById('dk-timer');
 
 def test_the_timer_pill_follows_the_timer_the_core_runs(desktop, webdriver):
     # The first page of a fresh program waits for its web process, which can pass the usual 3 s here.
-    session = webdriver(program("vellumtide"), page_load_ms=20000)
+    session = webdriver(program("vellumtide"))
     session.get(FACE)
     wait_until(lambda: session.execute_script("return !!document.getElementById('dk') && !!document.querySelector('#fl .fc b').textContent"),
                what="the desktop layer over the flip face")

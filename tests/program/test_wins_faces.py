@@ -20,7 +20,7 @@ def start(desktop):
     """The program under WebDriver, with its automation view on the main window's page."""
     driver = WebDriver(desktop)
     # The first page of a new web process may take seconds on a busy machine.
-    session = driver.session(program("vellumtide"), page_load_ms=20000)
+    session = driver.session(program("vellumtide"))
     session.get("vellumtide://app/app/index.html")
     return driver, session
 
@@ -273,7 +273,7 @@ def test_identify_overlays_show_their_card_for_three_seconds_once_painted(two_mo
 
 def test_one_monitor_set_to_clock_shows_the_default_face_full_screen(desktop, webdriver):
     start_helper(desktop, "fake_sni_watcher.py")
-    session = webdriver(program("vellumtide"), page_load_ms=20000)
+    session = webdriver(program("vellumtide"))
     session.get("vellumtide://app/app/index.html")
     key = invoke(session, "get_all")["monitors"][0]["key"]
     assert save_settings(session, {key: clock()}) == {"badShortcuts": []}
