@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "feeds/periodic.h"
-#include "wins/face_presence.h"
+#include "platform/utf8.h"
+#include "wins/face_window_plan.h"
 
 namespace vt::feeds {
 
@@ -23,11 +24,6 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string valid_utf8(const std::string& text) {
-    std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return nlohmann::json::parse(quoted).get<std::string>();
-}
-
 std::string player_app_name(const platform::PlayerReading& player) {
     if (!player.identity.empty()) return player.identity;
     std::string_view name = player.bus_name;
@@ -38,8 +34,9 @@ std::string player_app_name(const platform::PlayerReading& player) {
 std::optional<MediaNow> now_playing(const std::vector<platform::PlayerReading>& players) {
     for (const platform::PlayerReading& player : players) {
         if (player.status != "Playing" || player.title.empty()) continue;
-        return MediaNow{valid_utf8(player.title), valid_utf8(joined(player.artists)),
-                        valid_utf8(player_app_name(player)), true};
+        return MediaNow{platform::to_valid_utf8(player.title),
+                        platform::to_valid_utf8(joined(player.artists)),
+                        platform::to_valid_utf8(player_app_name(player)), true};
     }
     return std::nullopt;
 }
@@ -59,7 +56,7 @@ std::optional<nlohmann::json> MediaReporter::report(const std::optional<MediaNow
 void media_round(App& app, platform::Windows& windows, platform::Media& media, MediaReporter& reporter,
                  FeedEffects& effects) {
     bool wanted = with_lock(app.settings, [](const Settings& s) { return s.widgets.media; });
-    if (!wanted || !wins::any_face_window(windows)) return;
+    if (!wanted || !wins::any_face_window(windows.labels())) return;
     if (std::optional<nlohmann::json> payload = reporter.report(now_playing(media.players())))
         effects.emit_desk(*payload);
 }

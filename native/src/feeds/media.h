@@ -21,9 +21,6 @@ struct MediaNow {
     bool operator==(const MediaNow&) const = default;
 };
 
-// Outside text as valid UTF-8: bytes that are not are replaced by U+FFFD.
-std::string valid_utf8(const std::string& text);
-
 // The player's own name, else its bus name without the MPRIS prefix and any instance suffix
 // ("org.mpris.MediaPlayer2.vlc.instance42" gives "vlc").
 std::string player_app_name(const platform::PlayerReading& player);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "feeds/periodic.h"
-#include "wins/face_presence.h"
+#include "wins/face_window_plan.h"
 
 namespace vt::feeds {
 
@@ -80,7 +80,7 @@ nlohmann::json SystemFigures::measure(const Widgets& widgets, double interval_s)
 
 void metrics_round(App& app, platform::Windows& windows, SystemFigures& figures, FeedEffects& effects) {
     Widgets widgets = with_lock(app.settings, [](const Settings& s) { return s.widgets; });
-    if (!widgets.sys || !wins::any_face_window(windows)) return;
+    if (!widgets.sys || !wins::any_face_window(windows.labels())) return;
     effects.emit_desk(figures.measure(widgets, std::chrono::duration<double>(kPeriod).count()));
 }
 

@@ -14,7 +14,7 @@
 #include "state/clock.h"
 #include "state/files.h"
 #include "state/json_write.h"
-#include "wins/face_presence.h"
+#include "wins/face_window_plan.h"
 #include "wins/monitors.h"
 
 namespace vt::feeds {
@@ -195,7 +195,7 @@ void Ticker::check_monitors() {
 void Ticker::keep_awake() {
     bool wanted = with_lock(app_->settings, [](const Settings& s) { return s.general.keep_awake; });
     bool off = with_lock(app_->rt, [](const Runtime& rt) { return rt.off; });
-    bool hold = wanted && !off && wins::any_face_window(sources_.windows);
+    bool hold = wanted && !off && wins::any_face_window(sources_.windows.labels());
     if (hold == awake_held_) return;
     if (hold) {
         sources_.keep_awake.hold();

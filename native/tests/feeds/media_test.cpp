@@ -40,7 +40,6 @@ TEST(NowPlaying, InvalidUtf8FromAPlayerIsReplacedNotFatal) {
     EXPECT_EQ(now->artist, "Caf\xEF\xBF\xBD");
     EXPECT_EQ(now->app, "P\xEF\xBF\xBDlayer");
     EXPECT_NO_THROW(media_now_json(*now).dump());
-    EXPECT_EQ(valid_utf8("한글 ok"), "한글 ok");
 }
 
 TEST(MediaReporter, FirstReportAlwaysThenOnlyChanges) {
