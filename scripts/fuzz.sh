@@ -19,13 +19,20 @@ if [ -z "$cxx" ]; then
 fi
 
 echo "== building the settings text fuzzer"
-if ! "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/native/src" \
-    "$fuzz/settings_text_fuzz.cpp" \
-    "$src/json_read.cpp" "$src/json_text.cpp" "$src/read_rules.cpp" \
-    "$src/json_numbers.cpp" "$src/json_write.cpp" \
-    -o "$out/settings_text_fuzz"; then
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=undefined)
+sources=("$fuzz/settings_text_fuzz.cpp" "$src/json_read.cpp" "$src/json_text.cpp" "$src/read_rules.cpp"
+         "$src/json_numbers.cpp" "$src/json_write.cpp")
+# One compiler per source, side by side: each spends seconds on the json templates.
+pids=() objects=() built=true
+for source in "${sources[@]}"; do
+  object=$out/$(basename "$source" .cpp).o
+  objects+=("$object")
+  "$cxx" "${flags[@]}" -I"$root/native/src" -c "$source" -o "$object" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || built=false; done
+if ! $built || ! "$cxx" "${flags[@]}" "${objects[@]}" -o "$out/settings_text_fuzz"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
