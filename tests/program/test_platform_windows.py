@@ -64,7 +64,7 @@ def wait_for_colour(desktop, shot_name, points, colour=CLOCK_BACKGROUND):
     def matches():
         shot = desktop.screenshot(shot_name)
         found = desktop.run(["/usr/bin/convert", str(shot), "-format", spots, "info:-"]).stdout.upper().split()
-        return len(found) == len(points) and all(hex.startswith(colour) for hex in found)
+        return len(found) == len(points) and all(value.startswith(colour) for value in found)
     wait_until(matches, timeout=30, step=0.3, what=f"{colour} on screen")
 
 
