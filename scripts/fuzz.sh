@@ -11,6 +11,8 @@ src=$root/native/src
 fuzz=$root/native/tests/state/fuzz
 state_sources=("$src/state/json_read.cpp" "$src/state/json_text.cpp" "$src/state/read_rules.cpp"
                "$src/state/json_numbers.cpp" "$src/state/json_write.cpp" "$src/platform/utf8.cpp")
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=undefined -I"$src")
 passed=0
 failed=0
 
@@ -21,17 +23,34 @@ if [ -z "$cxx" ]; then
   exit 1
 fi
 
-# fuzz_target NAME SECONDS SEEDS [libFuzzer options...]: builds NAME.cpp with the state sources and
-# runs it from the seed folder (none when empty).
+# compile SOURCE...: one compiler per source, side by side (each spends seconds on the json templates);
+# prints the objects.
+compile() {
+  local pids=() source object ok=true
+  for source in "$@"; do
+    object=$out/obj/$(basename "$source" .cpp).o
+    echo "$object"
+    "$cxx" "${flags[@]}" -c "$source" -o "$object" >&2 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || ok=false; done
+  $ok
+}
+
+mkdir -p "$out/obj"
+echo "== building the fuzz targets"
+mapfile -t objects < <(compile "${state_sources[@]}" "$fuzz/settings_text_fuzz.cpp" "$fuzz/settings_writer_fuzz.cpp")
+built=$?
+
+# fuzz_target NAME SECONDS SEEDS [libFuzzer options...]: links NAME with the state objects and runs it
+# from the seed folder (none when empty).
 fuzz_target() {
   local name=$1 seconds=$2 seeds=$3
   shift 3
   local dir=$out/$name
   mkdir -p "$dir/corpus" "$dir/artifacts"
-  echo "== building $name"
-  if ! "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-      -I"$src" "$fuzz/$name.cpp" "${state_sources[@]}" -o "$dir/$name"; then
+  if [ "$built" -ne 0 ] || ! "$cxx" "${flags[@]}" "${objects[@]:0:${#state_sources[@]}}" "$out/obj/$name.o" \
+      -o "$dir/$name"; then
     failed=$((failed + 1))
     return
   fi

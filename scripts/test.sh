@@ -13,15 +13,25 @@ mkdir -p "$out"
 : >"$out/counts"
 : >"$out/phases"
 
-# phase NAME COMMAND...: runs one step and notes its wall time.
+# Sets cpu_used to the CPU seconds (user + system) that this script's finished children have used.
+# `times` runs in this shell itself: in a subshell it would count only the subshell's children.
+note_cpu() {
+  times >"$out/times"
+  cpu_used=$(tail -n1 "$out/times" | awk '{ for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] }
+                                             printf "%d", s }')
+}
+
+# phase NAME COMMAND...: runs one step and notes its wall time and the CPU time it took.
 phase() {
-  local name=$1 start=$SECONDS rc
+  local name=$1 start=$SECONDS cpu_start rc
   shift
   echo "== $name"
+  note_cpu
+  cpu_start=$cpu_used
   "$@"
   rc=$?
-  echo "$name $((SECONDS - start))" >>"$out/phases"
-  echo "   ($name: $((SECONDS - start)) s)"
+  note_cpu
+  echo "$name: $((SECONDS - start)) s, CPU $((cpu_used - cpu_start)) s" | tee -a "$out/phases"
   return $rc
 }
 

@@ -184,11 +184,14 @@ class WebDriver:
     def __init__(self, desktop):
         self.port = free_port()
         self.url = f"http://127.0.0.1:{self.port}"
-        desktop.start(["WebKitWebDriver", f"--port={self.port}"], log_name="webdriver.log")
+        self.process = desktop.start(["WebKitWebDriver", f"--port={self.port}"], log_name="webdriver.log")
         wait_until(self._ready, what="WebKitWebDriver")
         self.sessions = []
 
     def _ready(self):
+        # Another test's driver may have taken the port in the meantime: ours then ends, and the port
+        # answering is not ours.
+        assert self.process.poll() is None, self.process.log_path.read_text()
         try:
             socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
             return True

@@ -57,11 +57,15 @@ CLOCK_BACKGROUND = "101418"  # of the host's clock page
 
 def wait_for_colour(desktop, shot_name, points, colour=CLOCK_BACKGROUND):
     """Waits until the screen shows `colour` at every point; the last screenshot stays in tests/out."""
+    # All points from one convert, and time for a busy machine to paint: a screenshot and its reading
+    # take seconds there.
+    spots = " ".join(f"%[hex:p{{{x},{y}}}]" for x, y in points)
+
     def matches():
         shot = desktop.screenshot(shot_name)
-        return all(desktop.run(["/usr/bin/convert", str(shot), "-format", f"%[hex:p{{{x},{y}}}]", "info:-"])
-                   .stdout.upper().startswith(colour) for x, y in points)
-    wait_until(matches, step=0.3, what=f"{colour} on screen")
+        found = desktop.run(["/usr/bin/convert", str(shot), "-format", spots, "info:-"]).stdout.upper().split()
+        return len(found) == len(points) and all(value.startswith(colour) for value in found)
+    wait_until(matches, timeout=30, step=0.3, what=f"{colour} on screen")
 
 
 def test_desktop_window_covers_its_monitor_and_stays_below_everything(desktop, host):

@@ -201,14 +201,16 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     before, active = shown(), desktop.run(["xdotool", "getactivewindow"]).stdout
     assert invoke(session, "identify") == {"ok": None}
     overlays = wait_until(lambda: shown() - before, what="the overlay")
-    time.sleep(1.5)
-    shot = desktop.screenshot("shell-identify")
-    assert shot.exists()
-    assert desktop.run(["xdotool", "getactivewindow"]).stdout == active  # the overlay takes no focus
+    appeared = time.monotonic()
+    # The overlay lives 3 s: what needs it open is checked first, so that a busy machine still makes it.
     state = desktop.run(["xprop", "-id", next(iter(overlays)), "_NET_WM_STATE"]).stdout
     assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
     assert invoke(session, "identify") == {"ok": None}  # still open: nothing new
     assert shown() - before == overlays
+    time.sleep(max(0.0, appeared + 1.5 - time.monotonic()))
+    shot = desktop.screenshot("shell-identify")
+    assert shot.exists()
+    assert desktop.run(["xdotool", "getactivewindow"]).stdout == active  # the overlay takes no focus
     wait_until(lambda: not shown() & overlays, timeout=6, what="the overlay to close")
 
 

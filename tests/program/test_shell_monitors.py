@@ -11,10 +11,13 @@ def monitors(session):
 
 def overlay_boxes(desktop):
     """The places "x,y" of the shown windows of the overlay's size (a window and its frame count once)."""
+    # One xdotool for all windows: one per window (the frames make dozens) takes longer on a busy
+    # machine than the overlays live.
+    shapes = desktop.run(["xdotool", "search", "--onlyvisible", "--name", ".*",
+                          "getwindowgeometry", "--shell", "%@"]).stdout
     boxes = []
-    for window in desktop.run(["xdotool", "search", "--onlyvisible", "--name", ".*"]).stdout.split():
-        shape = desktop.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
-        values = dict(line.split("=") for line in shape.split())
+    for shape in shapes.split("WINDOW=")[1:]:
+        values = dict(line.split("=") for line in shape.split()[1:])
         if (values.get("WIDTH"), values.get("HEIGHT")) == ("360", "220"):
             boxes.append(f'{values["X"]},{values["Y"]}')
     return sorted(set(boxes))
