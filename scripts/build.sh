@@ -13,5 +13,6 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 
-cmake -S . -B "$dir" -G Ninja -DVT_WERROR=$werror "${flags[@]}" >/dev/null
+# These builds are what the tests run: they may be pointed at a stand-in product server.
+cmake -S . -B "$dir" -G Ninja -DVT_WERROR=$werror -DVT_TEST_HOOKS=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

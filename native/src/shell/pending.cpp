@@ -10,12 +10,6 @@
 
 namespace vt::shell {
 
-namespace {
-
-const std::string kNoServer = "network: the product server is not available in this build";
-
-}  // namespace
-
 void PendingFaceWindows::sync_clock_windows() {
     emit_state(*shell_);
 }
@@ -46,16 +40,6 @@ void PendingTimers::stop_timer() {
     });
     emit_state(*shell_);
     refresh_tray_tooltip(*shell_);
-}
-
-TaskResult PendingAccountTasks::auth_send(const std::string&) {
-    return kNoServer;
-}
-TaskResult PendingAccountTasks::auth_verify(const std::string&, const std::string&, bool) {
-    return kNoServer;
-}
-TaskResult PendingAccountTasks::auth_nick(const std::string&) {
-    return kNoServer;
 }
 
 void PendingBackground::start() {

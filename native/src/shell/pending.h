@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the program that later work provides: the face windows, the timers,
-// the server and updater, and the background threads. Each does the least that keeps the rest of
+// the updater, and the background threads. Each does the least that keeps the rest of
 // the program sound.
 
 #include <atomic>
@@ -34,19 +34,12 @@ private:
     Shell* shell_ = nullptr;
 };
 
-// No product server or update service yet: nobody can sign in and no update is ever found.
-class PendingAccountTasks final : public AccountTasks {
+// No update service yet: no update is ever found.
+class PendingUpdates {
 public:
-    TaskResult auth_send(const std::string&) override;
-    TaskResult auth_verify(const std::string&, const std::string&, bool) override;
-    TaskResult auth_nick(const std::string&) override;
-    TaskResult auth_logout() override { return nlohmann::json(nullptr); }
-    TaskResult my_designs() override { return std::string("login_required"); }
-    TaskResult sync_push() override { return std::string("login_required"); }
-    TaskResult sync_pull() override { return std::string("login_required"); }
-    TaskResult update_check() override { return nlohmann::json(nullptr); }
-    TaskResult update_install() override { return nlohmann::json(nullptr); }
-    void install_update() override {}
+    TaskResult update_check() { return nlohmann::json(nullptr); }
+    TaskResult update_install() { return nlohmann::json(nullptr); }
+    void install_update() {}
 };
 
 // Of the ticker only its tooltip duty: the tray tooltip is refreshed at every new second.

@@ -12,9 +12,11 @@
 #include "platform/desktop.h"
 #include "platform/locale.h"
 #include "platform/single_instance.h"
+#include "shell/account_tasks.h"
 #include "shell/commands.h"
 #include "shell/lifecycle.h"
 #include "shell/pending.h"
+#include "shell/server_args.h"
 #include "shell/shortcuts.h"
 #include "state/config_dir.h"
 
@@ -80,6 +82,9 @@ platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
 
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
+    auto server = product_server_from_args(args);
+    if (auto* refusal = std::get_if<std::string>(&server))
+        platform::fatal(std::string(kStartFailed) + ": " + *refusal);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.primary) return 0;
 
@@ -104,15 +109,16 @@ int run(int argc, char** argv) {
 
     PendingFaceWindows faces;
     PendingTimers timers;
-    PendingAccountTasks account;
+    ServerAccountTasks account_tasks(std::get<account::ProductServer>(server));
     PendingBackground background;
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
                  *autostart, *notifier},
-                {faces, timers, account, background}};
+                {faces, timers, account_tasks, background}};
     faces.attach(shell);
     timers.attach(shell);
     background.attach(shell);
+    account_tasks.attach(shell);
 
     platform::Loop& loop = desktop->loop();
     shortcuts->set_handler([&shell](auto id, auto state) { on_shortcut(shell, id, state); });

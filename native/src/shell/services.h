@@ -58,6 +58,8 @@ public:
     virtual TaskResult update_install() = 0;
     // The "update" action: installs a pending update, if any; the result is dropped.
     virtual void install_update() = 0;
+    // The autosave's backup: pushes the settings once on a thread of its own; the result is dropped.
+    virtual void auto_sync_thread() = 0;
 };
 
 // The threads setup starts: ticker, metrics, media and the update loop.
