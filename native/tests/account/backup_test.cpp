@@ -125,13 +125,28 @@ TEST(BackupPush, AChangeAppliedDuringThePushStaysDue) {
     EXPECT_EQ(put_document(f)["storage"]["vellumtide-desktop"]["look"]["face"], "flip");
 }
 
+TEST(BackupPush, TheAutomaticBackupRunsOnAThreadOfItsOwn) {
+    AccountFixture f(kSignedIn, changed_settings());
+    f.stand_in.routes({{"GET /api/me/backup", {{"body", nullptr}, {"delay", 0.5}}},
+                       {"PUT /api/me/backup", {{"status", 200}}}});
+    auto_sync_thread(f.app, f.server);
+    EXPECT_EQ(f.settings().synced, 0) << "the caller does not wait";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Done once the settings carrying the new time are saved.
+    while (!std::filesystem::exists(f.dir / "settings.json") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(f.settings().synced, 0);
+    EXPECT_EQ(f.stand_in.calls(), (std::vector<std::string>{"GET /api/me/backup", "PUT /api/me/backup"}));
+}
+
 TEST(BackupPull, TheBackedUpSettingsAreReadByTheFilesRules) {
     Settings array_form;
     array_form.timers.pomo_work = 40;
     array_form.changed = 99;
     array_form.synced = 77;
     json as_array = json::array();
-    const nlohmann::ordered_json in_file_order = nlohmann::ordered_json::parse(write_settings_json(array_form));
+    const nlohmann::ordered_json in_file_order =
+        nlohmann::ordered_json::parse(write_settings_json(array_form));
     for (const auto& member : in_file_order) as_array.push_back(json::parse(member.dump()));
     ASSERT_EQ(as_array.size(), 13u);
 
