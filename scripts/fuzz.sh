@@ -24,7 +24,7 @@ if ! "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
     -I"$root/native/src" \
     "$fuzz/settings_text_fuzz.cpp" \
     "$src/json_read.cpp" "$src/json_text.cpp" "$src/read_rules.cpp" \
-    "$src/json_numbers.cpp" "$src/json_write.cpp" \
+    "$src/json_numbers.cpp" "$src/json_write.cpp" "$src/json_document.cpp" \
     -o "$out/settings_text_fuzz"; then
   echo "0 passed, 1 failed"
   exit 1
