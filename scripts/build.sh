@@ -20,5 +20,6 @@ if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; th
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=true
 fi
 
-cmake -S . -B "$dir" -G Ninja -DVT_WERROR=$werror "${flags[@]}" >/dev/null
+# These builds are what the tests run: they may be pointed at a stand-in product server.
+cmake -S . -B "$dir" -G Ninja -DVT_WERROR=$werror -DVT_TEST_HOOKS=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

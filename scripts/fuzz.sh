@@ -10,7 +10,8 @@ out=$root/build-fuzz
 src=$root/native/src
 fuzz=$root/native/tests/state/fuzz
 state_sources=("$src/state/json_read.cpp" "$src/state/json_text.cpp" "$src/state/read_rules.cpp"
-               "$src/state/json_numbers.cpp" "$src/state/json_write.cpp" "$src/platform/utf8.cpp")
+               "$src/state/json_numbers.cpp" "$src/state/json_write.cpp" "$src/state/json_document.cpp"
+               "$src/platform/utf8.cpp")
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
 passed=0

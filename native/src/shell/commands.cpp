@@ -111,6 +111,15 @@ const std::unordered_map<std::string_view, TaskBody>& task_commands() {
     return commands;
 }
 
+// A body that throws (a server reply of a shape nobody expected, say) fails its own call only.
+TaskResult guarded(const std::string& name, const std::function<TaskResult()>& body) {
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        return "command " + name + " failed: " + error.what();
+    }
+}
+
 void answer(const Reply& reply, TaskResult result) {
     if (auto* error = std::get_if<std::string>(&result)) {
         reply.reject(*error);
@@ -123,14 +132,18 @@ void answer(const Reply& reply, TaskResult result) {
 
 void invoke_handler(Shell& shell, const CommandCall& call, Reply reply) {
     if (auto quick = quick_commands().find(call.name); quick != quick_commands().end()) {
-        CommandArgs args(call.name, call.args);
-        answer(reply, quick->second(shell, call, args));
+        answer(reply, guarded(call.name, [&] {
+                   CommandArgs args(call.name, call.args);
+                   return quick->second(shell, call, args);
+               }));
         return;
     }
     if (auto task = task_commands().find(call.name); task != task_commands().end()) {
         shell.os.loop.run_in_pool([&shell, call, reply, body = task->second] {
-            CommandArgs args(call.name, call.args);
-            answer(reply, body(shell.parts.account, args));
+            answer(reply, guarded(call.name, [&] {
+                       CommandArgs args(call.name, call.args);
+                       return body(shell.parts.account, args);
+                   }));
         });
         return;
     }

@@ -1,7 +1,5 @@
 #include "shell/feed_parts.h"
 
-#include <system_error>
-#include <thread>
 
 #include "feeds/timers.h"
 #include "shell/effects.h"
@@ -46,12 +44,7 @@ void ProgramFeedEffects::save_settings() {
 }
 
 void ProgramFeedEffects::start_backup() {
-    Shell& shell = shell_;
-    try {
-        std::thread([&shell] { shell.parts.account.sync_push(); }).detach();
-    } catch (const std::system_error&) {
-        platform::fatal("failed to spawn thread: backup");
-    }
+    shell_.parts.account.auto_sync_thread();
 }
 
 void FeedTimers::start_timer(const std::string& kind, std::optional<std::uint32_t> minutes) {

@@ -14,11 +14,13 @@
 #include "platform/locale.h"
 #include "platform/single_instance.h"
 #include "platform/utf8.h"
+#include "shell/account_tasks.h"
 #include "shell/commands.h"
 #include "shell/faces.h"
 #include "shell/feed_parts.h"
 #include "shell/lifecycle.h"
 #include "shell/pending.h"
+#include "shell/server_args.h"
 #include "shell/shortcuts.h"
 #include "state/config_dir.h"
 
@@ -94,6 +96,9 @@ int run(int argc, char** argv) {
     const std::vector<std::string> given(argv, argv + argc);
     std::vector<std::string> args;
     for (const std::string& arg : given) args.push_back(platform::to_valid_utf8(arg));
+    auto server = product_server_from_args(args);
+    if (auto* refusal = std::get_if<std::string>(&server))
+        platform::fatal(std::string(kStartFailed) + ": " + *refusal);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());
     if (!claim.primary) return 0;
@@ -126,15 +131,16 @@ int run(int argc, char** argv) {
 
     ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
     FeedTimers timers;
-    PendingAccountTasks account;
+    ServerAccountTasks account_tasks(std::get<account::ProductServer>(server));
     FeedThreads background({*idle, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
                  *autostart, *notifier},
-                {faces, timers, account, background}};
+                {faces, timers, account_tasks, background}};
     faces.attach(shell);
     timers.attach(shell);
     background.attach(shell);
+    account_tasks.attach(shell);
 
     platform::Loop& loop = desktop->loop();
     shortcuts->set_handler([&shell](auto id, auto state) { on_shortcut(shell, id, state); });

@@ -60,6 +60,8 @@ public:
     virtual void install_update() = 0;
     // Starts the periodic update check; setup calls it last.
     virtual void start_update_loop() = 0;
+    // The autosave's backup: pushes the settings once on a thread of its own; the result is dropped.
+    virtual void auto_sync_thread() = 0;
 };
 
 // The threads setup starts: ticker, metrics, media and the update loop.

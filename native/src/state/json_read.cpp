@@ -212,7 +212,43 @@ ReadResult<T> read_from_value(const nlohmann::json& value) {
     }
 }
 
+// Walks the object at the cursor down `path` from `level`; the settings at its end are read
+// there, every other value is skipped.
+std::optional<ReadResult<Settings>> read_settings_along(TextSource& source,
+                                                        const std::vector<std::string>& path,
+                                                        std::size_t level) {
+    if (source.shape() != Shape::object) {
+        source.skip();
+        return std::nullopt;
+    }
+    std::optional<ReadResult<Settings>> found;
+    source.for_each_member([&](std::string_view key, TextSource& value) {
+        if (key != path[level]) return value.skip();
+        if (level + 1 < path.size()) {
+            found = read_settings_along(value, path, level + 1);
+            return;
+        }
+        Settings settings;
+        read_member(value, settings);
+        found.emplace(std::move(settings));
+    });
+    return found;
+}
+
 }  // namespace
+
+std::optional<ReadResult<Settings>> read_settings_json_at(std::string_view text,
+                                                          const std::vector<std::string>& path) {
+    if (path.empty()) return read_settings_json(text);
+    try {
+        TextSource source(text);
+        std::optional<ReadResult<Settings>> found = read_settings_along(source, path, 0);
+        source.expect_end();
+        return found;
+    } catch (const ReadFailure& failure) {
+        return ReadResult<Settings>(ReadError{failure.message});
+    }
+}
 
 ReadResult<Settings> read_settings_json(std::string_view text) {
     return read_text<Settings>(text);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "state/records.h"
 #include "state/settings.h"
@@ -43,6 +45,12 @@ private:
 ReadResult<Settings> read_settings_json(std::string_view text);
 ReadResult<Settings> read_settings_value(nlohmann::json value);
 ReadResult<Settings> read_settings_arg(const nlohmann::json& arg);
+
+// The settings held at `path` (member names, outermost first) inside a JSON document's text,
+// read by the text rules; none when the path does not lead to a member. A name met twice at
+// one level: its last occurrence decides.
+std::optional<ReadResult<Settings>> read_settings_json_at(std::string_view text,
+                                                          const std::vector<std::string>& path);
 
 ReadResult<Look> read_look_json(std::string_view text);
 ReadResult<Look> read_look_value(nlohmann::json value);

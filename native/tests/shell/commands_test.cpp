@@ -113,6 +113,16 @@ TEST_F(CommandsTest, TaskCommandsReadTheirArgumentsAndAnswerFromAWorker) {
     EXPECT_EQ(f.journal.calls, (std::vector<std::string>{"auth_verify a@b.c 42 agree"}));
 }
 
+TEST_F(CommandsTest, AThrowingBodyFailsOnlyItsOwnCall) {
+    f.account_tasks.sync_pull_throws = true;
+    platform::Reply::Outcome failed = call("sync_pull", json::object());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.value, json("command sync_pull failed: unexpected reply"));
+    f.account_tasks.sync_pull_throws = false;
+    EXPECT_TRUE(call("sync_pull", json::object()).ok);
+    EXPECT_TRUE(call("get_all", json::object()).ok);
+}
+
 TEST_F(CommandsTest, FacePathBuildsTheAddressInTheProgramsLanguage) {
     with_lock(f.shell.app->settings, [](Settings& s) { s.general.lang = "ko"; });
     platform::Reply::Outcome outcome = call(

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,17 @@ public:
     TaskResult auth_logout() override { return note("auth_logout"); }
     TaskResult my_designs() override { return std::string("login_required"); }
     TaskResult sync_push() override { return note("sync_push"); }
-    TaskResult sync_pull() override { return note("sync_pull"); }
+    TaskResult sync_pull() override {
+        if (sync_pull_throws) throw std::runtime_error("unexpected reply");
+        return note("sync_pull");
+    }
     TaskResult update_check() override { return note("update_check"); }
     TaskResult update_install() override { return note("update_install"); }
     void install_update() override { journal_.note("install_update"); }
     void start_update_loop() override { journal_.note("start_update_loop"); }
+    void auto_sync_thread() override { journal_.note("auto_sync_thread"); }
+
+    bool sync_pull_throws = false;
 
 private:
     TaskResult note(std::string call) {

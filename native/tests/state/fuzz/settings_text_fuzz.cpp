@@ -1,9 +1,11 @@
-// Fuzzes the reader of "settings.json" and "account.json" text. Whatever the input, a read
-// either fails with a message or gives a value that every writer form carries back unchanged.
+// Fuzzes the reader of "settings.json" and "account.json" text and of the server's documents.
+// Whatever the input, a read either fails with a message or gives a value that every writer form
+// carries back unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "state/json_document.h"
 #include "state/json_read.h"
 #include "state/json_write.h"
 
@@ -36,5 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = vt::read_account_json(vt::write_account_json(account.value()));
         require(again.ok() && again.value() == account.value());
     }
+
+    const auto document = vt::read_json_document(text);
+    if (document) {
+        const auto again = vt::read_json_document(document->dump());
+        require(again && *again == *document);
+    }
+    const auto member = vt::read_settings_json_at(text, {"storage", "vellumtide-desktop"});
+    require(!member || member->ok() || !member->message().empty());
     return 0;
 }

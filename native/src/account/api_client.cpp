@@ -1,0 +1,197 @@
+#include "account/api_client.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "account/proxy_choice.h"
+#include "account/session_cookie.h"
+#include "state/json_document.h"
+
+namespace vt::account {
+namespace {
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_followed_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool header_named(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return false;
+    }
+    return true;
+}
+
+// What one transfer has seen. Heads of redirects that the client follows are not final; only the
+// final reply's Set-Cookie headers count.
+struct Transfer {
+    std::string body;
+    bool over_limit = false;
+    std::vector<std::string> set_cookies;
+    long head_status = 0;
+    bool head_has_location = false;
+    bool final_head = false;
+
+    void header_line(std::string_view line) {
+        if (line.starts_with("HTTP/")) {
+            set_cookies.clear();
+            head_has_location = false;
+            const std::size_t space = line.find(' ');
+            head_status = space == std::string_view::npos
+                              ? 0
+                              : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        } else if (line == "\r\n" || line == "\n") {
+            const bool informational = head_status / 100 == 1;
+            const bool followed = is_followed_redirect(head_status) && head_has_location;
+            if (!informational && !followed) final_head = true;
+        } else if (header_named(line, "set-cookie")) {
+            std::string_view value = line.substr(std::string_view("set-cookie:").size());
+            while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+            set_cookies.emplace_back(value);
+        } else if (header_named(line, "location")) {
+            head_has_location = true;
+        }
+    }
+
+    bool take_body(const char* data, std::size_t size) {
+        if (body.size() + size > kReplyBodyLimit) {
+            over_limit = true;
+            return false;
+        }
+        body.append(data, size);
+        return true;
+    }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* transfer) {
+    static_cast<Transfer*>(transfer)->header_line(std::string_view(data, size * count));
+    return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* transfer) {
+    return static_cast<Transfer*>(transfer)->take_body(data, size * count) ? size * count : 0;
+}
+
+Failure network_failure(const std::string& description) {
+    return Failure{"network: " + description};
+}
+
+// Every option but the method and the body.
+void configure(CURL* curl, const ProductServer& server, const std::string& url, const ProxyChoice& proxy,
+               curl_slist* headers, Transfer& transfer, char* error_buffer) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    // Both always set: the client's own environment lookup would take other variables.
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.proxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+    // The proxy's own answer to CONNECT is no reply of the server's.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    // Redirects stay on https; the client keeps the Cookie header from any other host or port.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    if (!server.ca_file.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, server.ca_file.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+}
+
+ApiReply reply_of(CURL* curl, Transfer& transfer, bool body_complete) {
+    ApiReply reply;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    reply.status = static_cast<std::uint16_t>(status);
+    reply.token = session_token_from(transfer.set_cookies);
+    if (!body_complete || transfer.over_limit) return reply;
+    if (std::optional<nlohmann::json> body = read_json_document(transfer.body)) {
+        reply.body = std::move(*body);
+        reply.text = std::move(transfer.body);
+    }
+    return reply;
+}
+
+}  // namespace
+
+Result<ApiReply> api_request(const ProductServer& server, std::string_view method, std::string_view path,
+                             const std::string& token, const std::optional<nlohmann::json>& body) {
+    if (!token_fits_header(token))
+        return network_failure("the session token holds a character that cannot go into a header");
+    const bool is_get = method == "GET";
+    std::string payload;
+    if (!is_get) {
+        try {
+            payload = body.value_or(nlohmann::json::object()).dump(2);
+        } catch (const nlohmann::json::exception& error) {
+            return network_failure(std::string("the request body cannot be written as JSON: ") +
+                                   error.what());
+        }
+    }
+
+    init_curl_once();
+    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return network_failure("the HTTPS client cannot be created");
+    HeaderList headers(nullptr, curl_slist_free_all);
+    const auto add_header = [&headers](const std::string& line) {
+        headers.reset(curl_slist_append(headers.release(), line.c_str()));
+    };
+    add_header("Expect:");  // no "100-continue" round trip before a large body
+    if (!token.empty()) add_header("Cookie: " + std::string(kSessionCookie) + "=" + token);
+    if (!is_get) add_header("Content-Type: application/json; charset=utf-8");
+    if (!headers) return network_failure("the request headers cannot be built");
+
+    Transfer transfer;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    const std::string url = server.base + std::string(path);
+    configure(curl.get(), server, url, proxy_from_environment(), headers.get(), transfer, error_buffer);
+    if (is_get) {
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, payload.data());
+        if (method == "PUT") curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "PUT");
+    }
+
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (code != CURLE_OK && !transfer.final_head) {
+        return network_failure(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+    }
+    return reply_of(curl.get(), transfer, code == CURLE_OK);
+}
+
+std::string api_error_text(const ApiReply& reply) {
+    if (reply.body.is_object()) {
+        const auto error = reply.body.find("error");
+        if (error != reply.body.end() && error->is_string()) return error->get<std::string>();
+    }
+    return "http_" + std::to_string(reply.status);
+}
+
+std::string session_token(App& app) {
+    return with_lock(app.account, [](const Account& account) { return account.token; });
+}
+
+}  // namespace vt::account

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "account/product_server.h"
+#include "account/result.h"
+#include "state/app.h"
+
+// The one blocking request to the product server. Callers never run it on the main thread and
+// hold no lock while it runs.
+namespace vt::account {
+
+// A reply of any status.
+struct ApiReply {
+    std::optional<std::string> token;  // the renewed session cookie, when a Set-Cookie carried one
+    nlohmann::json body;               // null when empty, not JSON, unreadable or over the limit
+    std::string text;                  // the body as read; empty whenever `body` is null
+    std::uint16_t status = 0;
+};
+
+inline constexpr const char* kUserAgent = "VellumtideDesktop/0.1.0";
+inline constexpr std::size_t kReplyBodyLimit = 31'457'280;
+inline constexpr long kRequestTimeoutMs = 20'000;
+
+// Sends `method` ("GET" and "PUT" exactly, anything else a POST) to server.base + path with the
+// session cookie when `token` is not empty and, except for a GET, `body` (or {}) as indented
+// JSON. A failure to get a reply at all gives "network: " and the client's description.
+Result<ApiReply> api_request(const ProductServer& server, std::string_view method, std::string_view path,
+                             const std::string& token,
+                             const std::optional<nlohmann::json>& body = std::nullopt);
+
+// The reply's "error" string, else "http_" and the status.
+std::string api_error_text(const ApiReply& reply);
+
+// A copy of the current session token; empty when signed out.
+std::string session_token(App& app);
+
+}  // namespace vt::account

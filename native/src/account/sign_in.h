@@ -1,0 +1,30 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "account/product_server.h"
+#include "account/result.h"
+#include "state/app.h"
+
+// Signing in with a code sent by e-mail, the nickname and signing out. App.account and
+// "account.json" change together, under the account lock, and only once a sign-in has the
+// replies it needs.
+namespace vt::account {
+
+// Asks the server to mail a code in `lang` ("ko" or "en"); null on status 200.
+Result<nlohmann::json> auth_send(const ProductServer& server, const std::string& email,
+                                 const std::string& lang);
+
+// Exchanges the code for a session, stores it with the account's e-mail and nickname, and gives
+// {"email", "nick", "remote"}: "remote" is the `changed` time of the backed-up settings, or null.
+Result<nlohmann::json> auth_verify(App& app, const ProductServer& server, const std::string& email,
+                                   const std::string& code, bool agree);
+
+// Sets the nickname; gives the one the server stored.
+Result<std::string> auth_nick(App& app, const ProductServer& server, const std::string& nick);
+
+// Tells the server, whatever it answers, and signs out.
+void auth_logout(App& app, const ProductServer& server);
+
+}  // namespace vt::account

@@ -1,0 +1,34 @@
+#pragma once
+// The server commands of the pages, on the product-server client.
+
+#include "account/product_server.h"
+#include "shell/pending.h"
+#include "shell/services.h"
+
+namespace vt::shell {
+
+class ServerAccountTasks final : public AccountTasks {
+public:
+    explicit ServerAccountTasks(account::ProductServer server) : server_(std::move(server)) {}
+    void attach(Shell& shell) { shell_ = &shell; }
+
+    TaskResult auth_send(const std::string& email) override;
+    TaskResult auth_verify(const std::string& email, const std::string& code, bool agree) override;
+    TaskResult auth_nick(const std::string& nick) override;
+    TaskResult auth_logout() override;
+    TaskResult my_designs() override;
+    TaskResult sync_push() override;
+    TaskResult sync_pull() override;
+    TaskResult update_check() override { return updates_.update_check(); }
+    TaskResult update_install() override { return updates_.update_install(); }
+    void install_update() override { updates_.install_update(); }
+    void start_update_loop() override { updates_.start_update_loop(); }
+    void auto_sync_thread() override;
+
+private:
+    Shell* shell_ = nullptr;
+    account::ProductServer server_;
+    PendingUpdates updates_;
+};
+
+}  // namespace vt::shell

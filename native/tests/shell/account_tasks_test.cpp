@@ -1,0 +1,57 @@
+#include "shell/account_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include "../account/stand_in.h"
+#include "shell_fixture.h"
+
+namespace vt::shell {
+namespace {
+
+using nlohmann::json;
+using testing::ShellFixture;
+
+struct AccountTasksTest : ::testing::Test {
+    AccountTasksTest() : f(Settings{}, Account{"tok", "me@x.com", std::nullopt}), tasks(stand_in.server()) {
+        tasks.attach(f.shell);
+    }
+
+    ShellFixture f;
+    account::testing::StandInServer stand_in;
+    ServerAccountTasks tasks;
+};
+
+TEST_F(AccountTasksTest, TheCodeIsAskedForInTheProgramsLanguage) {
+    with_lock(f.shell.app->settings, [](Settings& s) { s.general.lang = "ko"; });
+    stand_in.routes({{"POST /api/auth/send", {{"status", 200}}}});
+    EXPECT_EQ(std::get<json>(tasks.auth_send("me@x.com")), json(nullptr));
+    EXPECT_EQ(json::parse(stand_in.requests().at(0)["body"].get<std::string>())["lang"], "ko");
+}
+
+TEST_F(AccountTasksTest, ARestoreTakesEffectLikeASaveAndNothingWhenThereIsNone) {
+    stand_in.routes({{"GET /api/me/backup", {{"body", {{"storage", json::object()}}}}}});
+    EXPECT_EQ(std::get<json>(tasks.sync_pull()), json(false));
+    EXPECT_TRUE(f.journal.calls.empty());
+
+    with_lock(f.shell.app->settings, [](Settings& s) { s.synced = 300; });
+    stand_in.routes(
+        {{"GET /api/me/backup",
+          {{"body",
+            {{"storage", {{"vellumtide-desktop", {{"look", {{"face", "lcd"}}}, {"synced", 999}}}}}}}}}});
+    EXPECT_EQ(std::get<json>(tasks.sync_pull()), json(true));
+    const Settings now = with_lock(f.shell.app->settings, [](const Settings& s) { return s; });
+    EXPECT_EQ(now.look.face, "lcd");
+    EXPECT_EQ(now.synced, 300);
+    EXPECT_GT(now.changed, 0);
+    EXPECT_EQ(f.journal.calls.front(), "sync_clock_windows");
+}
+
+TEST_F(AccountTasksTest, SignedOutTheDesignsAreNotAskedFor) {
+    with_lock(f.shell.app->account, [](Account& a) { a = Account{}; });
+    EXPECT_EQ(std::get<std::string>(tasks.my_designs()), "login_required");
+    EXPECT_EQ(std::get<std::string>(tasks.sync_push()), "login_required");
+    EXPECT_TRUE(stand_in.calls().empty());
+}
+
+}  // namespace
+}  // namespace vt::shell
