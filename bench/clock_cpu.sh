@@ -29,15 +29,7 @@ done
 host=${VT_BUILD_DIR:-$root/build}/native/tests/platform/vt-platform-host
 [ -x "$host" ] || { echo "build the test host first: $host" >&2; exit 1; }
 
-desk=$(mktemp -d /tmp/vt-bench-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  tests/harness/desktop-env.sh stop "$desk" >/dev/null
-  rm -rf "$desk"
-}
-trap cleanup EXIT
-eval "$(tests/harness/desktop-env.sh start "$desk" 1920x1080)" >/dev/null
+. bench/bench_desktop.sh
 
 cat >"$desk/conky.conf" <<'CONF'
 conky.config = { out_to_x = true, own_window = true, own_window_type = 'normal', update_interval = 1,

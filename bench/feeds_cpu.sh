@@ -22,15 +22,7 @@ done
 binary=${VT_BUILD_DIR:-$root/build}/native/vellumtide
 [ -x "$binary" ] || { echo "build the program first: $binary" >&2; exit 1; }
 
-desk=$(mktemp -d /tmp/vt-bench-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  tests/harness/desktop-env.sh stop "$desk" >/dev/null
-  rm -rf "$desk"
-}
-trap cleanup EXIT
-eval "$(tests/harness/desktop-env.sh start "$desk" 1920x1080)" >/dev/null
+. bench/bench_desktop.sh
 export HOME=$desk/home XDG_CONFIG_HOME=$desk/home/.config
 mkdir -p "$XDG_CONFIG_HOME/com.vellumtide.desktop"
 echo '{"widgets": {"sys": true, "media": true}}' >"$XDG_CONFIG_HOME/com.vellumtide.desktop/settings.json"

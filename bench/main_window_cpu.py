@@ -9,7 +9,6 @@ processes) over the span. The panes are shown in a WebDriver window (the page an
 window has) while the program's own main window waits hidden in the tray; the hidden case closes the real
 main window to the tray. VT_BUILD_DIR picks the build folder (default build/)."""
 import argparse
-import os
 import shutil
 import sys
 import tempfile
@@ -22,44 +21,11 @@ sys.path.insert(0, str(ROOT / "tests" / "program"))
 from conftest import Desktop, WebDriver, program, wait_until  # noqa: E402
 from main_page import PAGE, PANES  # noqa: E402
 from shell_program import start_helper, visible_windows  # noqa: E402
-
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def tree(root):
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                parents[int(entry)] = int(Path(f"/proc/{entry}/stat").read_text().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
-    found, todo = {root}, [root]
-    while todo:
-        parent = todo.pop()
-        for child, p in parents.items():
-            if p == parent and child not in found:
-                found.add(child)
-                todo.append(child)
-    return found
-
-
-def ticks(pids):
-    total = {}
-    for pid in pids:
-        try:
-            fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-            total[pid] = int(fields[11]) + int(fields[12])
-        except OSError:
-            pass
-    return total
+from process_tree import measure, tree  # noqa: E402
 
 
 def cpu_percent(root, seconds):
-    start, t0 = ticks(tree(root)), time.monotonic()
-    time.sleep(seconds)
-    end, t1 = ticks(tree(root)), time.monotonic()
-    return 100 * sum(end[p] - start.get(p, 0) for p in end) / TICK / (t1 - t0)
+    return measure(root, seconds)[0]
 
 
 def fresh_desktop():
