@@ -15,6 +15,8 @@ start() {
   chmod 700 "$dir/runtime"
   # Xvfb claims a free display number itself and writes it once it takes clients: picking a number here
   # could race with another desktop starting at the same moment and end up on its display.
+  # The file exists before Xvfb starts: the background child opens it only when it gets to run.
+  : >"$dir/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
   local n=

@@ -291,7 +291,8 @@ def test_window_keeps_its_title_and_minimum_size(desktop, host):
 def test_windows_of_one_group_share_a_web_process_and_all_reload_when_it_dies(desktop, host):
     host.execute_script("window.loads = []; VTN.listen('desk', e => e.payload.kind === 'loaded' &&"
                  " loads.push(e.payload.label)); return 1")
-    program_pid = children(host.driver.process.pid, "vt-platform-host")[0]
+    driver_pid = next(p.pid for p in desktop.processes if p.args[0] == "WebKitWebDriver")
+    program_pid = children(driver_pid, "vt-platform-host")[0]
     before = set(children(program_pid, "WebKitWebProcess"))
     labels = ["clock-m0", "clock-m1", "mini"]
     for n, label in enumerate(labels):

@@ -100,7 +100,9 @@ def test_set_settings_applies_keeps_and_reports(desktop, page):
         await new Promise(r => setTimeout(r, 300));
         return {reply, heard};""")
     assert outcome["reply"] == {"badShortcuts": ["clocks", "pomo"]}
-    assert outcome["heard"][-2:] == ["state", "settings"]
+    # The windows' "state" comes before "settings"; the ticker may add a "state" of its own at any time.
+    heard = outcome["heard"]
+    assert "settings" in heard and "state" in heard[:heard.index("settings")], heard
 
     saved = read_settings(desktop)
     assert saved["synced"] == 123

@@ -5,7 +5,9 @@ window drives it, through the bridge; the windows are checked with the X tools a
 import re
 import time
 
-from conftest import WebDriver, WebDriverError, program, wait_until
+from selenium.common.exceptions import WebDriverException
+
+from conftest import WebDriver, program, wait_until
 from shell_program import read_settings, start_helper
 from test_platform_windows import children
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -195,7 +197,7 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
                    == {"x": 300, "y": 200, "w": 400, "h": 150}, what="the geometry in the settings")
         try:
             session.execute_script("VTN.invoke('act', {name: 'quit'}); return 1")
-        except WebDriverError:
+        except WebDriverException:
             pass  # the program may end before it answers
         wait_until(lambda: read_settings(desktop)["mini"].get("x") == 300, what="the settings saved at exit")
         wait_until(lambda: not shown(desktop, "Vellumtide mini"), what="the program to end")
