@@ -9,7 +9,7 @@ from selenium.common.exceptions import WebDriverException
 
 from conftest import WebDriver, program, wait_until
 from shell_program import read_settings, start_helper
-from test_platform_windows import children
+from test_platform_windows import children, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
 DUMMY0 = (0, 0, 1920, 1080)
@@ -46,16 +46,6 @@ def clock(mode="clock", face=None):
     if face:
         entry["look"] = {"face": face}
     return entry
-
-
-def xprop(desktop, xid, prop):
-    return desktop.run(["xprop", "-id", str(xid), prop]).stdout
-
-
-def geometry(desktop, xid):
-    out = desktop.run(["xwininfo", "-id", str(xid)]).stdout
-    field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
-    return field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
 
 
 def shown(desktop, title):
