@@ -25,8 +25,8 @@
     theme: ['테마', 'Theme'],
     account: ['계정', 'Account'],
     monitors: ['모니터', 'Monitors'],
-    identify: ['모니터 확인', 'Identify'],
-    on_start_s: ['시작할 때 켜기', 'On at start'],
+    identify: ['모니터 확인', 'Identify monitors'],
+    on_start_s: ['시작할 때 켜기', 'Show on launch'],
     on_start: ['앱을 시작할 때 켜기', 'Show when the app starts'],
     m_off: ['끔', 'Off'],
     m_clock: ['시계', 'Clock'],
@@ -37,26 +37,26 @@
     change: ['바꾸기', 'Change'],
     sec: ['초', 'Seconds'],
     date: ['날짜', 'Date'],
-    clocks_off_note: ['모니터 시계가 꺼져 있어요. 위의 버튼으로 켤 수 있어요.', 'Monitor clocks are off. Turn them on with the button above.'],
-    custom: ['직접 입력', 'Custom'],
+    clocks_off_note: ['모니터 시계가 꺼져 있어요. 위의 스위치를 켜면 보여요.', 'Monitor clocks are off. Turn on the switch above to show them.'],
+    custom: ['나만의 디자인', 'Custom design'],
 
     default_clock: ['기본 시계', 'Default clock'],
-    home_d: ['모든 모니터와 미니 시계, 화면 보호기에 쓰는 시계예요.', 'The clock every monitor, the mini clock and the screen saver use.'],
+    home_d: ['여기서 고른 시계가 모니터, 미니 시계, 화면 보호기의 기본 시계가 돼요.', 'The clock you pick here is the default for monitors, the mini clock and the screen saver.'],
     tz: ['시간대', 'Time zone'],
-    tz_local: ['이 컴퓨터의 시간대', 'This computer’s zone'],
+    tz_local: ['이 컴퓨터의 시간대', 'This computer’s time zone'],
     t_builtin: ['기본 시계', 'Built-in'],
     t_designs: ['디자인', 'Designs'],
-    t_mine: ['내 디자인', 'Mine'],
+    t_mine: ['내 시계', 'My clocks'],
     pick_h: ['시계 고르기', 'Choose a clock'],
-    mine_login: ['로그인하면 내 디자인을 볼 수 있어요.', 'Sign in to see your designs.'],
-    go_login: ['로그인하기', 'Sign in'],
-    mine_empty: ['아직 저장한 디자인이 없어요.', 'No saved designs yet.'],
+    mine_login: ['로그인하면 웹에서 만든 시계를 쓸 수 있어요.', 'Sign in to use the clocks you made on the web.'],
+    go_login: ['로그인하러 가기', 'Go to sign in'],
+    mine_empty: ['아직 시계가 없어요.', 'No clocks yet.'],
     loading: ['불러오는 중…', 'Loading…'],
     cancel: ['취소', 'Cancel'],
     choose: ['고르기', 'Choose'],
-    from_gallery: ['갤러리에서', 'From the gallery'],
-    from_mine: ['내 디자인에서', 'From my designs'],
-    open_site: ['디자인 스튜디오 열기', 'Open the design studio'],
+    from_gallery: ['갤러리', 'Gallery'],
+    from_mine: ['내가 만든 시계', 'Made by me'],
+    open_site: ['웹에서 시계 만들기', 'Make clocks on the web'],
 
     mini: ['미니 시계', 'Mini clock'],
     mini_d: ['다른 창 위에 떠 있는 작은 시계예요. 끌어서 옮기고, 가장자리를 끌어 크기를 바꾸고, 두 번 클릭하면 이 창이 열려요.',
@@ -435,9 +435,10 @@
     return '<div class="ln' + (cls ? ' ' + cls : '') + '"><span class="lab">' + esc(label) + '</span>' +
       '<div class="ctl">' + control + '</div></div>';
   }
-  function seg(path, value, options) {
+  // A segmented control; `action` names another action attribute than a settings path ("data-seg").
+  function seg(path, value, options, action) {
     return '<div class="seg" role="group">' + options.map(function (o) {
-      return '<button type="button"' + (String(o[0]) === String(value) ? ' class="on"' : '') + attr('data-seg', path) +
+      return '<button type="button"' + (String(o[0]) === String(value) ? ' class="on"' : '') + attr(action || 'data-seg', path) +
         attr('data-val', o[0]) + (typeof o[0] === 'number' ? ' data-num' : '') + '>' + esc(o[1]) + '</button>';
     }).join('') + '</div>';
   }
@@ -454,16 +455,11 @@
         esc(o[1]) + '</option>';
     }).join('') + '</select>';
   }
-  function faceName(look) {
-    if (look && look.name) return look.name;
-    var face = (look && look.face) || 'flip';
-    var ui = (window.I18N && I18N[L === 'ko' ? 'ko' : 'en'] || {}).ui || {};
-    return has(ui, face) ? ui[face] : face;
-  }
-  // The look chip; choosing another look belongs to the design picker.
+  // The look chip: the look's colour, its name and "Change"; a click opens the picker for the path.
   function lookPick(path, look) {
-    return '<button type="button" class="chip look"' + attr('data-pick', path) + '><i class="dot"></i>' +
-      esc(faceName(look)) + ' · ' + tx('change') + '</button>';
+    return '<button type="button" class="chip look"' + attr('data-pick', path) + '><i class="dot"' +
+      attr('style', 'background:' + lookSwatch(look).bg) + '></i>' + esc(lookName(look)) + ' · ' + tx('change') +
+      '</button>';
   }
   function sameSeg(path, same) {
     return seg(path, same, [[true, t('look_same')], [false, t('look_own')]]);
@@ -511,6 +507,8 @@
     var pane = $('pane'), top = pane.scrollTop;
     pane.innerHTML = (has(BUILDERS, page) ? BUILDERS[page] : BUILDERS.design)();
     pane.scrollTop = top;
+    fillPreviews(pane);
+    mountThumbs(pane);
     if (page === 'widgets') drawLive();
     followDial();
   }
@@ -524,16 +522,466 @@
     renderPane();
   }
 
-  // The preview and monitor column: the monitors and the identify button.
-  function renderLeft() {
-    var list = (D.monitors || []).map(function (m, i) {
-      return '<div class="mon"><b>' + (i + 1) + '</b><span>' + esc(m.name || m.key) + '</span><span class="muted">' +
-        esc(m.w + ' × ' + m.h) + '</span></div>';
-    }).join('');
-    $('left').innerHTML = '<div class="panel"><div class="panel-h"><h3>' + tx('monitors') + '</h3>' +
-      button(t('identify'), ' data-fn="identify"', 'small', 'eye') + '</div>' + list +
-      (D.rt.clocks ? '' : hint(t('clocks_off_note'))) + '</div>';
+  // ---- Looks, previews, monitor column, design pane and picker -----------------------------------------
+  var FACES = VTF.TH;
+  var CATS = {
+    minimal: ['미니멀', 'Minimal'], retro: ['레트로', 'Retro'], neon: ['네온', 'Neon'],
+    gradient: ['그라데이션', 'Gradient'], nature: ['자연', 'Nature'], analog: ['아날로그', 'Analog'],
+    typo: ['타이포', 'Type'], art: ['아트', 'Art'], data: ['데이터', 'Data'], photo: ['사진', 'Photo']
+  };
+  var CLOCK_OPTIONS = ['h24', 'sec', 'date', 'tz'];
+  var PREVIEW_W = 1600, PREVIEW_H = 900;
+  var FALLBACK_PREVIEW = '/face.html?role=clock&face=flip&embed=1';
+  var THUMB_MARGIN = '200px';
+
+  var selMon = null;       // key of the monitor selected on the map
+  var leftSig = '';        // what the left column was last drawn from
+  var dcat = 'builtin';    // the design pane's category
+  var pvSrc = {};          // preview addresses by the text of {look, role, width}
+  var mineCache = null;    // the user's designs, null until fetched
+  var mineOwner = null;    // the account mineCache was fetched for
+  var mineRequest = null;
+  var pickTarget = null, pickTab = 'builtin', pickSel = {};
+  var paneThumbs = null, pickThumbs = null;  // the thumbnail observers
+
+  function copy(value) { return JSON.parse(JSON.stringify(value)); }
+  function isDesign(look) { return !!look && typeof look.face === 'string' && look.face.indexOf('d:') === 0; }
+
+  function faceName(id) {
+    var ui = (window.I18N && I18N[L === 'ko' ? 'ko' : 'en'] || {}).ui || {};
+    return has(ui, id) ? ui[id] : id;
   }
+  function lookName(look) {
+    if (!look) return '';
+    return isDesign(look) ? look.name || t('custom') : faceName(look.face);
+  }
+  function lookSwatch(look) { return VTF.swatchOf(look && FACES.indexOf(look.face) >= 0 ? look.face : 'custom'); }
+  function catName(cat) { return has(CATS, cat) ? CATS[cat][L === 'ko' ? 0 : 1] : cat; }
+
+  function monCfg(key) {
+    var monitors = S.layout.monitors || (S.layout.monitors = {});
+    if (!monitors[key]) monitors[key] = { mode: 'off', same: true, look: copy(S.look) };
+    return monitors[key];
+  }
+
+  // Every look shows the default look's clock options; only the faces differ.
+  function propagateLook() {
+    var looks = [S.mini.look, S.saver.look];
+    var monitors = S.layout.monitors || {};
+    Object.keys(monitors).forEach(function (key) { looks.push(monitors[key].look); });
+    looks.forEach(function (look) {
+      if (look) CLOCK_OPTIONS.forEach(function (k) { look[k] = S.look[k]; });
+    });
+  }
+
+  // A change of the default look's face or options: previews ask for their address again.
+  function lookChanged() {
+    pvSrc = {};
+    save(true);
+  }
+
+  // ---- Previews: the clock-face page itself, in a frame scaled down to its box
+  function previewBox(look, role) {
+    return '<div class="pv"' + attr('data-pv', JSON.stringify({ look: look, role: role, width: PREVIEW_W })) +
+      '><iframe title="preview" tabindex="-1" scrolling="no"></iframe></div>';
+  }
+
+  function previewAddress(key, data) {
+    if (!has(pvSrc, key)) {
+      pvSrc[key] = invoke('face_path', { look: data.look, role: data.role })
+        .then(function (path) { return '/' + path; }, function () { return FALLBACK_PREVIEW; });
+    }
+    return pvSrc[key];
+  }
+
+  function fillPreviews(root) {
+    root.querySelectorAll('.pv').forEach(function (box) {
+      var key = box.dataset.pv, frame = box.querySelector('iframe');
+      previewAddress(key, JSON.parse(key)).then(function (src) {
+        // A later look may have taken the box while the address was on its way.
+        if (box.dataset.pv === key && frame.getAttribute('src') !== src) frame.setAttribute('src', src);
+      });
+      if (!box.sizeWatch) {
+        var fit = function () { frame.style.transform = 'scale(' + box.clientWidth / PREVIEW_W + ')'; };
+        box.sizeWatch = new ResizeObserver(fit);
+        box.sizeWatch.observe(box);
+        fit();
+      }
+    });
+  }
+
+  // ---- Live thumbnails, mounted only near the visible part of their scrolling area
+  function thumbDesign(el) {
+    if (el.dataset.tkey) {
+      var entry = VTC.get(el.dataset.tkey);
+      return entry ? entry.make() : null;
+    }
+    var item = mineCache && mineCache[Number(el.dataset.tmine)];
+    return item ? item.design : null;
+  }
+
+  function showThumb(el) {
+    if (el.view || !window.VTD) return;
+    try {
+      var design = thumbDesign(el);
+      if (design) el.view = VTD.mount(el, design, { locale: L === 'ko' ? 'ko-KR' : 'en-US', h24: S.look.h24 });
+    } catch (e) { /* a design that cannot be drawn leaves its thumbnail empty */ }
+  }
+
+  function dropThumb(el) {
+    if (!el.view) return;
+    try { el.view.destroy(); } catch (e) { /* the view is gone either way */ }
+    el.view = null;
+    el.textContent = '';
+  }
+
+  function mountThumbs(box) {
+    var inPicker = box.id === 'modal';
+    var area = inPicker ? box.querySelector('.pk-body') : box;
+    var previous = inPicker ? pickThumbs : paneThumbs;
+    if (previous) previous.disconnect();
+    var watch = null;
+    var thumbs = area ? area.querySelectorAll('[data-tkey], [data-tmine]') : [];
+    if (thumbs.length) {
+      watch = new IntersectionObserver(function (entries) {
+        entries.forEach(function (entry) {
+          if (entry.isIntersecting) showThumb(entry.target);
+          else dropThumb(entry.target);
+        });
+      }, { root: area, rootMargin: THUMB_MARGIN });
+      thumbs.forEach(function (el) { watch.observe(el); });
+    }
+    if (inPicker) pickThumbs = watch;
+    else paneThumbs = watch;
+  }
+
+  // ---- Left column: the preview on a drawn monitor, the look bar and the monitors box
+  function renderLeft(force) {
+    var monitors = D.monitors || [];
+    if (!monitors.some(function (m) { return m.key === selMon; })) {
+      var first = monitors.filter(function (m) { return !m.primary; })[0] || monitors[0];
+      selMon = first ? first.key : null;
+    }
+    var sig = JSON.stringify([S.look, S.layout, D.rt.clocks, D.rt.fs, selMon, D.monitors, L, shownTheme()]);
+    if (!force && sig === leftSig) return;
+    leftSig = sig;
+    var left = $('left');
+    // The preview's frame stays in place across redraws, so an unchanged look does not reload it.
+    if (!$('pvmon')) {
+      left.innerHTML = '<div id="pvmon" class="pvmon"><div class="bezel">' + previewBox(S.look, 'clock') +
+        '</div><i class="neck"></i><i class="foot"></i></div><div id="left-rest"></div>';
+    }
+    left.querySelector('#pvmon .pv').dataset.pv = JSON.stringify({ look: S.look, role: 'clock', width: PREVIEW_W });
+    $('left-rest').innerHTML = lookBar() + monitorsBox(monitors);
+    fillPreviews(left);
+  }
+
+  function lookBar() {
+    function flag(key, label) {
+      var on = !!S.look[key];
+      return '<button type="button" class="' + (on ? 'on' : '') + '" data-fn="flag"' + attr('data-flag', key) +
+        attr('aria-pressed', on ? 'true' : 'false') + '>' + esc(label) + '</button>';
+    }
+    return '<div class="lookbar"><div class="pills">' +
+      '<button type="button" class="arrow" data-fn="step" data-step="-1" aria-label="prev">‹</button>' +
+      '<button type="button" class="lname" data-pane="design">' + esc(lookName(S.look)) + '</button>' +
+      '<button type="button" class="arrow" data-fn="step" data-step="1" aria-label="next">›</button></div>' +
+      '<div class="pills">' + flag('h24', '24H') + flag('sec', t('sec')) + flag('date', t('date')) + '</div></div>';
+  }
+
+  function monitorsBox(monitors) {
+    var onStart = S.layout.on_start;
+    var cfg = selMon && S.layout.monitors && S.layout.monitors[selMon];
+    var note = !D.rt.clocks && cfg && cfg.mode !== 'off' ? hint(t('clocks_off_note')) : '';
+    return '<div class="panel mons"><div class="panel-h"><b>' + tx('monitors') + '</b><div class="row">' +
+      button(t('identify'), ' data-fn="identify"', 'small', 'eye') +
+      button((onStart ? '✓ ' : '') + t('on_start_s'), ' data-tile="layout/on_start"' + attr('title', t('on_start')),
+        'small' + (onStart ? ' on' : '')) + '</div></div>' +
+      monitorMap(monitors) + monitorControls(monitors) + note + '</div>';
+  }
+
+  // The monitors in their real arrangement, scaled into a 104 px high strip.
+  function monitorMap(monitors) {
+    var H = 104, STAND = 12;
+    var C = $('left').clientWidth || 520, W = Math.max(300, C - 32);
+    if (!monitors.length) return '<div class="map"' + attr('style', 'width:' + W + 'px;height:' + H + 'px') + '></div>';
+    var minX = Math.min.apply(null, monitors.map(function (m) { return m.x; }));
+    var minY = Math.min.apply(null, monitors.map(function (m) { return m.y; }));
+    var boxW = Math.max.apply(null, monitors.map(function (m) { return m.x + m.w; })) - minX || 1;
+    var boxH = Math.max.apply(null, monitors.map(function (m) { return m.y + m.h; })) - minY || 1;
+    var s = Math.min((W - 40) / boxW, (H - STAND) / boxH);
+    var ox = (W - boxW * s) / 2, oy = (H - STAND - boxH * s) / 2;
+    var fs = D.rt.fs || [];
+    var tiles = monitors.map(function (m, i) {
+      var cfg = (S.layout.monitors || {})[m.key], mode = cfg ? cfg.mode : 'off';
+      var look = cfg && cfg.same === false ? cfg.look : S.look;
+      var sw = lookSwatch(look);
+      var screenStyle = mode === 'off' ? '' : 'background:' + sw.bg + ';color:' + sw.fg;
+      var place = 'left:' + ((m.x - minX) * s + ox) + 'px;top:' + ((m.y - minY) * s + oy) + 'px;width:' +
+        (m.w * s - 6) + 'px;height:' + (m.h * s - 6 + STAND) + 'px';
+      var cls = 'mtile' + (m.key === selMon ? ' sel' : '') + (mode === 'off' ? ' off' : '') +
+        (mode === 'wallpaper' ? ' wall' : '');
+      var label = mode === 'off' ? t('m_off') : mode === 'wallpaper' ? t('m_wall') : '12:34';
+      return '<button type="button"' + attr('class', cls) + ' data-fn="mon"' + attr('data-mon', m.key) +
+        attr('title', m.name || m.key) + attr('style', place) + '><span class="scr"' + attr('style', screenStyle) +
+        '><i class="pos">' + (i + 1) + '</i><b>' + esc(label) + '</b>' +
+        (fs.indexOf(m.key) >= 0 ? '<i class="fsdot"></i>' : '') + '</span><i class="stand"></i></button>';
+    }).join('');
+    return '<div class="map"' + attr('style', 'width:' + W + 'px;height:' + H + 'px') + '>' + tiles + '</div>';
+  }
+
+  function monitorControls(monitors) {
+    var index = -1;
+    monitors.forEach(function (m, i) { if (m.key === selMon) index = i; });
+    if (index < 0) return '';
+    var m = monitors[index];
+    var cfg = (S.layout.monitors || {})[m.key] || { mode: 'off', same: true, look: S.look };
+    var rows = '<div class="monrow"><span class="mname"><b>' + esc((index + 1) + '. ' + (m.name || m.key)) +
+      '</b> <small class="muted">' + esc(m.w + '×' + m.h) + '</small></span>' +
+      seg('mode', cfg.mode, [['off', t('m_off')], ['clock', t('m_clock')], ['wallpaper', t('m_wall')]], 'data-mon-opt') +
+      '</div>';
+    if (cfg.mode !== 'off') {
+      rows += '<div class="monrow"><span class="muted">' + tx('which_clock') + '</span><div class="row">' +
+        seg('same', cfg.same !== false, [[true, t('look_same')], [false, t('look_own')]], 'data-mon-opt') +
+        (cfg.same === false ? lookPick('layout/monitors/' + m.key + '/look', cfg.look) : '') + '</div></div>';
+    }
+    return rows;
+  }
+
+  // A mode or same/own option of the selected monitor.
+  function onMonitorOption(el) {
+    var cfg = monCfg(selMon), value = el.dataset.val;
+    if (el.dataset.monOpt === 'mode') {
+      cfg.mode = value;
+    } else {
+      cfg.same = value === 'true';
+      if (!cfg.same && !cfg.look) cfg.look = copy(S.look);
+    }
+    pvSrc = {};
+    save(true);
+  }
+
+  // ---- Design pane
+  function zones() {
+    try { return Intl.supportedValuesOf('timeZone'); } catch (e) { return []; }
+  }
+
+  function paneDesign() {
+    var list = zones();
+    if (S.look.tz && list.indexOf(S.look.tz) < 0) list = [S.look.tz].concat(list);
+    var options = [['', t('tz_local')]].concat(list.map(function (z) { return [z, z]; }));
+    var cats = [['builtin', t('t_builtin')]].concat(VTC.CATS.filter(function (c) {
+      return VTC.LIST.some(function (e) { return e.cat === c; });
+    }).map(function (c) { return [c, catName(c)]; }), [['mine', t('t_mine')]]);
+    return title(t('default_clock'), t('home_d')) + ln(t('tz'), '<span class="tzsel">' + sel('look/tz', S.look.tz, options) +
+      '</span>') + '<div class="chips">' + cats.map(function (c) {
+      return '<button type="button" class="chip' + (c[0] === dcat ? ' on' : '') + '" data-fn="dcat"' +
+        attr('data-cat', c[0]) + '>' + esc(c[1]) + '</button>';
+    }).join('') + '</div>' + designGrid();
+  }
+
+  function litDesign(name) { return isDesign(S.look) && S.look.name === name; }
+
+  function designGrid() {
+    if (dcat === 'builtin') {
+      return grid(FACES.map(function (id) {
+        return item(swatchThumb(id, '12:00'), faceName(id), S.look.face === id, ' data-fn="face"' + attr('data-face', id));
+      }));
+    }
+    if (dcat === 'mine') {
+      return mineList(function (it, i) {
+        var name = it.name || t('custom');
+        return item(thumb('data-tmine', i), name, litDesign(name), ' data-fn="use-mine"' + attr('data-i', i));
+      }, function () { if (page === 'design' && dcat === 'mine') renderPane(); });
+    }
+    return grid(VTC.LIST.filter(function (e) { return e.cat === dcat; }).map(function (e) {
+      return item(thumb('data-tkey', e.key), e.name, litDesign(e.name), ' data-fn="use-design"' + attr('data-entry', e.key));
+    }));
+  }
+
+  function grid(items) { return '<div class="dgrid">' + items.join('') + '</div>'; }
+  function item(thumbnail, name, lit, action, more) {
+    return '<button type="button" class="dit' + (lit ? ' on' : '') + '"' + action + '>' + thumbnail +
+      '<span class="nm">' + esc(name) + (more ? '<small class="muted">' + esc(more) + '</small>' : '') +
+      '</span></button>';
+  }
+  function thumb(kind, value) { return '<span class="th"' + attr(kind, value) + '></span>'; }
+  function swatchThumb(id, time) {
+    var sw = VTF.swatchOf(id);
+    return '<span class="th sw"' + attr('style', 'background:' + sw.bg + ';color:' + sw.fg) + '><b>' + time + '</b></span>';
+  }
+
+  // The user's designs as items, or what stands in their place: the sign-in message, "Loading…" while they are
+  // fetched (then `redraw`), or the empty list's message.
+  function mineList(itemOf, redraw, signIn) {
+    var email = D.account && D.account.email;
+    if (!email) {
+      return '<div class="empty">' + hint(t('mine_login')) + button(t('go_login'), signIn || ' data-pane="account"', 'primary') +
+        '</div>';
+    }
+    if (mineOwner !== email) mineCache = null;
+    if (!mineCache) {
+      fetchMine().then(redraw);
+      return hint(t('loading'));
+    }
+    if (!mineCache.length) {
+      return '<div class="empty">' + hint(t('mine_empty')) +
+        button(t('open_site'), attr('data-link', SITE + 'studio/'), '', 'ext') + '</div>';
+    }
+    return grid(mineCache.map(itemOf));
+  }
+
+  function fetchMine() {
+    var email = D.account && D.account.email;
+    if (!mineRequest) {
+      mineRequest = invoke('my_designs').then(function (list) { return Array.isArray(list) ? list : []; },
+        function () { return []; }).then(function (list) {
+        mineRequest = null;
+        mineCache = list;
+        mineOwner = email;
+      });
+    }
+    return mineRequest;
+  }
+
+  // A design becomes the face "d:" + its code; an encoding failure changes nothing.
+  function designFace(design) {
+    return Promise.resolve().then(function () { return VTD.encode(design); })
+      .then(function (code) { return 'd:' + code; });
+  }
+
+  // `source` gives the design; whatever fails on the way shows the error toast.
+  function useDesign(source, name) {
+    Promise.resolve().then(source).then(designFace).then(function (face) {
+      S.look.face = face;
+      S.look.name = name;
+      lookChanged();
+    }, function (e) { toast(errMsg(e)); });
+  }
+
+  // ---- Picker: any other look than the default one
+  function openPicker(path) {
+    pickTarget = path;
+    var look = getP(S, path) || S.look;
+    pickSel = { face: look.face, name: look.name };
+    pickTab = isDesign(look) ? 'designs' : 'builtin';
+    drawPicker();
+  }
+
+  function drawPicker() {
+    var modal = $('modal');
+    var tabs = [['builtin', t('t_builtin')], ['designs', t('t_designs')], ['mine', t('t_mine')]].map(function (c) {
+      return '<button type="button" class="chip' + (c[0] === pickTab ? ' on' : '') + '" data-fn="pick-tab"' +
+        attr('data-tab', c[0]) + '>' + esc(c[1]) + '</button>';
+    }).join('');
+    modal.innerHTML = '<div class="dlg picker" role="dialog" aria-modal="true"><div class="dlg-h"><h2>' + tx('pick_h') +
+      '</h2><button type="button" class="x" data-fn="modal-close" aria-label="close">×</button></div>' +
+      '<div class="chips">' + tabs + '</div><div class="pk-body">' + pickerBody() + '</div><div class="dlg-f">' +
+      button(t('cancel'), ' data-fn="modal-close"') + button(t('choose'), ' data-fn="pick-ok"', 'primary') +
+      '</div></div>';
+    modal.hidden = false;
+    mountThumbs(modal);
+  }
+
+  function pickerBody() {
+    if (pickTab === 'builtin') {
+      return grid(FACES.map(function (id) {
+        return item(swatchThumb(id, '12:34'), faceName(id), pickSel.face === id, ' data-fn="pick-face"' +
+          attr('data-face', id));
+      }));
+    }
+    if (pickTab === 'mine') {
+      return mineList(function (it, i) {
+        return item(thumb('data-tmine', i), it.name || t('custom'), pickSel.mine === i, ' data-fn="pick-mine"' +
+          attr('data-i', i), ' · ' + t(it.src === 'gallery' ? 'from_gallery' : 'from_mine'));
+      }, function () { if (!$('modal').hidden && $('modal').querySelector('.picker') && pickTab === 'mine') drawPicker(); },
+      ' data-fn="pick-login"');
+    }
+    return VTC.CATS.map(function (c) {
+      var entries = VTC.LIST.filter(function (e) { return e.cat === c; });
+      if (!entries.length) return '';
+      return '<h4>' + esc(catName(c)) + '</h4>' + grid(entries.map(function (e) {
+        return item(thumb('data-tkey', e.key), e.name, pickSel.key === e.key, ' data-fn="pick-key"' + attr('data-entry', e.key));
+      }));
+    }).join('');
+  }
+
+  // A click in the designs or mine tab moves the lit mark without redrawing the thumbnails.
+  function pickMark(el, selection) {
+    pickSel = selection;
+    $('modal').querySelectorAll('.dit.on').forEach(function (lit) { lit.classList.remove('on'); });
+    el.classList.add('on');
+  }
+
+  // The picker's selection as {face, name}; a design is encoded on the way.
+  function pickChoice(selection) {
+    if (selection.key != null) {
+      var entry = VTC.get(selection.key);
+      return designFace(entry.make()).then(function (face) { return { face: face, name: entry.name }; });
+    }
+    if (selection.mine != null) {
+      var it = mineCache[selection.mine];
+      return designFace(it.design).then(function (face) { return { face: face, name: it.name || t('custom') }; });
+    }
+    return { face: selection.face, name: selection.name || '' };
+  }
+
+  function pickOk() {
+    Promise.resolve(pickSel).then(pickChoice).then(function (choice) {
+      var look = getP(S, pickTarget) || copy(S.look);
+      look.face = choice.face;
+      look.name = FACES.indexOf(choice.face) >= 0 ? '' : choice.name;
+      if (pickTarget !== 'look') CLOCK_OPTIONS.forEach(function (k) { look[k] = S.look[k]; });
+      setP(S, pickTarget, look);
+      closeModal();
+      save(true);
+    }, function (e) { toast(errMsg(e)); });
+  }
+
+  // Hides the modal and drops what it held, thumbnails included.
+  function closeModal() {
+    var modal = $('modal');
+    if (pickThumbs) { pickThumbs.disconnect(); pickThumbs = null; }
+    modal.querySelectorAll('[data-tkey], [data-tmine]').forEach(dropThumb);
+    modal.hidden = true;
+    modal.innerHTML = '';
+  }
+
+  var DESIGN_FN = {
+    mon: function (el) { selMon = el.dataset.mon; renderLeft(true); },
+    step: function (el) {
+      var i = Math.max(0, FACES.indexOf(S.look.face)), n = FACES.length;
+      S.look.face = FACES[(i + Number(el.dataset.step) + n) % n];
+      S.look.name = '';
+      lookChanged();
+    },
+    flag: function (el) {
+      S.look[el.dataset.flag] = !S.look[el.dataset.flag];
+      propagateLook();
+      lookChanged();
+    },
+    dcat: function (el) { dcat = el.dataset.cat; renderPane(); },
+    face: function (el) {
+      S.look.face = el.dataset.face;
+      S.look.name = '';
+      lookChanged();
+    },
+    'use-design': function (el) {
+      var entry = VTC.get(el.dataset.entry);
+      if (entry) useDesign(entry.make, entry.name);
+    },
+    'use-mine': function (el) {
+      var it = mineCache && mineCache[Number(el.dataset.i)];
+      if (it) useDesign(function () { return it.design; }, it.name || t('custom'));
+    },
+    'pick-tab': function (el) { pickTab = el.dataset.tab; drawPicker(); },
+    'pick-face': function (el) { pickSel = { face: el.dataset.face }; drawPicker(); },
+    'pick-key': function (el) { pickMark(el, { key: el.dataset.entry }); },
+    'pick-mine': function (el) { pickMark(el, { mine: Number(el.dataset.i) }); },
+    'pick-ok': pickOk,
+    'pick-login': function () { closeModal(); go('account'); },
+    'modal-close': closeModal
+  };
 
   // ---- Ring banner and sounds ----------------------------------------------------------------------------
   var audioCtx = null;
@@ -641,11 +1089,6 @@
   };
   var QUICK_MIN = [1, 3, 5, 10, 15, 30, 60];
   var RING_LEN = 282.74; // 2π × 45
-
-  function paneDesign() {
-    return title(t('default_clock'), t('home_d')) + ln(t('default_clock'), lookPick('look', S.look)) +
-      button(t('open_site'), attr('data-link', SITE + 'studio/'), '', 'ext');
-  }
 
   function paneMini() {
     var m = S.mini;
@@ -843,12 +1286,6 @@
   var RENDER_TILES = ['mini/on', 'widgets/sys', 'fullscreen/enabled', 'schedule/enabled', 'general/autostart',
     'saver/enabled', 'layout/on_start'];
 
-  function monCfg(key) {
-    var monitors = S.layout.monitors || (S.layout.monitors = {});
-    if (!monitors[key]) monitors[key] = { mode: 'off', same: true, look: JSON.parse(JSON.stringify(S.look)) };
-    return monitors[key];
-  }
-
   var FN = {
     identify: function () { invoke('identify'); },
     wall: function (el) {
@@ -912,6 +1349,7 @@
     }
     if (value === 'true' || value === 'false') value = value === 'true';
     setP(S, path, value);
+    pvSrc = {};
     save(true);
   }
 
@@ -936,7 +1374,13 @@
       return;
     }
     if (el.id === 'av') { go('account'); return; }
-    if (ds.pane) { go(ds.pane); return; }
+    if (ds.pane) {
+      if (ds.cat) dcat = ds.cat;
+      go(ds.pane);
+      return;
+    }
+    if (ds.pick) { openPicker(ds.pick); return; }
+    if (ds.monOpt) { onMonitorOption(el); return; }
     if (ds.tile) { onTile(el, ds.tile); return; }
     if (ds.seg) { onSeg(el); return; }
     if (ds.day) { onDay(el); return; }
@@ -948,6 +1392,7 @@
     if (ds.link) { e.preventDefault(); VTN.openUrl(ds.link).catch(function () { /* the desktop may have no browser */ }); return; }
     if (ds.key) { recKey = recKey === ds.key ? null : ds.key; renderPane(); return; }
     if (ds.fn && has(FN, ds.fn)) FN[ds.fn](el);
+    else if (ds.fn && has(DESIGN_FN, ds.fn)) DESIGN_FN[ds.fn](el);
   }
 
   function onChange(e) {
@@ -958,6 +1403,10 @@
     var value = el.type === 'checkbox' ? el.checked : el.value;
     if (el.hasAttribute('data-num')) value = Number(value);
     setP(S, path, value);
+    if (path.indexOf('look/') === 0) {
+      propagateLook();
+      pvSrc = {};
+    }
     if (path === 'general/lang') {
       save(false);
       setTimeout(refresh, 400);
@@ -1003,7 +1452,7 @@
   function onKey(e) {
     var modal = $('modal');
     if (e.key === 'Escape' && !modal.hidden) {
-      modal.hidden = true;
+      closeModal();
       return;
     }
     if (!recKey) return;
@@ -1027,11 +1476,11 @@
     var resizeT = 0;
     window.addEventListener('resize', function () {
       clearTimeout(resizeT);
-      resizeT = setTimeout(function () { if (D) renderLeft(); }, 150);
+      resizeT = setTimeout(function () { if (D) renderLeft(true); }, 150);
     });
     matchMedia('(prefers-color-scheme: light)').addEventListener('change', function () {
       applyTheme();
-      if (D) { renderTop(); renderLeft(); }
+      if (D) { renderTop(); renderLeft(true); }
     });
   }
 
