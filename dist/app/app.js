@@ -773,8 +773,7 @@
     var cats = [['builtin', t('t_builtin')]].concat(VTC.CATS.filter(function (c) {
       return VTC.LIST.some(function (e) { return e.cat === c; });
     }).map(function (c) { return [c, catName(c)]; }), [['mine', t('t_mine')]]);
-    return title(t('default_clock'), t('home_d')) + ln(t('tz'), '<span class="tzsel">' + sel('look/tz', S.look.tz, options) +
-      '</span>') + '<div class="chips">' + cats.map(function (c) {
+    return title(t('default_clock'), t('home_d')) + ln(t('tz'), sel('look/tz', S.look.tz, options), 'tzline') + '<div class="chips">' + cats.map(function (c) {
       return '<button type="button" class="chip' + (c[0] === dcat ? ' on' : '') + '" data-fn="dcat"' +
         attr('data-cat', c[0]) + '>' + esc(c[1]) + '</button>';
     }).join('') + '</div>' + designGrid();
@@ -801,9 +800,9 @@
 
   function grid(items) { return '<div class="dgrid">' + items.join('') + '</div>'; }
   function item(thumbnail, name, lit, action, more) {
-    return '<button type="button" class="dit' + (lit ? ' on' : '') + '"' + action + '>' + thumbnail +
-      '<span class="nm">' + esc(name) + (more ? '<small class="muted">' + esc(more) + '</small>' : '') +
-      '</span></button>';
+    return '<button type="button" class="dit' + (lit ? ' on' : '') + '"' + attr('title', name) + action + '>' +
+      thumbnail + '<span class="nm"><span>' + esc(name) + '</span>' +
+      (more ? '<small class="muted">' + esc(more) + '</small>' : '') + '</span></button>';
   }
   function thumb(kind, value) { return '<span class="th"' + attr(kind, value) + '></span>'; }
   function swatchThumb(id, time) {

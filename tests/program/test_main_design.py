@@ -332,6 +332,7 @@ def test_the_monitor_map_follows_the_real_arrangement(two_monitors):  # noqa: F8
     driver = WebDriver(two_monitors)
     try:
         page = MainPage(two_monitors, lambda binary, args: driver.session(binary, args), {"general": {"lang": "en"}})
+        page.resize(DEFAULT_SIZE)
         tiles = page.js("""return [...document.querySelectorAll('#left .mtile')].map(t => {
             const r = t.getBoundingClientRect();
             return {pos: t.querySelector('.pos').textContent, key: t.dataset.mon, sel: t.classList.contains('sel'),
@@ -390,7 +391,7 @@ def test_pictures_of_the_design_pane_and_the_picker(with_server, lang, theme):
         page.click("#pane .chip.look")
         for tab in ("builtin", "designs", "mine"):
             page.click(f"#modal [data-tab='{tab}']")
-            time.sleep(0.6)
+            time.sleep(1.5)  # the designs' own fonts arrive
             page.picture(f"main-picker-{tab}-{lang}-{theme}-{size[0]}")
             assert fits("#modal .dlg") == [], (tab, size)
         page.click("#modal [aria-label='close']")
