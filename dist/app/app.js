@@ -530,7 +530,7 @@
     typo: ['타이포', 'Type'], art: ['아트', 'Art'], data: ['데이터', 'Data'], photo: ['사진', 'Photo']
   };
   var CLOCK_OPTIONS = ['h24', 'sec', 'date', 'tz'];
-  var PREVIEW_W = 1600, PREVIEW_H = 900;
+  var PREVIEW_W = 1600;
   var FALLBACK_PREVIEW = '/face.html?role=clock&face=flip&embed=1';
   var THUMB_MARGIN = '200px';
 
