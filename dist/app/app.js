@@ -255,10 +255,11 @@
   }
   function tx(key, values) { return esc(t(key, values)); }
 
-  // An error's text as the user reads it: known error texts have their own row, anything else the generic one.
+  // A failure's own text: a command's rejection is the error text itself, a thrown error carries a message.
   function errText(error) {
     return error && typeof error === 'object' && 'message' in error ? String(error.message) : String(error);
   }
+  // An error's text as the user reads it: known error texts have their own row, anything else the generic one.
   function errMsg(error) {
     var text = errText(error);
     var key = text.indexOf('network') === 0 ? 'e_network' : 'e_' + text;
