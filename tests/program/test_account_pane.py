@@ -271,6 +271,11 @@ def test_the_sign_in_journey_through_the_pane(account_pane, lang, theme):
     pane.click("[data-fn='acc-pull']")
     wait_until(lambda: pane.toast() == pane.say("no_remote"), what="the nothing-to-restore toast")
     check_and_picture(pane, "card", lang, theme)
+    assert page.js("return document.querySelector('#pane [data-link]').dataset.link") == (
+        "https://vellumtide.com/studio/")
+    pane.click("[data-cat='mine']")
+    assert page.js("return document.querySelector('.tab.on').dataset.pane") == "design"
+    page.go("account")
 
     # Signing out shows the signed-out view at an empty e-mail step.
     pane.click("[data-fn='acc-logout']")
