@@ -179,27 +179,28 @@
     site: [SITE_HOST + ' 열기', 'Open ' + SITE_HOST],
     quit: ['Vellumtide 종료', 'Quit Vellumtide'],
 
-    acc_d: ['계정에 설정을 백업하고 내 디자인을 가져와요.', 'Back up your settings and bring your designs along.'],
-    p1: ['설정 백업', 'Settings backup'],
-    p1d: ['다른 컴퓨터에서도 같은 설정을 쓸 수 있어요.', 'Use the same settings on another computer.'],
-    p2: ['내 디자인', 'Your designs'],
-    p2d: ['스튜디오에서 만든 시계를 바로 골라요.', 'Pick the clocks you made in the studio.'],
-    p3: ['비밀번호 없이', 'No password'],
-    p3d: ['이메일로 받은 인증번호로 로그인해요.', 'Sign in with a code sent by e-mail.'],
+    acc_d: ['로그인은 선택이에요. 로그인하지 않아도 모든 기능을 쓸 수 있어요.', 'Signing in is optional. Every feature works without it.'],
+    p1: ['웹에서 만든 내 시계', 'Your clocks from the web'],
+    p1d: ['에디터에서 만들거나 갤러리에 올린 시계를 모니터, 미니 시계, 화면 보호기에 써요.',
+      'Use clocks you made in the editor or posted to the gallery on monitors, the mini clock and the screen saver.'],
+    p2: ['설정 백업', 'Settings backup'],
+    p2d: ['모니터 배치, 알람, 단축키를 계정에 저장해요.', 'Your monitor layout, alarms and shortcuts are saved to your account.'],
+    p3: ['어느 컴퓨터에서나', 'On every computer'],
+    p3d: ['다른 컴퓨터에서 로그인하면 모든 설정을 그대로 가져와요.', 'Sign in on another computer to bring everything with you.'],
     email: ['이메일', 'Email'],
     send_code: ['인증번호 받기', 'Send code'],
     code: ['인증번호 6자리', '6-digit code'],
     code_sent: ['{e}(으)로 인증번호를 보냈어요. 10분 동안 유효해요.', 'We sent a code to {e}. It is valid for 10 minutes.'],
     resend: ['다시 보내기', 'Resend'],
-    other_email: ['다른 이메일', 'Another email'],
+    other_email: ['다른 이메일 쓰기', 'Use another email'],
     agree_h: ['처음 오셨네요', 'Welcome'],
-    agree_d: ['계정을 만들려면 아래 두 가지에 동의해 주세요.', 'To create your account, agree to both below.'],
-    agree_terms: ['이용약관에 동의해요', 'I agree to the terms'],
-    agree_priv: ['개인정보 처리방침에 동의해요', 'I agree to the privacy policy'],
+    agree_d: ['계정을 만들려면 아래 내용에 동의해 주세요.', 'Please agree to the following to create your account.'],
+    agree_terms: ['서비스 이용약관에 동의해요', 'I agree to the Terms of Service'],
+    agree_priv: ['개인정보 처리방침에 동의해요', 'I agree to the Privacy Policy'],
     view: ['보기', 'View'],
     make_acc: ['계정 만들기', 'Create account'],
-    nick_h: ['닉네임', 'Nickname'],
-    nick_d: ['갤러리에 디자인을 올릴 때 보이는 이름이에요.', 'The name shown with designs you share in the gallery.'],
+    nick_h: ['닉네임 정하기', 'Choose a nickname'],
+    nick_d: ['갤러리에 시계를 올릴 때 보이는 이름이에요. 2~20자.', 'Shown when you post clocks to the gallery. 2–20 characters.'],
     save: ['저장', 'Save'],
     saved: ['저장했어요', 'Saved'],
     logout: ['로그아웃', 'Sign out'],
@@ -254,9 +255,13 @@
   }
   function tx(key, values) { return esc(t(key, values)); }
 
+  // A failure's own text: a command's rejection is the error text itself, a thrown error carries a message.
+  function errText(error) {
+    return error && typeof error === 'object' && 'message' in error ? String(error.message) : String(error);
+  }
   // An error's text as the user reads it: known error texts have their own row, anything else the generic one.
   function errMsg(error) {
-    var text = error && typeof error === 'object' && 'message' in error ? String(error.message) : String(error);
+    var text = errText(error);
     var key = text.indexOf('network') === 0 ? 'e_network' : 'e_' + text;
     return has(TX, key) ? t(key) : t('err', { e: text });
   }
@@ -268,6 +273,17 @@
     var s = Math.ceil(Math.max(0, ms) / 1000);
     var h = Math.floor(s / 3600), m = Math.floor(s / 60) % 60, x = s % 60;
     return h > 0 ? h + ':' + pad(m) + ':' + pad(x) : pad(m) + ':' + pad(x);
+  }
+
+  // A stored time as a short local date and time; 0 (or none) is "never".
+  function fmtTime(ms) {
+    if (!ms) return t('never');
+    try {
+      return new Date(ms).toLocaleString(L === 'ko' ? 'ko-KR' : 'en-US',
+        { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+    } catch (e) {
+      return '';
+    }
   }
 
   function bytes(n) {
@@ -485,7 +501,7 @@
     theme.title = t('theme');
     var av = $('av'), account = D.account || {};
     av.className = 'circle' + (account.email ? ' on' : '');
-    av.innerHTML = (account.email ? esc((account.nick || account.email).charAt(0).toUpperCase()) : ic('account')) +
+    av.innerHTML = (account.email ? esc(initial(account)) : ic('account')) +
       (D.rt.update ? '<i class="badge"></i>' : '');
     av.setAttribute('aria-label', t('account'));
     av.title = t('account');
@@ -518,6 +534,7 @@
     page = id;
     store('vtd-page', id);
     recKey = null;
+    acc.err = '';
     $('pane').scrollTop = 0;
     renderPane();
   }
@@ -1272,10 +1289,227 @@
       button(t('quit'), ' data-act="quit"', 'danger') + '</div>';
   }
 
-  // The account line of the settings pane and the top bar lead here.
+  // ---- Account pane ----------------------------------------------------------------------------------
+  // Reached from the top bar, the settings pane and the design pane's sign-in links. The server work is the
+  // core's; the page keeps the steps of the sign-in form, which survive leaving the pane.
+  var EMAIL_RULE = /^[^\s@]+@[^\s@]+\.[a-z]{2,}$/i;
+  var SAMPLE_EMAIL = 'you@example.com';
+  var AGREE_BOTH = ['두 항목에 모두 동의해야 계정을 만들 수 있어요.', 'Please agree to both to continue.'];
+
+  function freshForm() {
+    return { step: 'email', email: '', code: '', err: '', busy: false, agreeT: false, agreeP: false };
+  }
+  var acc = freshForm();
+  var nickDraft = ''; // the nickname last sent, kept in its field when the server refuses it
+
+  function signedIn() { return !!(D.account && D.account.email); }
+
+  // The first character of the nickname, or of the address, for the account circles.
+  function initial(account) { return (Array.from(account.nick || account.email)[0] || '').toUpperCase(); }
+
+  function siteLink(page) { return SITE + (L === 'ko' ? 'ko/' : '') + page + '/'; }
+
+  // A redraw after the user's own action keeps the end of the form, with its error line, in view: on a small
+  // window the three boxes above can push it below the fold.
+  function redrawAccount() {
+    if (page !== 'account') return;
+    renderPane();
+    var end = document.querySelector('#pane .accerr');
+    if (end) end.scrollIntoView({ block: 'nearest' });
+  }
+
   function paneAccount() {
-    var acc = D.account || {};
-    return title(t('account'), t('acc_d')) + ln(t('email'), '<span>' + (acc.email ? esc(acc.email) : tx('not_signed')) + '</span>');
+    return signedIn() ? accountCard() : accountWelcome();
+  }
+
+  function accountWelcome() {
+    var perks = [1, 2, 3].map(function (n) {
+      return '<div class="perk"><b>' + tx('p' + n) + '</b><span>' + tx('p' + n + 'd') + '</span></div>';
+    }).join('');
+    var form = has(ACC_STEPS, acc.step) ? ACC_STEPS[acc.step]() + errLine() : '';
+    return title(t('account'), t('acc_d')) + '<div class="perks">' + perks + '</div>' +
+      (form && '<div class="accform">' + form + '</div>');
+  }
+
+  // The forms of the sign-in steps; "nick" and "done" have none, the signed-in view follows them.
+  var ACC_STEPS = {
+    email: function () {
+      return '<div class="accrow"><input id="acc-email" type="email" autocomplete="email" spellcheck="false"' +
+        attr('placeholder', t('email') + ' · ' + SAMPLE_EMAIL) + attr('value', acc.email) + '>' +
+        busyButton(t('send_code'), 'acc-send') + '</div>';
+    },
+    code: function () {
+      return hint(t('code_sent', { e: acc.email })) +
+        '<div class="accrow"><input id="acc-code" class="otp" type="text" maxlength="6" inputmode="numeric"' +
+        ' autocomplete="one-time-code" placeholder="••••••"' + attr('value', acc.code) + '>' +
+        busyButton(t('verify'), 'acc-verify') + '</div><div class="row">' +
+        button(t('resend'), ' data-fn="acc-resend"', 'small') + button(t('other_email'), ' data-fn="acc-other"', 'small') +
+        '</div>';
+    },
+    agree: function () {
+      function box(id, key, on, link) {
+        return '<div class="agree"><label><input type="checkbox"' + attr('id', id) + (on ? ' checked' : '') + '><span>' +
+          tx(key) + '</span></label><span class="muted">·</span><a href="#"' + attr('data-link', siteLink(link)) + '>' +
+          tx('view') + '</a></div>';
+      }
+      return '<b class="agree-h">' + tx('agree_h') + '</b>' + hint(t('agree_d')) +
+        box('acc-terms', 'agree_terms', acc.agreeT, 'terms') + box('acc-priv', 'agree_priv', acc.agreeP, 'privacy') +
+        busyButton(t('make_acc'), 'acc-agree');
+    }
+  };
+
+  // The form's primary button: while a request runs it cannot be pressed and shows a spinning ring.
+  function busyButton(label, fn) {
+    return '<button type="button" class="btn primary"' + attr('data-fn', fn) + (acc.busy ? ' disabled' : '') + '>' +
+      (acc.busy ? '<i class="spin"></i>' : '') + '<span>' + esc(label) + '</span></button>';
+  }
+  function errLine() { return '<p class="accerr" role="alert">' + esc(acc.err) + '</p>'; }
+
+  function accountCard() {
+    var account = D.account;
+    var card = '<div class="acard"><i class="aav">' + esc(initial(account)) + '</i><div class="aname"><b>' +
+      esc(account.nick || account.email.split('@')[0]) + '</b><small>' + esc(account.email) + '</small></div>' +
+      button(t('logout'), ' data-fn="acc-logout"', 'small danger') + '</div>';
+    var nick = account.nick ? '' : '<div class="accform"><label for="acc-nick"><b>' + tx('nick_h') + '</b></label>' +
+      hint(t('nick_d')) + '<div class="accrow"><input id="acc-nick" type="text" maxlength="20" spellcheck="false"' +
+      attr('value', nickDraft) + '>' + busyButton(t('save'), 'acc-nick') + '</div>' + errLine() + '</div>';
+    var backup = '<div class="ln backup"><span class="lab">' + tx('p2') + '<small>' + tx('last_backup') + ' ' +
+      '<span class="when">' + esc(fmtTime(S.synced)) + '</span></small></span><div class="ctl">' +
+      button(t('backup_now'), ' data-fn="acc-push"', 'small', 'sync') + button(t('pull'), ' data-fn="acc-pull"', 'small') +
+      '</div></div>';
+    return '<div class="ph"><h2>' + tx('account') + '</h2></div>' + card + nick + backup + hint(t('p1d')) + '<div class="row">' +
+      button(t('my_clocks') + ' →', ' data-pane="design" data-cat="mine"') +
+      button(t('open_site'), attr('data-link', SITE + 'studio/'), '', 'ext') + '</div>';
+  }
+
+  function sendCode() {
+    var field = $('acc-email');
+    if (field) acc.email = field.value.trim();
+    if (!EMAIL_RULE.test(acc.email)) {
+      acc.err = t('e_bad_email');
+      redrawAccount();
+      return;
+    }
+    acc.busy = true;
+    acc.err = '';
+    redrawAccount();
+    invoke('auth_send', { email: acc.email }).then(function () { acc.step = 'code'; },
+      function (e) { acc.err = errMsg(e); }).then(function () {
+      acc.busy = false;
+      redrawAccount();
+      setTimeout(function () { var code = $('acc-code'); if (code) code.focus(); }, 50);
+    });
+  }
+
+  function verify(agree) {
+    var field = $('acc-code');
+    if (field) acc.code = field.value.replace(/\D/g, '');
+    if (!/^\d{6}$/.test(acc.code)) {
+      acc.err = t('code');
+      redrawAccount();
+      return;
+    }
+    acc.busy = true;
+    acc.err = '';
+    redrawAccount();
+    invoke('auth_verify', { email: acc.email, code: acc.code, agree: agree }).then(function (reply) {
+      acc.step = reply.nick ? 'done' : 'nick';
+      acc.busy = false;
+      mineCache = null;
+      return refresh().then(function () {
+        toast(t('signed_in'));
+        if (reply.remote != null) askRemote();
+      });
+    }, function (e) {
+      var text = errText(e);
+      acc.busy = false;
+      if (text === 'agree_required') acc.step = 'agree';
+      else acc.err = text === 'bad_code' ? t('e_bad_code', { n: '?' }) : errMsg(e);
+      redrawAccount();
+    });
+  }
+
+  function createAccount() {
+    acc.agreeT = $('acc-terms').checked;
+    acc.agreeP = $('acc-priv').checked;
+    if (acc.agreeT && acc.agreeP) {
+      verify(true);
+      return;
+    }
+    acc.err = AGREE_BOTH[L === 'ko' ? 0 : 1];
+    redrawAccount();
+  }
+
+  function setNick() {
+    nickDraft = $('acc-nick').value.trim();
+    acc.busy = true;
+    acc.err = '';
+    redrawAccount();
+    invoke('auth_nick', { nick: nickDraft }).then(function () {
+      acc.busy = false;
+      acc.step = 'done';
+      nickDraft = '';
+      return refresh().then(function () { toast(t('saved')); });
+    }, function (e) {
+      acc.busy = false;
+      acc.err = errMsg(e);
+      redrawAccount();
+    });
+  }
+
+  // The core always signs out, even when the server cannot be told.
+  function signOut() {
+    return invoke('auth_logout').then(function () {
+      mineCache = null;
+      acc = freshForm();
+      return refresh();
+    });
+  }
+
+  // Backup and restore report by toast and reload, so "Last backup" and every restored setting show.
+  function backUp() {
+    return invoke('sync_push').then(function () { toast(t('backed')); }, function (e) { toast(errMsg(e)); })
+      .then(refresh);
+  }
+  function restore(always) {
+    return invoke('sync_pull').then(function (found) { toast(t(found || always ? 'pulled' : 'no_remote')); },
+      function (e) { toast(errMsg(e)); }).then(refresh);
+  }
+
+  // After a sign-in whose account holds desktop settings from another computer: restore them, or make this
+  // computer's settings the account's backup. Escape closes the prompt and does neither.
+  function askRemote() {
+    var modal = $('modal');
+    modal.innerHTML = '<div class="ask" role="dialog" aria-modal="true"><h3>' + tx('p2') + '</h3><p>' + tx('remote_q') +
+      '</p><div class="row">' + button(t('remote_no'), ' data-fn="remote-keep"') +
+      button(t('remote_yes'), ' data-fn="remote-pull"', 'primary') + '</div></div>';
+    modal.hidden = false;
+  }
+
+  var ACC_FN = {
+    'acc-send': sendCode,
+    'acc-resend': sendCode,
+    'acc-other': function () { acc.step = 'email'; acc.err = ''; redrawAccount(); },
+    'acc-verify': function () { verify(false); },
+    'acc-agree': createAccount,
+    'acc-nick': setNick,
+    'acc-logout': signOut,
+    'acc-push': backUp,
+    'acc-pull': function () { restore(false); },
+    'remote-pull': function () { closeModal(); restore(true); },
+    'remote-keep': function () {
+      closeModal();
+      // A failed upload is left to the automatic backup.
+      invoke('sync_push').catch(function () { /* the autosave pushes later */ }).then(refresh);
+    }
+  };
+
+  // Enter sends the form of the field it is pressed in (not while an input method is composing).
+  var ACC_ENTER = { 'acc-email': sendCode, 'acc-code': function () { verify(false); }, 'acc-nick': setNick };
+  function onAccountKey(e) {
+    if (e.key !== 'Enter' || e.isComposing || !has(ACC_ENTER, e.target.id) || acc.busy) return;
+    e.preventDefault();
+    ACC_ENTER[e.target.id]();
   }
 
   var BUILDERS = { design: paneDesign, mini: paneMini, saver: paneSaver, timer: paneTimer, alarms: paneAlarms,
@@ -1390,8 +1624,9 @@
     }
     if (ds.link) { e.preventDefault(); VTN.openUrl(ds.link).catch(function () { /* the desktop may have no browser */ }); return; }
     if (ds.key) { recKey = recKey === ds.key ? null : ds.key; renderPane(); return; }
-    if (ds.fn && has(FN, ds.fn)) FN[ds.fn](el);
-    else if (ds.fn && has(DESIGN_FN, ds.fn)) DESIGN_FN[ds.fn](el);
+    var handler = ds.fn && (has(FN, ds.fn) ? FN[ds.fn] : has(DESIGN_FN, ds.fn) ? DESIGN_FN[ds.fn]
+      : has(ACC_FN, ds.fn) && ACC_FN[ds.fn]);
+    if (handler) handler(el);
   }
 
   function onChange(e) {
@@ -1471,6 +1706,7 @@
     document.addEventListener('change', onChange);
     document.addEventListener('input', onInput);
     window.addEventListener('keydown', onKey, true);
+    document.addEventListener('keydown', onAccountKey);
     document.addEventListener('pointerdown', audio);
     var resizeT = 0;
     window.addEventListener('resize', function () {

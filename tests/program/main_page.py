@@ -15,12 +15,12 @@ class MainPage:
     """The page in the driver's window. The program starts with --autostart, so its own main window stays
     hidden in the tray and the driver's window is the only one on screen."""
 
-    def __init__(self, desktop, webdriver, settings=None):
+    def __init__(self, desktop, webdriver, settings=None, args=()):
         start_helper(desktop, "fake_sni_watcher.py")
         if settings is not None:
             write_settings(desktop, settings)
         self.desktop = desktop
-        self.session = webdriver(program("vellumtide"), ["--autostart"])
+        self.session = webdriver(program("vellumtide"), ["--autostart", *args])
         self.window = wait_until(self._driver_window, what="the driver's window")
         self.session.get(PAGE)
         self.wait("document.querySelector('#pane .ph')", "the first render")
@@ -61,6 +61,18 @@ class MainPage:
         path = OUT / f"{name}.png"
         self.desktop.run(["/usr/bin/import", "-window", self.window, str(path)], check=True)
         return path
+
+    def sideways_overflow(self):
+        """What sticks out of the pane sideways (or makes it scroll sideways), as the start of its markup."""
+        return self.js("""
+            const box = document.getElementById('pane').getBoundingClientRect();
+            const out = [...document.querySelectorAll('#pane *')].filter(e => {
+              const r = e.getBoundingClientRect();
+              return r.width && (r.left < box.left - 0.5 || r.right > box.right + 0.5);
+            });
+            const pane = document.getElementById('pane');
+            return out.map(e => e.outerHTML.slice(0, 80)).concat(
+              pane.scrollWidth > pane.clientWidth ? ['pane scrolls sideways'] : []);""")
 
     def count_settings_events(self):
         """From now on, counts the core's "desk" events of kind "settings" (one per applied save)."""

@@ -245,15 +245,7 @@ def test_every_pane_fits_the_window_at_both_sizes(main_page, lang, theme):
             page.go(pane)
             time.sleep(0.15)
             page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}")
-            overflow = page.js("""
-                const box = document.getElementById('pane').getBoundingClientRect();
-                const out = [...document.querySelectorAll('#pane *')].filter(e => {
-                  const r = e.getBoundingClientRect();
-                  return r.width && (r.left < box.left - 0.5 || r.right > box.right + 0.5);
-                });
-                const pane = document.getElementById('pane');
-                return out.map(e => e.outerHTML.slice(0, 80)).concat(
-                  pane.scrollWidth > pane.clientWidth ? ['pane scrolls sideways'] : []);""")
+            overflow = page.sideways_overflow()
             assert overflow == [], (pane, size, overflow)
 
 
