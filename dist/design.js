@@ -781,8 +781,6 @@
 
   Object.assign(api, { frames: Object.freeze({ loop: pageLoop, step: halfPixelStep, sweep: sweep }) });
 
-  if (root.__vtdTestHooks) Object.assign(root.__vtdTestHooks, { nextSecond: nextSecond });
-
   /* ── renderer ─────────────────────────────────────────────────────── */
 
   // Layout rules shared by every view of the page; the widget rules follow in the widgets section.
@@ -1536,6 +1534,7 @@
     const next = clean(design);
     const previous = view.design;
     view.design = next;
+    frames().wake();
     if (full || JSON.stringify(next.bg) !== JSON.stringify(previous.bg) || !sameElementList(next.els, previous.els)) {
       buildView(view);
       return;
@@ -1545,7 +1544,6 @@
     });
     view.lastSecond = -1;
     view.measured = false;
-    frames().wake();
   }
 
   function mount(host, design, options) {
