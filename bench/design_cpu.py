@@ -5,9 +5,13 @@ Each case shows one design, or one built-in face of the clock-face page as a clo
 full-screen (1920x1080) in its own page, lets it settle, then reads the CPU time of the page's processes
 (the web process, this UI process, and the X server that shows the frames) over a fixed window. An empty
 page and the bare page that writes the time once a second are the baselines.
-Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces]
+Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces] [BEFORE_DIST]
+
+With BEFORE_DIST (a copy of dist/ from an earlier commit, e.g. made by `git archive`), each case is measured
+twice in turn, with those pages and with the current ones, so that a change is compared under one load.
 """
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "harness"))
@@ -15,7 +19,7 @@ from engine import engine  # noqa: E402
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><style>
 html,body{margin:0;height:100%%;background:#000}#host{position:absolute;inset:0}</style></head>
-<body><div id="host"></div><script src="/design.js"></script><script>
+<body><div id="host"></div><script src="/%sdesign.js"></script><script>
 var design = %s;
 if (design) VTD.mount(document.getElementById('host'), design, { locale: 'en-US' });
 </script></body></html>"""
@@ -49,9 +53,27 @@ FACES = ["minimal", "flip", "analog", "aurora", "nixie", "word", "swiss", "alarm
 NO_FLAPS = "var s = document.createElement('style'); s.textContent = '.fc.go .f{animation:none!important}'; document.head.appendChild(s);"
 
 
+# Where the pages under test are served: "" for dist/, "before/" for the copy given on the command line.
+PREFIX = {"dir": ""}
+
+
+def serve_before(eng, folder):
+    """Serves every file of `folder` under vellumtide://app/before/, its face page loading its own scripts."""
+    eng._serve_app_scheme()
+    for base, _dirs, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            rel = os.path.relpath(path, folder).replace(os.sep, "/")
+            if name.endswith(".html"):
+                data = re.sub(rb'(src|href)="/(?!fonts/)', rb'\1="/before/', data)
+            eng._app_pages["/before/" + rel] = data
+
+
 def face_case(face, sec=1, script=""):
     def open_page(eng):
-        page = eng.open_app("face.html?role=clock&lang=en&h24=1&sec=%d&date=1&face=%s&embed=1" % (sec, face),
+        page = eng.open_app(PREFIX["dir"] + "face.html?role=clock&lang=en&h24=1&sec=%d&date=1&face=%s&embed=1" % (sec, face),
                             size=(1920, 1080))
         if script:
             page.eval_async(script)
@@ -60,9 +82,9 @@ def face_case(face, sec=1, script=""):
 
 
 FACE_CASES = [
-    ("empty page", lambda eng: eng.open_app_html(PAGE % "null", size=(1920, 1080))),
+    ("empty page", lambda eng: eng.open_app_html(PAGE % (PREFIX["dir"], "null"), size=(1920, 1080))),
     ("bare 1 Hz page (the platform benchmark's)", lambda eng: eng.open_app_html(BARE_1HZ, size=(1920, 1080))),
-    ("design: static text", lambda eng: eng.open_app_html(PAGE % CASES[1][1], size=(1920, 1080))),
+    ("design: static text", lambda eng: eng.open_app_html(PAGE % (PREFIX["dir"], CASES[1][1]), size=(1920, 1080))),
 ] + [("face: " + face, face_case(face)) for face in FACES] + [
     ("face: flip without seconds", face_case("flip", sec=0)),
     ("face: flip, card flaps not animated", face_case("flip", script=NO_FLAPS)),
@@ -118,20 +140,27 @@ def measure(eng, open_page, seconds):
 
 
 def design_page(design):
-    return lambda eng: eng.open_app_html(PAGE % design, size=(1920, 1080))
+    return lambda eng: eng.open_app_html(PAGE % (PREFIX["dir"], design), size=(1920, 1080))
 
 
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 10.0
     which = sys.argv[2] if len(sys.argv) > 2 else "designs"
+    before = sys.argv[3] if len(sys.argv) > 3 else None
     cases = FACE_CASES if which == "faces" else [(name, design_page(design)) for name, design in CASES]
     eng = engine()
+    if before:
+        serve_before(eng, before)
     print("CPU in %% of one core, averaged over %.0f s at 1920x1080 (web process + UI process + X server)" % seconds)
-    print("%-62s %7s %7s %7s %7s" % ("case", "web", "ui", "X", "total"))
+    print("load average at start: %s" % " ".join("%.2f" % v for v in os.getloadavg()))
+    print("%-72s %7s %7s %7s %7s" % ("case", "web", "ui", "X", "total"))
     for name, open_page in cases:
-        r = measure(eng, open_page, seconds)
-        print("%-62s %7.1f %7.1f %7.1f %7.1f" % (name, r["web"], r["ui"], r["x"], r["web"] + r["ui"] + r["x"]),
-              flush=True)
+        for label, prefix in ([("before", "before/"), ("after", "")] if before else [("", "")]):
+            PREFIX["dir"] = prefix
+            r = measure(eng, open_page, seconds)
+            print("%-72s %7.1f %7.1f %7.1f %7.1f" % ((name + " " + label).strip(), r["web"], r["ui"], r["x"],
+                                                     r["web"] + r["ui"] + r["x"]), flush=True)
+    print("load average at end: %s" % " ".join("%.2f" % v for v in os.getloadavg()))
 
 
 if __name__ == "__main__":

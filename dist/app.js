@@ -285,14 +285,18 @@
     matrix.cells.forEach(function (lit, i) { dotGrid.cells[i].classList.toggle('on', lit); });
   }
 
+  // The sky moves by the minute: its fill and the sun are written only when their values change.
+  var skyShown = {};
   function renderSky(c) {
     var sky = VTF.skyAt(c.h + c.m / 60);
-    var section = $('.th[data-t="sky"]');
-    section.style.background = 'linear-gradient(' + sky.top + ',' + sky.bottom + ')';
+    var shown = { fill: 'linear-gradient(' + sky.top + ',' + sky.bottom + ')', moon: sky.moon, left: sky.left + '%', top: sky.y + '%' };
+    var was = skyShown;
+    skyShown = shown;
+    if (shown.fill !== was.fill) $('.th[data-t="sky"]').style.background = shown.fill;
     var sun = $('#sun');
-    sun.classList.toggle('moon', sky.moon);
-    sun.style.left = sky.left + '%';
-    sun.style.top = sky.y + '%';
+    if (shown.moon !== was.moon) sun.classList.toggle('moon', sky.moon);
+    if (shown.left !== was.left) sun.style.left = shown.left;
+    if (shown.top !== was.top) sun.style.top = shown.top;
   }
 
   var PER_SECOND = {
@@ -326,27 +330,56 @@
     sky: renderSky
   };
 
+  // Sweeping parts: each is written when its drawing has moved by half a device pixel, which follows from
+  // the size of its dial (device pixels across the 200 units of the face's drawing) and its rate.
   var lastHands = {};
+  var sweptValues = {};
+  var drawingPixels = null;
   function setAttr(id, name, value) {
     if (lastHands[id] === value) return;
     lastHands[id] = value;
     var node = doc.getElementById(id);
     if (node) node.setAttribute(name, value);
   }
+  function pixelsAcross(id) {
+    if (drawingPixels === null) {
+      var node = doc.getElementById(id);
+      var svg = node && node.ownerSVGElement;
+      drawingPixels = svg ? svg.getBoundingClientRect().width * (root.devicePixelRatio || 1) : 0;
+    }
+    return drawingPixels;
+  }
+  // Writes `text` into `name` of part `id` when `value` moved by a step; returns when the next step is due.
+  function sweepPart(id, name, value, text, pixelsPerUnit, rate, wall) {
+    var frames = root.VTD.frames;
+    var move = frames.sweep(sweptValues[id], value, frames.step(pixelsPerUnit), rate, wall);
+    if (move.write) {
+      sweptValues[id] = value;
+      setAttr(id, name, text);
+    }
+    return move.due;
+  }
+  var DEGREE = Math.PI / 180;
   var PER_FRAME = {
-    analog: function (c) {
+    analog: function (c, wall) {
       var a = VTF.handAngles(c, reducedMotion);
-      // Tenths of a degree for the slow hands: the minute hand then moves once a second, not ten times,
-      // and the shadowed hands are redrawn that much less; a tenth is half a pixel at the largest dial.
-      setAttr('hh', 'transform', 'rotate(' + a.h.toFixed(1) + ')');
-      setAttr('mh', 'transform', 'rotate(' + a.m.toFixed(1) + ')');
-      if (S.sec) setAttr('sh', 'transform', 'rotate(' + a.s.toFixed(2) + ')');
+      var across = pixelsAcross('hh') / 200;  // pixels per unit of the 200-unit dial
+      var due = Math.min(
+        sweepPart('hh', 'transform', a.h, 'rotate(' + a.h.toFixed(1) + ')', 46 * across * DEGREE, 30 / 3600000, wall),
+        sweepPart('mh', 'transform', a.m, 'rotate(' + a.m.toFixed(1) + ')', 74 * across * DEGREE, 6 / 60000, wall));
+      if (!S.sec) return due;
+      var secondRate = reducedMotion ? 0 : 6 / 1000;
+      return Math.min(due, sweepPart('sh', 'transform', a.s, 'rotate(' + a.s.toFixed(2) + ')', 82 * across * DEGREE,
+                                     secondRate, wall));
     },
-    rings: function (c) {
+    rings: function (c, wall) {
       var d = VTF.ringDashes(c, S.h24, reducedMotion);
-      setAttr('rh', 'stroke-dasharray', d.h);
-      setAttr('rm', 'stroke-dasharray', d.m);
-      if (S.sec) setAttr('rs', 'stroke-dasharray', d.s);
+      // a dash of 100 runs once round a ring of radius r
+      var perDash = function (r) { return 2 * Math.PI * r * pixelsAcross('rh') / 200 / 100; };
+      var ring = function (id, dash, r, rate) { return sweepPart(id, 'stroke-dasharray', parseFloat(dash), dash, perDash(r), rate, wall); };
+      var due = Math.min(ring('rh', d.h, 88, 100 / (S.h24 ? 86400000 : 43200000)), ring('rm', d.m, 72, 100 / 3600000));
+      if (!S.sec) return due;
+      return Math.min(due, ring('rs', d.s, 56, reducedMotion ? 0 : 100 / 60000));
     }
   };
 
@@ -384,25 +417,25 @@
     if (PER_SECOND[S.t]) PER_SECOND[S.t](c, t);
   }
 
-  function smooth(c) {
-    if (PER_FRAME[S.t]) PER_FRAME[S.t](c);
-  }
-
+  // Draws what changed; returns when the face next changes: the next second, or sooner for a sweeping part.
   var lastSecond = null;
   function tick() {
     var d = new Date();
-    var second = Math.floor(d.getTime() / 1000);
+    var wall = d.getTime();
+    var second = Math.floor(wall / 1000);
+    var due = (second + 1) * 1000;
     var moving = !!PER_FRAME[S.t];
     if (moving || second !== lastSecond) {
       var c = clockAt(d);
-      if (moving) smooth(c);
+      if (moving) due = Math.min(due, PER_FRAME[S.t](c, wall));
       if (second !== lastSecond) {
         lastSecond = second;
         render(c);
       }
     }
-    root.requestAnimationFrame(tick);
+    return due;
   }
+  var loop = root.VTD.frames.loop(tick, { show: function () { lastSecond = null; } });
 
   function writeBarLabels() {
     var ui = tableOf(S.lang).ui || {};
@@ -435,6 +468,10 @@
     else hideDesign();
     lastSecond = null;
     lastHands = {};
+    sweptValues = {};
+    skyShown = {};
+    drawingPixels = null;
+    loop.wake();
     root.dispatchEvent(new Event('vt:ui'));
   }
 
@@ -557,8 +594,8 @@
 
   if (root.ResizeObserver && stage) new root.ResizeObserver(sizeDots).observe(stage);
   root.addEventListener('resize', sizeDots);
+  root.addEventListener('resize', function () { drawingPixels = null; });
   ui();
-  root.requestAnimationFrame(tick);
   if (doc.fonts && doc.fonts.ready) {
     doc.fonts.ready.then(function () { root.dispatchEvent(new Event('resize')); });
   }

@@ -701,6 +701,86 @@
 
   Object.assign(api, {FONTS, STICKERS, famOf, srcURL, loadFont, loadGoogle, isData, isFontData});
 
+  /* ── frames ───────────────────────────────────────────────────────── */
+  /* Every loop of a page sleeps until its next visible change: a value that moves (an angle, a fraction)
+     is written when its drawing has moved by half a device pixel, and the loop wakes then, or at the next
+     second, on a timer rather than on every animation frame. While the page is hidden nothing is pending
+     at all; when it shows again the loop runs at once. */
+
+  const HALF_PIXEL = 0.5;
+  const FRAME_WAIT_MS = 20;   // a change due sooner than this waits for the next animation frame
+  const MS_PER_SECOND = 1000;
+
+  // The change of a value that moves its drawing by half a device pixel, given the pixels one unit spans.
+  function halfPixelStep(pixelsPerUnit) {
+    return pixelsPerUnit > 0 ? HALF_PIXEL / pixelsPerUnit : Infinity;
+  }
+
+  // Whether `value` is to be written over `last` (null: never written) for a step, and the instant
+  // (Date.now() time) at which a value rising by `rate` per millisecond is next due to be written.
+  function sweep(last, value, step, rate, wall) {
+    const write = last === null || last === undefined || Math.abs(value - last) >= step;
+    const from = write ? value : last;
+    const wait = rate > 0 && step < Infinity ? Math.max(0, (from + step - value) / rate) : Infinity;
+    return { write: write, due: wall + wait };
+  }
+
+  function nextSecond(wall) {
+    return (Math.floor(wall / MS_PER_SECOND) + 1) * MS_PER_SECOND;
+  }
+
+  function pageHidden() {
+    return typeof document !== 'undefined' && document.visibilityState === 'hidden';
+  }
+
+  // Runs work(time) and again at the instant it returns (a Date.now() time; null: not until woken). The
+  // time passed is the animation-frame or performance clock. `on.hide` runs when the page is hidden (to
+  // stop timers of its own), `on.show` before the first work once it shows again, so that a loop can draw
+  // everything anew with the current time.
+  function pageLoop(work, on) {
+    const hooks = on || {};
+    let frame = 0;
+    let timer = 0;
+    let due = null;
+
+    function cancel() {
+      if (frame) root.cancelAnimationFrame(frame);
+      if (timer) clearTimeout(timer);
+      frame = 0;
+      timer = 0;
+    }
+    function run(time) {
+      frame = 0;
+      timer = 0;
+      schedule(work(time));
+    }
+    function schedule(at) {
+      cancel();
+      due = at;
+      if (at === null || pageHidden()) return;
+      const wait = at - Date.now();
+      if (wait <= FRAME_WAIT_MS) frame = root.requestAnimationFrame(run);
+      else timer = setTimeout(function () { run(root.performance.now()); }, Math.min(wait, MS_PER_SECOND));
+    }
+    if (typeof document !== 'undefined' && document.addEventListener) {
+      document.addEventListener('visibilitychange', function () {
+        cancel();
+        if (pageHidden()) {
+          if (hooks.hide) hooks.hide();
+          return;
+        }
+        if (hooks.show) hooks.show();
+        if (due !== null) run(root.performance.now());
+      });
+    }
+    return {
+      wake: function () { schedule(0); },
+      stop: function () { schedule(null); }
+    };
+  }
+
+  Object.assign(api, { frames: Object.freeze({ loop: pageLoop, step: halfPixelStep, sweep: sweep }) });
+
   /* ── renderer ─────────────────────────────────────────────────────── */
 
   // Layout rules shared by every view of the page; the widget rules follow in the widgets section.
@@ -764,8 +844,13 @@
 
   const liveViews = [];
   let styleSheetAdded = false;
-  let frameRequest = 0;
-  let lastFrameTime = null;
+  let frameLoop = null;
+  // Tip radius of the hour, minute and second hands in dial units (the dial is 200 across), and the
+  // degrees each turns per millisecond.
+  const DIAL_UNITS = 200;
+  const HAND_TIPS = [46, 74, 82];
+  const HAND_RATES = [30 / 3600000, 6 / 60000, 6 / 1000];
+  const PARTICLE_SLACK_MS = 2;
   const formatters = new Map();
 
   function twoDigits(n) {
@@ -859,6 +944,20 @@
     }
   }
 
+  // Milliseconds of the span a bar unit fills, at the clock fields c.
+  function spanOf(unit, c) {
+    const DAY = 86400000;
+    switch (unit) {
+      case 'minute': return 60000;
+      case 'hour': return 3600000;
+      case 'day': return DAY;
+      case 'week': return 7 * DAY;
+      case 'month': return new Date(utcDay(c.Y, c.M + 1, 0)).getUTCDate() * DAY;
+      case 'year': return utcDay(c.Y + 1, 0, 1) - utcDay(c.Y, 0, 1);
+      default: return Infinity;
+    }
+  }
+
   function shows24Hours(view) {
     const h24 = view.opts.h24;
     return h24 === true || (h24 == null && view.design.h24);
@@ -931,6 +1030,7 @@
 
   function pictureLayer(view, layer, bg) {
     const list = (bg.img ? [bg.img] : []).concat(bg.slides);
+    view.slides = null;
     if (!list.length) return;
     layer.style.filter = 'blur(' + 0.5 * bg.blur + 'cqmin) brightness(' + bg.bright + '%) saturate(' + bg.sat + '%)';
     const boxes = list.map(function (src, i) {
@@ -943,12 +1043,23 @@
       return box;
     });
     if (boxes.length < 2 || view.opts.live === false) return;
-    let shown = 0;
+    view.slides = { boxes: boxes, shown: 0, every: bg.every * 1000 };
+    if (!pageHidden()) startSlides(view);
+  }
+
+  function startSlides(view) {
+    const slides = view.slides;
+    if (!slides || view.slideTimer) return;
     view.slideTimer = setInterval(function () {
-      boxes[shown].style.opacity = '0';
-      shown = (shown + 1) % boxes.length;
-      boxes[shown].style.opacity = '1';
-    }, bg.every * 1000);
+      slides.boxes[slides.shown].style.opacity = '0';
+      slides.shown = (slides.shown + 1) % slides.boxes.length;
+      slides.boxes[slides.shown].style.opacity = '1';
+    }, slides.every);
+  }
+
+  function stopSlides(view) {
+    if (view.slideTimer) clearInterval(view.slideTimer);
+    view.slideTimer = 0;
   }
 
   function animationLayer(view, layer, bg) {
@@ -997,7 +1108,8 @@
     const node = document.createElement('div');
     node.setAttribute('data-id', el.id);
     const entry = {
-      node: node, el: null, holder: null, last: null, look: null, hands: null, turns: null, fill: null, width: ''
+      node: node, el: null, holder: null, last: null, look: null, hands: null, turns: null, fill: null, width: '',
+      fraction: null, pixels: 0
     };
     let inner;
     switch (el.type) {
@@ -1036,8 +1148,9 @@
   function teardown(view) {
     if (view.particleLayer) view.particleLayer.stop();
     view.particleLayer = null;
-    if (view.slideTimer) clearInterval(view.slideTimer);
-    view.slideTimer = 0;
+    view.particlesAt = null;
+    stopSlides(view);
+    view.slides = null;
   }
 
   function buildView(view) {
@@ -1061,6 +1174,7 @@
       styleElement(entry, el, own(view.design.pl, el.id));
     });
     view.lastSecond = -1;
+    view.measured = false;
   }
 
   // ── styling elements ──
@@ -1179,6 +1293,7 @@
     const look = JSON.stringify([el.face, el.ring, el.tick, el.hand, el.secc, el.num, el.secOn, el.minor, el.font]);
     if (look === entry.look) return;
     entry.look = look;
+    entry.pixels = 0;
     entry.holder.innerHTML = dialMarkup(el);
     entry.hands = ['.hh', '.hm', '.hs'].map(function (sel) { return entry.holder.querySelector(sel); });
     entry.turns = [];
@@ -1212,6 +1327,7 @@
     track.borderRadius = radius;
     entry.fill.style.background = el.fill;
     entry.fill.style.borderRadius = radius;
+    entry.fraction = null;
   }
 
   function styleElement(entry, el, place) {
@@ -1272,29 +1388,66 @@
     });
   }
 
-  // A hand is written only when its angle changed, and a hidden second hand not at all: every write repaints the dial.
-  function turnHands(entry, el, c) {
+  // Every write repaints the dial, so a hand is written only when its tip has moved by half a device pixel,
+  // and a hidden second hand not at all. Returns when the next hand is due.
+  function turnHands(entry, el, c, wall) {
     const sec = c.s + c.ms / 1000;
     const min = c.m + sec / 60;
     const angles = [30 * ((c.h % 12) + min / 60), 6 * min, 6 * sec];
     const count = el.secOn ? 3 : 2;
+    let due = Infinity;
     for (let i = 0; i < count; i++) {
-      const turn = 'rotate(' + angles[i].toFixed(2) + ')';
-      if (entry.turns[i] === turn) continue;
-      entry.hands[i].setAttribute('transform', turn);
-      entry.turns[i] = turn;
+      const tipPixels = entry.pixels * HAND_TIPS[i] / DIAL_UNITS;
+      const move = sweep(entry.turns[i], angles[i], halfPixelStep(tipPixels * Math.PI / 180), HAND_RATES[i], wall);
+      if (move.write) {
+        entry.hands[i].setAttribute('transform', 'rotate(' + angles[i].toFixed(2) + ')');
+        entry.turns[i] = angles[i];
+      }
+      due = Math.min(due, move.due);
     }
+    return due;
   }
 
-  function fillBar(entry, el, c) {
-    const width = (100 * progress(el.unit, c)).toFixed(2) + '%';
-    if (width === entry.width) return;
-    entry.fill.style.width = width;
-    entry.width = width;
+  // A fill is written when its edge has moved by half a device pixel of the track; returns when that is next.
+  function fillBar(entry, el, c, wall) {
+    const fraction = progress(el.unit, c);
+    const move = sweep(entry.fraction, fraction, halfPixelStep(entry.pixels), 1 / spanOf(el.unit, c), wall);
+    if (move.write) {
+      const width = (100 * fraction).toFixed(2) + '%';
+      if (width !== entry.width) entry.fill.style.width = width;
+      entry.width = width;
+      entry.fraction = fraction;
+    }
+    return move.due;
   }
 
-  function drawView(view, step) {
-    const second = Math.floor(Date.now() / 1000);
+  // Device pixels across each dial and bar track, read again after a build, a restyle or a resize.
+  function measureParts(view) {
+    const box = view.root.getBoundingClientRect();
+    const scale = view.root.offsetWidth > 0 ? box.width / view.root.offsetWidth : 1;
+    const ratio = root.devicePixelRatio > 0 ? root.devicePixelRatio : 1;
+    view.entries.forEach(function (entry) {
+      if (entry.el && (entry.el.type === 'analog' || entry.el.type === 'bar')) {
+        entry.pixels = entry.holder.offsetWidth * scale * ratio;
+      }
+    });
+    view.measured = true;
+  }
+
+  // The particle layer draws at its own frame rate; the step is the time since its last drawing.
+  function drawParticles(view, time, wall) {
+    const layer = view.particleLayer;
+    const since = view.particlesAt === null ? 0 : time - view.particlesAt;
+    if (view.particlesAt !== null && since < layer.frameMs - PARTICLE_SLACK_MS) return wall + layer.frameMs - since;
+    layer.draw(Math.min(MAX_FRAME_STEP_MS, since));
+    view.particlesAt = time;
+    return wall + layer.frameMs;
+  }
+
+  // Draws what changed in one view; returns the instant (Date.now() time) of its next change.
+  function drawView(view, time, wall) {
+    const second = Math.floor(wall / 1000);
+    let due = nextSecond(wall);
     const moving = view.design.els.some(function (el) {
       return !el.hide && (el.type === 'analog' || el.type === 'bar');
     });
@@ -1305,45 +1458,71 @@
         view.blinkOn = !view.blinkOn;
         textPass(view, c);
       }
+      if (moving && !view.measured) measureParts(view);
       view.design.els.forEach(function (el) {
         const entry = view.entries.get(el.id);
         if (el.hide || !entry) return;
-        if (el.type === 'analog') turnHands(entry, el, c);
-        else if (el.type === 'bar') fillBar(entry, el, c);
+        if (el.type === 'analog') due = Math.min(due, turnHands(entry, el, c, wall));
+        else if (el.type === 'bar') due = Math.min(due, fillBar(entry, el, c, wall));
       });
     }
-    if (view.particleLayer && view.opts.live) view.particleLayer.draw(step);
+    if (view.particleLayer && view.opts.live) due = Math.min(due, drawParticles(view, time, wall));
+    return due;
   }
 
-  function requestFrame() {
-    frameRequest = root.requestAnimationFrame(onFrame);
-  }
-
-  function onFrame(time) {
-    frameRequest = 0;
-    const step = lastFrameTime === null ? 0 : Math.max(0, Math.min(MAX_FRAME_STEP_MS, time - lastFrameTime));
-    lastFrameTime = time;
+  // One view's fault stops that view alone; the others go on.
+  function drawViews(time) {
+    const wall = Date.now();
+    let due = Infinity;
     liveViews.slice().forEach(function (view) {
-      if (!view.root.isConnected) destroyView(view);
-      else drawView(view, step);
+      if (!view.root.isConnected) {
+        destroyView(view);
+        return;
+      }
+      try {
+        due = Math.min(due, drawView(view, time, wall));
+      } catch (error) {
+        stopView(view);
+        console.error('A design view stopped drawing after an error:', error);
+      }
     });
-    if (liveViews.length && !frameRequest) requestFrame();
+    return liveViews.length ? due : null;
   }
 
-  function destroyView(view) {
+  function frames() {
+    if (!frameLoop) frameLoop = pageLoop(drawViews, { hide: pauseViews, show: resumeViews });
+    return frameLoop;
+  }
+
+  // Leaves the registry and stops its particle layer and timers; its container stays as it was drawn.
+  function stopView(view) {
     const i = liveViews.indexOf(view);
     if (i >= 0) liveViews.splice(i, 1);
     view.dead = true;
     teardown(view);
+    if (view.resizeObserver) view.resizeObserver.disconnect();
+    if (!liveViews.length && frameLoop) frameLoop.stop();
+  }
+
+  function destroyView(view) {
+    stopView(view);
     if (view.root.parentNode) view.root.parentNode.removeChild(view.root);
-    if (!liveViews.length && frameRequest) {
-      root.cancelAnimationFrame(frameRequest);
-      frameRequest = 0;
-    }
   }
 
   function redrawViews() {
     liveViews.forEach(function (view) { view.lastSecond = -1; });
+    if (liveViews.length) frames().wake();
+  }
+
+  function pauseViews() {
+    liveViews.forEach(stopSlides);
+  }
+
+  function resumeViews() {
+    liveViews.forEach(function (view) {
+      view.lastSecond = -1;
+      startSlides(view);
+    });
   }
 
   function sameElementList(a, b) {
@@ -1355,6 +1534,7 @@
     const next = clean(design);
     const previous = view.design;
     view.design = next;
+    frames().wake();
     if (full || JSON.stringify(next.bg) !== JSON.stringify(previous.bg) || !sameElementList(next.els, previous.els)) {
       buildView(view);
       return;
@@ -1363,6 +1543,7 @@
       styleElement(view.entries.get(el.id), el, own(next.pl, el.id));
     });
     view.lastSecond = -1;
+    view.measured = false;
   }
 
   function mount(host, design, options) {
@@ -1374,22 +1555,31 @@
       entries: new Map(),
       layers: null,
       particleLayer: null,
+      particlesAt: null,
+      slides: null,
       slideTimer: 0,
       lastSecond: -1,
       blinkOn: true,
+      measured: false,
+      resizeObserver: null,
       dead: false
     };
     view.root.className = 'dz';
     host.appendChild(view.root);
     buildView(view);
     liveViews.push(view);
-    if (!frameRequest) requestFrame();
+    if (typeof ResizeObserver === 'function') {
+      view.resizeObserver = new ResizeObserver(function () { view.measured = false; });
+      view.resizeObserver.observe(view.root);
+    }
+    frames().wake();
     return Object.freeze({
       root: view.root,
       get design() { return view.design; },
       set: function (options) {
         Object.assign(view.opts, options);
         view.lastSecond = -1;
+        if (!view.dead) frames().wake();
       },
       update: function (design, full) { updateView(view, design, full); },
       node: function (id) {
@@ -2136,6 +2326,11 @@
   const PARTICLE_KINDS = ['stars', 'snow', 'rain', 'bokeh', 'fireflies', 'bubbles'];
   const PARTICLE_FACTORS = { stars: 1.2, snow: 0.9, rain: 1.4, bokeh: 0.08, fireflies: 0.18, bubbles: 0.12 };
   const MAX_PARTICLES = 600;
+  // Milliseconds between drawings of each kind at speed 1: what the eye still sees as a smooth motion.
+  // Drops and flakes move a few device pixels between drawings, stars change their brightness slowly and
+  // bokeh drifts by a fraction of a pixel. Faster speeds draw more often, up to every animation frame.
+  const PARTICLE_FRAME_MS = { stars: 50, snow: 33, rain: 33, bokeh: 50, fireflies: 33, bubbles: 33 };
+  const SHORTEST_FRAME_MS = 16;
   const MAX_PIXEL_RATIO = 2;
   const FULL_TURN = 6.28;
 
@@ -2286,6 +2481,7 @@
     if (observer) observer.observe(canvas);
     return {
       draw: draw,
+      frameMs: Math.max(SHORTEST_FRAME_MS, PARTICLE_FRAME_MS[kind] / bg.speed),
       stop: function () {
         if (observer) observer.disconnect();
         observer = null;

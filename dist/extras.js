@@ -228,6 +228,7 @@
 
   /* ── loop and API ────────────────────────────────────────────────── */
 
+  // Runs once a second, at the second's start, and not at all while the page is hidden.
   var lastSecond = null;
   function frame() {
     var second = Math.floor(Date.now() / 1000);
@@ -236,7 +237,7 @@
       tickTimer();
       if (second % 5 === 0) drawCities();
     }
-    root.requestAnimationFrame(frame);
+    return (second + 1) * 1000;
   }
 
   root.VTX = Object.freeze({
@@ -280,5 +281,5 @@
   readOverlay();
   drawCities();
   tickTimer();
-  root.requestAnimationFrame(frame);
+  root.VTD.frames.loop(frame, { show: function () { lastSecond = null; } }).wake();
 })(window);

@@ -159,6 +159,7 @@
     if ('timer' in p) state.timer = p.timer && typeof p.timer === 'object' ? p.timer : null;
     drawW();
     drawTimer();
+    pillLoop.wake();
   }
 
   function flash() {
@@ -173,6 +174,7 @@
     if (p.t === 'state') {
       state.timer = p.timer && typeof p.timer === 'object' ? p.timer : null;
       drawTimer();
+      pillLoop.wake();
     } else if (p.t === 'sys') {
       state.sys = p;
       drawW();
@@ -184,7 +186,12 @@
     }
   }
 
-  setInterval(drawTimer, 250);
+  // The pill counts while a timer runs; with none, or while the page is hidden, nothing ticks.
+  var pillLoop = root.VTD.frames.loop(function () {
+    drawTimer();
+    return state.timer && role !== 'mini' ? Date.now() + 250 : null;
+  });
+  pillLoop.wake();
   VTN.listen('desk', onDesk);
   VTN.win.listen('face', function (e) { apply(e && e.payload); });
   VTN.invoke('face_hello', {}).then(apply, function () {});

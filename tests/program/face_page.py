@@ -86,10 +86,16 @@ def open_face(address, at=(2026, 0, 5, 9, 41, 27), size=(1280, 720), hello=None,
     return page
 
 
+def move_clock(page, expression, wait=0.15):
+    """Sets the pinned clock to `expression` (ms) and has the page draw at once, as it does when it is shown
+    again (its loops otherwise notice a jump of the clock at their next wake, within a second)."""
+    page.eval("(__clock.set(%s), document.dispatchEvent(new Event('visibilitychange')), 0)" % expression)
+    page.sleep(wait)
+
+
 def set_local(page, h, mi, s, y=2026, mo=0, d=5):
     """Moves the pinned clock and waits until the face has drawn that second."""
-    page.eval("__clock.local(%d, %d, %d, %d, %d, %d)" % (y, mo, d, h, mi, s))
-    page.sleep(0.15)
+    move_clock(page, "__clock.local(%d, %d, %d, %d, %d, %d)" % (y, mo, d, h, mi, s))
 
 
 def page_errors(page):

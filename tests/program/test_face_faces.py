@@ -1,6 +1,6 @@
 """The built-in faces drawn in the real engine at pinned instants: flip cards, hands, rings, sky,
 segments, dots, words, and what the address's options change."""
-from face_page import REDUCED_MOTION, face_address, open_face, page_errors, set_local
+from face_page import REDUCED_MOTION, face_address, move_clock, open_face, page_errors, set_local
 
 SEGMENTS = """
   (function (row) {
@@ -37,8 +37,7 @@ def test_with_reduced_motion_cards_change_at_once_and_the_second_hand_jumps():
     assert got == ["fc", "1111"]
     page.close()
     page = open_face(face_address("analog"), at=(2026, 0, 5, 10, 10, 30), script=REDUCED_MOTION)
-    page.eval("__clock.set(__clock.now() + 700)")
-    page.sleep(0.15)
+    move_clock(page, "__clock.now() + 700")
     assert page.eval("document.getElementById('sh').getAttribute('transform')") == "rotate(180.00)"
     page.close()
 
@@ -191,8 +190,7 @@ def test_the_address_options_set_the_page_classes_language_and_zone():
     page.close()
     # A zone shows that zone's time; an unknown zone leaves the computer's.
     page = open_face(face_address("minimal", tz="Asia%2FSeoul"), at=(2026, 0, 5, 9, 0, 0))
-    page.eval("__clock.set(Date.UTC(2026, 0, 5, 15, 30, 0))")
-    page.sleep(0.2)
+    move_clock(page, "Date.UTC(2026, 0, 5, 15, 30, 0)", wait=0.2)
     assert page.eval("[document.querySelector('.mn-t .H').textContent, document.querySelector('.mn-t .M').textContent, document.querySelector('.mn .D').textContent, VT.tz(), VT.off('Asia/Seoul'), VT.city('Asia/Seoul')]") == \
         ["00", "30", "Tuesday, January 6", "Asia/Seoul", "GMT+9", "Seoul"]
     assert page.eval("VT.off('UTC')") == "GMT+0"
