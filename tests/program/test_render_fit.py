@@ -7,27 +7,12 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 from engine import engine  # noqa: E402
+from pinned_clock import pinned_clock  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "out")
 
-# Wednesday 24 September 2025, 23:58:58 UTC on the page's clock: long month and weekday names, and 11:58 AM
-# in Auckland.
-PINNED_CLOCK = r"""
-(function () {
-  var RealDate = Date, offset = RealDate.UTC(2025, 8, 24, 23, 58, 58) - RealDate.now();
-  window.Date = function (a, b, c, d, e, f, g) {
-    switch (arguments.length) {
-      case 0: return new RealDate(RealDate.now() + offset);
-      case 1: return new RealDate(a);
-      default: return new RealDate(a, b, c || 1, d || 0, e || 0, f || 0, g || 0);
-    }
-  };
-  Date.prototype = RealDate.prototype;
-  Date.UTC = RealDate.UTC;
-  Date.parse = RealDate.parse;
-  Date.now = function () { return RealDate.now() + offset; };
-})();
-"""
+# Wednesday 24 September 2025, 23:58:58 UTC: long month and weekday names, and 11:58 AM in Auckland.
+PINNED_CLOCK = pinned_clock(1758758338000)
 
 SHEET = """<!doctype html><html><head><meta charset="utf-8"><style>
 html,body{margin:0;background:#1c1c20;font:11px sans-serif;color:#ddd}
