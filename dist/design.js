@@ -1698,24 +1698,26 @@
 
   /* ── widgets ──────────────────────────────────────────────────────── */
 
-  // Content sizes are em of the card's font, a tenth of its width. Where the nominal size of a figure cannot
-  // fit the card's content width (100cqi) at its longest, the size is capped by that width: the cap counts
-  // the figure's characters (--n, written with the markup where the length varies) at about the widest
-  // advance of a fallback face, so the figure stays whole whatever the element's size or padding.
+  // Content sizes are em of the card's font, a tenth of the card's width. Where a figure at its nominal size
+  // would run past the card's content width (100cqi, the card is a size container), its size is capped by
+  // that width: the cap counts the figure's characters (--n, written with the markup where the length
+  // varies) at about the widest advance of a fallback face. Being ratios of the width, the caps hold at
+  // every element size.
   const WIDGET_CSS = [
     '.dz-el.t-widget>.wgt{font-size:.1em;width:10em;box-sizing:border-box;display:flex;flex-direction:column;gap:.25em;' +
       'line-height:1.15;font-variant-numeric:tabular-nums;white-space:normal;' +
       'container-type:inline-size}',
     '.wgt .wg-wr{display:flex;align-items:center;gap:.6em}',
     '.wgt .wg-wc{display:flex;flex-direction:column;min-width:0}',
-    '.wgt .wg-wt{font-size:min(2.6em,calc((100cqi - 3.8em) / (var(--n,4) * .6)));letter-spacing:-.02em;line-height:1;' +
-      'white-space:nowrap}',
+    // Beside the icon; never below the card's own text size, so a card with a wide padding still shows it.
+    '.wgt .wg-wt{font-size:max(1em,min(2.6em,calc((100cqi - 3.8em) / (var(--n,4) * .6))));letter-spacing:-.02em;' +
+      'line-height:1;white-space:nowrap}',
     '.wgt .wg-ws{font-size:.95em;opacity:.7;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
     '.wgt .wg-wi{width:3.2em;height:3.2em;flex:none}',
     // A big icon and figure do not fit side by side in one card: the figure goes below the icon.
     '.wgt.v-big .wg-wr{flex-wrap:wrap}',
     '.wgt.v-big .wg-wt{font-size:min(4.4em,calc(100cqi / (var(--n,4) * .6)))}',
-    '.wgt.v-big .wg-wi{width:4.4em;height:4.4em}',
+    '.wgt.v-big .wg-wi{width:min(4.4em,100cqi);height:min(4.4em,100cqi)}',
     '.wgt.v-icon{align-items:center}',
     '.wgt.v-icon .wg-wi{width:min(9em,100cqi);height:min(9em,100cqi);margin:0 auto}',
     '.wgt.v-icon .wg-wr{flex-wrap:wrap;justify-content:center}',
@@ -1723,13 +1725,14 @@
     '.wgt.v-line .wg-wi{width:2em;height:2em}',
     '.wgt.v-line .wg-wr{justify-content:space-between}',
     '.wgt.v-line .wg-cv{font-size:2em;flex:none}',
-    '.wgt.v-line .wg-dd{font-size:min(2.4em,calc(60cqi / (var(--n) * .76)));flex:none}',
+    '.wgt.v-line .wg-dd{font-size:min(2.4em,calc(70cqi / (var(--n) * .76)));flex:none}',
     // Words longer than the card's width break rather than run out of it.
     '.wgt .wg-mh,.wgt .wg-td,.wgt .wg-tde,.wgt .wg-cl,.wgt .wg-dl{overflow-wrap:anywhere}',
     // Names beside a clock, a dial or a mark keep to one line and give way first.
     '.wgt .wg-wr .wg-cl,.wgt .wg-wr .wg-dl{min-width:0;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
     '.wgt .wg-mh{font-weight:700;margin-bottom:.3em;color:var(--ac)}',
-    '.wgt .wg-mg{display:grid;grid-template-columns:repeat(7,1fr);gap:.2em .15em;text-align:center;font-size:.8em;' +
+    '.wgt .wg-mg{display:grid;grid-template-columns:repeat(7,1fr);gap:.2em .15em;text-align:center;' +
+      'font-size:min(.8em,10cqi);' +
       'letter-spacing:-.03em}',
     '.wgt .wg-mg>*{padding:.18em 0;border-radius:999em}',
     '.wgt .wg-mg .wg-h{opacity:.5;font-size:.85em}',

@@ -1,5 +1,7 @@
 """Widget cards in the real engine: every kind and variant, with its longest content, keeps that content
-inside the card's padding at small, start and large element sizes. Contact sheets go to tests/out/."""
+inside the card's padding at small, start and large element sizes, while content that fits keeps its
+nominal size. Contact sheets go to tests/out/."""
+import json
 import os
 import sys
 
@@ -23,11 +25,14 @@ html,body{margin:0;background:#1c1c20;font:11px sans-serif;color:#ddd}
 <script>%(clock)s</script>
 <script src="/design.js"></script>
 <script>
-// The weather services answer from here: the place is found, and the figures are the widest ones.
+// The weather services answer from here: Tokyo has a one-figure temperature, elsewhere the figures are
+// the widest ones.
 window.fetch = function (url) {
-  var f = url.indexOf('fahrenheit') >= 0;
-  var body = url.indexOf('/v1/search') >= 0 ? { results: [{ latitude: -34.6, longitude: -58.4 }] }
-    : { current: { temperature_2m: f ? 104.2 : -23.4, weather_code: 0, is_day: 1 },
+  var f = url.indexOf('fahrenheit') >= 0, tokyo = url.indexOf('Tokyo') >= 0 || url.indexOf('latitude=35.68') >= 0;
+  var t = tokyo ? 8.4 : f ? 104.2 : -23.4;
+  var body = url.indexOf('/v1/search') >= 0
+    ? { results: [tokyo ? { latitude: 35.68, longitude: 139.69 } : { latitude: -34.6, longitude: -58.4 }] }
+    : { current: { temperature_2m: t, weather_code: 0, is_day: 1 },
         daily: { temperature_2m_max: [f ? 108 : -18], temperature_2m_min: [f ? 99 : -29] } };
   return Promise.resolve({ ok: true, status: 200, json: function () { return Promise.resolve(body); } });
 };
@@ -120,20 +125,49 @@ CASES = [
 SIZES = [12, 26, 60]
 
 
+def open_sheet(cases, size, cols=7, cell=250):
+    html = SHEET % {"cols": cols, "cell": cell, "size": size, "clock": PINNED_CLOCK, "cases": json.dumps(cases)}
+    rows = (len(cases) + cols - 1) // cols
+    page = engine().open_app_html(html, size=(cols * (cell + 2) + 2, rows * (cell + 2) + 2))
+    # Drawn, and every weather card that can have figures has them.
+    page.wait_for("views.every(function (v, i) { var card = v.root.querySelector('.wgt');"
+                  " return card.innerHTML && (cases[i].tz === 'Etc/GMT+5' || card.textContent.indexOf('--°') < 0); })",
+                  timeout=10)
+    return page
+
+
 @pytest.mark.parametrize("size", SIZES)
 def test_widget_content_stays_inside_its_card(size):
-    import json
-    cols = 7
-    cell = 250
-    html = SHEET % {"cols": cols, "cell": cell, "size": size, "clock": PINNED_CLOCK, "cases": json.dumps(CASES)}
-    page = engine().open_app_html(html, size=(cols * (cell + 2) + 2, 4 * (cell + 2) + 2))
-    page.wait_for("views.every(function (v, i) { var card = v.root.querySelector('.wgt');"
-                  " return cases[i].tz || card.querySelector('svg') || card.textContent && card.textContent.indexOf('--°') < 0; })",
-                  timeout=10)
-    page.sleep(0.5)  # fonts
+    page = open_sheet(CASES, size)
     facts = page.eval_async(MEASURE)
     page.snapshot(os.path.join(OUT, "render-fit-widgets-%d.png" % size))
     assert page.eval("new Date().getFullYear()") == 2025
     overflowing = [(c["name"], f["over"], f["what"], f["text"]) for c, f in zip(CASES, facts) if f["over"] > 1]
     assert overflowing == []
+    page.close()
+
+
+# Content that fits at the sizes of the widget style sheet keeps them: (case, selector, size in em of the card).
+NOMINAL = [
+    ({"name": "8° beside the icon", "el": {"kind": "weather", "v": "card"}, "tz": "Asia/Tokyo"}, ".wg-wt", 2.6),
+    ({"name": "8° below a big icon", "el": {"kind": "weather", "v": "big"}, "tz": "Asia/Tokyo"}, ".wg-wt", 4.4),
+    ({"name": "big icon", "el": {"kind": "weather", "v": "big"}, "tz": "Asia/Tokyo"}, ".wg-wi", 4.4),
+    ({"name": "D-5", "el": {"kind": "dday", "v": "big", "date": "2025-09-29"}}, ".wg-dd", 3.4),
+    ({"name": "D-5 in a line", "el": {"kind": "dday", "v": "line", "date": "2025-09-29"}}, ".wg-dd", 2.4),
+    ({"name": "month grid", "el": {"kind": "cal", "v": "month"}}, ".wg-mg", 0.8),
+    ({"name": "to-do row", "el": {"kind": "todo", "v": "one"}}, ".wg-td", 2.2),
+]
+
+
+def test_content_that_fits_keeps_its_nominal_size():
+    page = open_sheet([case for case, _, _ in NOMINAL], 40, cols=4)
+    sizes = page.eval_async("""
+      var picks = %s;
+      return views.map(function (v, i) {
+        var card = v.root.querySelector('.wgt'), part = card.querySelector(picks[i]);
+        var measure = part.tagName === 'svg' ? part.getBoundingClientRect().width : parseFloat(getComputedStyle(part).fontSize);
+        return Math.round(measure / parseFloat(getComputedStyle(card).fontSize) * 100) / 100;
+      });""" % json.dumps([pick for _, pick, _ in NOMINAL]))
+    page.snapshot(os.path.join(OUT, "render-fit-widgets-nominal.png"))
+    assert sizes == [want for _, _, want in NOMINAL]
     page.close()
