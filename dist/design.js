@@ -1764,8 +1764,8 @@
     '.wgt .wg-cv:has(small){font-size:min(3em,27cqi)}',
     '.wgt .wg-cv small{font-size:.4em;margin-left:.15em;opacity:.7}',
     '.wgt .wg-co{font-size:.95em;color:var(--ac)}',
-    '.wgt .wg-dd{font-size:min(3.4em,calc(100cqi / (var(--n) * .76)));white-space:nowrap;font-weight:800;line-height:1;' +
-      'color:var(--ac);letter-spacing:-.03em}',
+    '.wgt .wg-dd{font-size:min(3.4em,calc(100cqi / (var(--n) * .76)));white-space:nowrap;font-weight:800;' +
+      'line-height:1;color:var(--ac);letter-spacing:-.03em}',
     '.wgt .wg-dl{font-size:1.3em}',
     // The longer of its two lines has eight characters (days of a far year, or hh:mm:ss).
     '.wgt .wg-dc{font-size:min(2.2em,19cqi);letter-spacing:-.01em}',
@@ -1978,7 +1978,8 @@
   function weatherHTML(el, opts) {
     const rec = weatherFor(el, opts);
     if (!rec) {
-      return '<div class="wg-wr" style="--n:3">' + WEATHER_ICONS.pcloud + '<div class="wg-wc"><div class="wg-wt">--°</div>' +
+      return '<div class="wg-wr" style="--n:3">' + WEATHER_ICONS.pcloud +
+        '<div class="wg-wc"><div class="wg-wt">--°</div>' +
         '<div class="wg-ws">' + escapeHTML(cityOf(opts.tz)) + '</div></div></div>';
     }
     const icon = WEATHER_ICONS[weatherIcon(rec.c, rec.day)];

@@ -72,6 +72,7 @@ def test_every_catalogue_design_draws(shape, cols, w, h):
     page.sleep(1.5)  # pictures and fonts
     facts = page.eval_async(CHECK)
     names = page.eval("VTC.LIST.map(function (e) { return e.id; })")
+    page.snapshot(os.path.join(OUT, "render-catalog-%s.png" % shape))  # also when a check below fails
     for name, f in zip(names, facts):
         assert f["layers"] == 6, name
         assert f["nodes"] == f["els"] > 0, name
@@ -82,5 +83,4 @@ def test_every_catalogue_design_draws(shape, cols, w, h):
         assert sum(1 for f in facts if f["placements"]) >= 8
     errors = [e for e in page.errors() if not e.startswith("error: error @ :0")]  # offline web-font requests
     assert errors == []
-    page.snapshot(os.path.join(OUT, "render-catalog-%s.png" % shape))
     page.close()

@@ -66,7 +66,8 @@ MEASURE = """
     var worst = 0, what = '';
     function check(rect, label) {
       if (!rect.width && !rect.height) return;
-      var out = Math.max(inner.left - rect.left, rect.right - inner.right, inner.top - rect.top, rect.bottom - inner.bottom);
+      var out = Math.max(inner.left - rect.left, rect.right - inner.right,
+                         inner.top - rect.top, rect.bottom - inner.bottom);
       if (out > worst) { worst = out; what = label; }
     }
     function visit(node) {
@@ -80,8 +81,9 @@ MEASURE = """
                   child.textContent);
           });
         } else if (child.nodeType === 1) {
-          check(child.getBoundingClientRect(), child.className.baseVal !== undefined ? 'svg' : child.className);
-          if (child.namespaceURI === 'http://www.w3.org/1999/xhtml' && getComputedStyle(child).overflow === 'visible') visit(child);
+          var html = child.namespaceURI === 'http://www.w3.org/1999/xhtml';
+          check(child.getBoundingClientRect(), html ? child.className : 'svg');
+          if (html && getComputedStyle(child).overflow === 'visible') visit(child);
         }
       });
     }
@@ -165,7 +167,8 @@ def test_content_that_fits_keeps_its_nominal_size():
       var picks = %s;
       return views.map(function (v, i) {
         var card = v.root.querySelector('.wgt'), part = card.querySelector(picks[i]);
-        var measure = part.tagName === 'svg' ? part.getBoundingClientRect().width : parseFloat(getComputedStyle(part).fontSize);
+        var measure = part.tagName === 'svg' ? part.getBoundingClientRect().width
+                                             : parseFloat(getComputedStyle(part).fontSize);
         return Math.round(measure / parseFloat(getComputedStyle(card).fontSize) * 100) / 100;
       });""" % json.dumps([pick for _, pick, _ in NOMINAL]))
     page.snapshot(os.path.join(OUT, "render-fit-widgets-nominal.png"))
