@@ -1737,8 +1737,10 @@
     '.wgt .wg-mg>*{padding:.18em 0;border-radius:999em}',
     '.wgt .wg-mg .wg-h{opacity:.5;font-size:.85em}',
     '.wgt .wg-mg .wg-on{background:var(--ac);color:#111;font-weight:700}',
-    // Seven days of two figures at 1.6 em need about 16 em: the strip is scaled as a whole to the width.
-    '.wgt .wg-wk{display:grid;grid-template-columns:repeat(7,1fr);gap:.25em;text-align:center;font-size:6cqi}',
+    // Seven days of two figures at 1.6 em need about 16 em: the strip is scaled as a whole to the width, and
+    // like the month grid it keeps its own letter spacing rather than the card's.
+    '.wgt .wg-wk{display:grid;grid-template-columns:repeat(7,1fr);gap:.25em;text-align:center;font-size:6cqi;' +
+      'letter-spacing:-.03em}',
     '.wgt .wg-wk>div{display:flex;flex-direction:column;gap:.2em;padding:.4em 0;border-radius:.6em}',
     '.wgt .wg-wk small{opacity:.6}',
     '.wgt .wg-wk b{font-size:1.6em}',

@@ -93,7 +93,7 @@ MEASURE = """
 """
 
 # Each kind and variant with content that is as wide as it gets in use: long month and weekday names,
-# three-figure and negative temperatures, four-figure countdowns, a long city name in 12-hour time.
+# three-figure and negative temperatures, four-figure countdowns, 12-hour city times, spaced capitals.
 CASES = [
     {"name": "weather card", "el": {"kind": "weather", "v": "card", "unit": "c"}},
     {"name": "weather card °F", "el": {"kind": "weather", "v": "card", "unit": "f", "label": "Buenos Aires"}},
@@ -106,7 +106,9 @@ CASES = [
     {"name": "weather big, no data", "el": {"kind": "weather", "v": "big"}, "tz": "Etc/GMT+5"},
     {"name": "calendar month", "el": {"kind": "cal", "v": "month"}},
     {"name": "calendar month de", "el": {"kind": "cal", "v": "month", "wk": "mon"}, "locale": "de-DE"},
+    {"name": "calendar month, spaced", "el": {"kind": "cal", "v": "month", "ls": 0.3, "up": True}},
     {"name": "calendar week", "el": {"kind": "cal", "v": "week"}},
+    {"name": "calendar week, spaced", "el": {"kind": "cal", "v": "week", "ls": 0.3, "up": True}},
     {"name": "calendar week ko", "el": {"kind": "cal", "v": "week", "wk": "mon"}, "locale": "ko-KR"},
     {"name": "calendar date", "el": {"kind": "cal", "v": "date"}},
     {"name": "calendar date fr", "el": {"kind": "cal", "v": "date"}, "locale": "fr-FR"},
