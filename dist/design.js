@@ -1710,13 +1710,13 @@
     '.wgt .wg-wr{display:flex;align-items:center;gap:.6em}',
     '.wgt .wg-wc{display:flex;flex-direction:column;min-width:0}',
     // Beside the icon; never below the card's own text size, so a card with a wide padding still shows it.
-    '.wgt .wg-wt{font-size:max(1em,min(2.6em,calc((100cqi - 3.8em) / (var(--n,4) * .6))));letter-spacing:-.02em;' +
+    '.wgt .wg-wt{font-size:max(1em,min(2.6em,calc((100cqi - 3.8em) / (var(--n) * .6))));letter-spacing:-.02em;' +
       'line-height:1;white-space:nowrap}',
     '.wgt .wg-ws{font-size:.95em;opacity:.7;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
     '.wgt .wg-wi{width:3.2em;height:3.2em;flex:none}',
     // A big icon and figure do not fit side by side in one card: the figure goes below the icon.
     '.wgt.v-big .wg-wr{flex-wrap:wrap}',
-    '.wgt.v-big .wg-wt{font-size:min(4.4em,calc(100cqi / (var(--n,4) * .6)))}',
+    '.wgt.v-big .wg-wt{font-size:min(4.4em,calc(100cqi / (var(--n) * .6)))}',
     '.wgt.v-big .wg-wi{width:min(4.4em,100cqi);height:min(4.4em,100cqi)}',
     '.wgt.v-icon{align-items:center}',
     '.wgt.v-icon .wg-wi{width:min(9em,100cqi);height:min(9em,100cqi);margin:0 auto}',
@@ -1732,8 +1732,7 @@
     '.wgt .wg-wr .wg-cl,.wgt .wg-wr .wg-dl{min-width:0;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
     '.wgt .wg-mh{font-weight:700;margin-bottom:.3em;color:var(--ac)}',
     '.wgt .wg-mg{display:grid;grid-template-columns:repeat(7,1fr);gap:.2em .15em;text-align:center;' +
-      'font-size:min(.8em,10cqi);' +
-      'letter-spacing:-.03em}',
+      'font-size:min(.8em,10cqi);letter-spacing:-.03em}',
     '.wgt .wg-mg>*{padding:.18em 0;border-radius:999em}',
     '.wgt .wg-mg .wg-h{opacity:.5;font-size:.85em}',
     '.wgt .wg-mg .wg-on{background:var(--ac);color:#111;font-weight:700}',
@@ -1992,8 +1991,8 @@
       case 'line': return '<div class="wg-wr">' + icon + temp + '<div class="wg-ws">' + escapeHTML(rec.name) + '</div></div>';
       default:
         return '<div class="wg-wr" style="--n:' + degrees.length + '">' + icon + '<div class="wg-wc">' + temp +
-          '<div class="wg-ws">' +
-          escapeHTML(el.label || rec.name) + ' · ' + rec.hi + '° / ' + rec.lo + '°</div></div></div>';
+          '<div class="wg-ws">' + escapeHTML(el.label || rec.name) + ' · ' + rec.hi + '° / ' + rec.lo +
+          '°</div></div></div>';
     }
   }
 
