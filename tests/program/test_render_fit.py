@@ -134,9 +134,8 @@ def open_sheet(cases, size, cols=7, cell=250):
     rows = (len(cases) + cols - 1) // cols
     page = engine().open_app_html(html, size=(cols * (cell + 2) + 2, rows * (cell + 2) + 2))
     # Drawn, and every weather card that can have figures has them.
-    page.wait_for("views.every(function (v, i) { var card = v.root.querySelector('.wgt');"
-                  " return card.innerHTML && (cases[i].tz === 'Etc/GMT+5' || card.textContent.indexOf('--°') < 0); })",
-                  timeout=10)
+    page.wait_for("views.every(function (v, i) { var card = v.root.querySelector('.wgt'); return card.innerHTML"
+                  " && (cases[i].tz === 'Etc/GMT+5' || card.textContent.indexOf('--°') < 0); })", timeout=10)
     return page
 
 
