@@ -466,7 +466,7 @@
       ['time', { y: 48, s: 52, font: 'Anton', w: 400, ls: 0.01, color: '#ffd60a' }],
       ['date', { y: 88, s: 2.6, w: 500, up: true, ls: 0.4, color: '#ffd60a', op: 0.7 }]
     ],
-    pl: [[50, 46, 38], [50, 70, 3.4]]
+    pl: [[50, 46, 30], [50, 70, 3.4]]  // the time stays inside a tall window in a fallback face too
   });
   design('typo', 'outline', 'Outline', {
     bg: solid('#0d0d0f'),

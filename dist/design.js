@@ -1888,30 +1888,48 @@
 
   /* ── widgets ──────────────────────────────────────────────────────── */
 
+  // Content sizes are em of the card's font, a tenth of the card's width. Where a figure at its nominal size
+  // would run past the card's content width (100cqi, the card is a size container), its size is capped by
+  // that width: the cap counts the figure's characters (--n, written with the markup where the length
+  // varies) at about the widest advance of a fallback face. Being ratios of the width, the caps hold at
+  // every element size.
   const WIDGET_CSS = [
     '.dz-el.t-widget>.wgt{font-size:.1em;width:10em;box-sizing:border-box;display:flex;flex-direction:column;gap:.25em;' +
-      'line-height:1.15;font-variant-numeric:tabular-nums;white-space:normal}',
+      'line-height:1.15;font-variant-numeric:tabular-nums;white-space:normal;' +
+      'container-type:inline-size}',
     '.wgt .wg-wr{display:flex;align-items:center;gap:.6em}',
     '.wgt .wg-wc{display:flex;flex-direction:column;min-width:0}',
-    '.wgt .wg-wt{font-size:2.6em;letter-spacing:-.02em;line-height:1}',
+    // Beside the icon; never below the card's own text size, so a card with a wide padding still shows it.
+    '.wgt .wg-wt{font-size:max(1em,min(2.6em,calc((100cqi - 3.8em) / (var(--n) * .6))));letter-spacing:-.02em;' +
+      'line-height:1;white-space:nowrap}',
     '.wgt .wg-ws{font-size:.95em;opacity:.7;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
     '.wgt .wg-wi{width:3.2em;height:3.2em;flex:none}',
-    '.wgt.v-big .wg-wt{font-size:4.4em}',
-    '.wgt.v-big .wg-wi{width:4.4em;height:4.4em}',
+    // A big icon and figure do not fit side by side in one card: the figure goes below the icon.
+    '.wgt.v-big .wg-wr{flex-wrap:wrap}',
+    '.wgt.v-big .wg-wt{font-size:min(4.4em,calc(100cqi / (var(--n) * .6)))}',
+    '.wgt.v-big .wg-wi{width:min(4.4em,100cqi);height:min(4.4em,100cqi)}',
     '.wgt.v-icon{align-items:center}',
-    '.wgt.v-icon .wg-wi{width:9em;height:9em;margin:0 auto}',
+    '.wgt.v-icon .wg-wi{width:min(9em,100cqi);height:min(9em,100cqi);margin:0 auto}',
+    '.wgt.v-icon .wg-wr{flex-wrap:wrap;justify-content:center}',
     '.wgt.v-line .wg-wt{font-size:1.8em}',
     '.wgt.v-line .wg-wi{width:2em;height:2em}',
     '.wgt.v-line .wg-wr{justify-content:space-between}',
-    '.wgt.v-line .wg-cv{font-size:2em}',
-    '.wgt.v-line .wg-dd{font-size:2.4em}',
+    '.wgt.v-line .wg-cv{font-size:2em;flex:none}',
+    '.wgt.v-line .wg-dd{font-size:min(2.4em,calc(70cqi / (var(--n) * .76)));flex:none}',
+    // Words longer than the card's width break rather than run out of it.
+    '.wgt .wg-mh,.wgt .wg-td,.wgt .wg-tde,.wgt .wg-cl,.wgt .wg-dl{overflow-wrap:anywhere}',
+    // Names beside a clock, a dial or a mark keep to one line and give way first.
+    '.wgt .wg-wr .wg-cl,.wgt .wg-wr .wg-dl{min-width:0;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}',
     '.wgt .wg-mh{font-weight:700;margin-bottom:.3em;color:var(--ac)}',
-    '.wgt .wg-mg{display:grid;grid-template-columns:repeat(7,1fr);gap:.2em .15em;text-align:center;font-size:.8em;' +
-      'letter-spacing:-.03em}',
+    '.wgt .wg-mg{display:grid;grid-template-columns:repeat(7,1fr);gap:.2em .15em;text-align:center;' +
+      'font-size:min(.8em,10cqi);letter-spacing:-.03em}',
     '.wgt .wg-mg>*{padding:.18em 0;border-radius:999em}',
     '.wgt .wg-mg .wg-h{opacity:.5;font-size:.85em}',
     '.wgt .wg-mg .wg-on{background:var(--ac);color:#111;font-weight:700}',
-    '.wgt .wg-wk{display:grid;grid-template-columns:repeat(7,1fr);gap:.25em;text-align:center}',
+    // Seven days of two figures at 1.6 em need about 16 em: the strip is scaled as a whole to the width, and
+    // like the month grid it keeps its own letter spacing rather than the card's.
+    '.wgt .wg-wk{display:grid;grid-template-columns:repeat(7,1fr);gap:.25em;text-align:center;font-size:6cqi;' +
+      'letter-spacing:-.03em}',
     '.wgt .wg-wk>div{display:flex;flex-direction:column;gap:.2em;padding:.4em 0;border-radius:.6em}',
     '.wgt .wg-wk small{opacity:.6}',
     '.wgt .wg-wk b{font-size:1.6em}',
@@ -1932,12 +1950,16 @@
     '.wgt.v-one .wg-td{font-size:2.2em;font-weight:700}',
     '.wgt .wg-tde{opacity:.5;font-size:1.2em}',
     '.wgt .wg-cl{font-size:1.05em;opacity:.75}',
-    '.wgt .wg-cv{font-size:3em;line-height:1;letter-spacing:-.02em}',
+    // Five figures, or four and a day-period mark in 12-hour time.
+    '.wgt .wg-cv{font-size:min(3em,34cqi);line-height:1;letter-spacing:-.02em}',
+    '.wgt .wg-cv:has(small){font-size:min(3em,27cqi)}',
     '.wgt .wg-cv small{font-size:.4em;margin-left:.15em;opacity:.7}',
     '.wgt .wg-co{font-size:.95em;color:var(--ac)}',
-    '.wgt .wg-dd{font-size:3.4em;white-space:nowrap;font-weight:800;line-height:1;color:var(--ac);letter-spacing:-.03em}',
+    '.wgt .wg-dd{font-size:min(3.4em,calc(100cqi / (var(--n) * .76)));white-space:nowrap;font-weight:800;' +
+      'line-height:1;color:var(--ac);letter-spacing:-.03em}',
     '.wgt .wg-dl{font-size:1.3em}',
-    '.wgt .wg-dc{font-size:2.2em;letter-spacing:-.01em}',
+    // The longer of its two lines has eight characters (days of a far year, or hh:mm:ss).
+    '.wgt .wg-dc{font-size:min(2.2em,19cqi);letter-spacing:-.01em}',
     '.wgt svg.wg-an{width:4.2em;height:4.2em;flex:none}'
   ].join('\n');
 
@@ -2147,17 +2169,20 @@
   function weatherHTML(el, opts) {
     const rec = weatherFor(el, opts);
     if (!rec) {
-      return '<div class="wg-wr">' + WEATHER_ICONS.pcloud + '<div class="wg-wc"><div class="wg-wt">--°</div>' +
+      return '<div class="wg-wr" style="--n:3">' + WEATHER_ICONS.pcloud +
+        '<div class="wg-wc"><div class="wg-wt">--°</div>' +
         '<div class="wg-ws">' + escapeHTML(cityOf(opts.tz)) + '</div></div></div>';
     }
     const icon = WEATHER_ICONS[weatherIcon(rec.c, rec.day)];
-    const temp = '<div class="wg-wt">' + rec.t + '°</div>';
+    const degrees = rec.t + '°';
+    const temp = '<div class="wg-wt">' + degrees + '</div>';
     switch (el.v) {
       case 'icon': return icon;
       case 'line': return '<div class="wg-wr">' + icon + temp + '<div class="wg-ws">' + escapeHTML(rec.name) + '</div></div>';
       default:
-        return '<div class="wg-wr">' + icon + '<div class="wg-wc">' + temp + '<div class="wg-ws">' +
-          escapeHTML(el.label || rec.name) + ' · ' + rec.hi + '° / ' + rec.lo + '°</div></div></div>';
+        return '<div class="wg-wr" style="--n:' + degrees.length + '">' + icon + '<div class="wg-wc">' + temp +
+          '<div class="wg-ws">' + escapeHTML(el.label || rec.name) + ' · ' + rec.hi + '° / ' + rec.lo +
+          '°</div></div></div>';
     }
   }
 
@@ -2294,14 +2319,15 @@
     const n = Math.round((targetDay - utcDay(c.Y, c.M, c.D)) / DAY_MS);
     const mark = n === 0 ? 'D-DAY' : n > 0 ? 'D-' + n : 'D+' + -n;
     const name = '<div class="wg-dl">' + escapeHTML(el.label || target) + '</div>';
-    if (el.v === 'line') return '<div class="wg-wr"><div class="wg-dd">' + mark + '</div>' + name + '</div>';
+    const markHTML = '<div class="wg-dd" style="--n:' + mark.length + '">' + mark + '</div>';
+    if (el.v === 'line') return '<div class="wg-wr">' + markHTML + name + '</div>';
     if (el.v === 'count') {
       const wall = utcDay(c.Y, c.M, c.D) + ((c.h * 60 + c.m) * 60 + c.s) * 1000;
       const left = Math.max(0, Math.floor((targetDay - wall) / 1000));
       return name + '<div class="wg-dc">' + Math.floor(left / 86400) + 'd ' + twoDigits(Math.floor(left / 3600) % 24) +
         ':' + twoDigits(Math.floor(left / 60) % 60) + ':' + twoDigits(left % 60) + '</div>';
     }
-    return name + '<div class="wg-dd">' + mark + '</div>';
+    return name + markHTML;
   }
 
   function widgetHTML(el, c, opts) {

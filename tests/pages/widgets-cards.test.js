@@ -109,11 +109,13 @@ test('a city clock in a view whose zone the formatter rejects counts from the sy
 
 test('countdown marks and the remaining time', () => {
   const rows = [
-    { el: { date: '2025-03-07' }, at: '2025-03-07T10:00:00Z', has: '<div class="wg-dd">D-DAY</div>' },
-    { el: { date: '2025-03-06' }, at: '2025-03-07T10:00:00Z', has: '<div class="wg-dd">D+1</div>' },
-    { el: {}, at: '2025-12-31T10:00:00Z', has: '<div class="wg-dl">2026-01-01</div><div class="wg-dd">D-1</div>' },
+    { el: { date: '2025-03-07' }, at: '2025-03-07T10:00:00Z', has: '<div class="wg-dd" style="--n:5">D-DAY</div>' },
+    { el: { date: '2025-03-06' }, at: '2025-03-07T10:00:00Z', has: '<div class="wg-dd" style="--n:3">D+1</div>' },
+    { el: {}, at: '2025-12-31T10:00:00Z', has: '<div class="wg-dl">2026-01-01</div><div class="wg-dd" style="--n:3">D-1</div>' },
     { el: { date: '2024-13-40' }, at: '2025-02-08T10:00:00Z', has: 'D-1<' },
-    { el: { v: 'line', label: 'Trip' }, at: '2025-12-30T10:00:00Z', has: '<div class="wg-wr"><div class="wg-dd">D-2</div><div class="wg-dl">Trip</div></div>' },
+    { el: { date: '2031-05-01' }, at: '2025-09-24T10:00:00Z', has: '<div class="wg-dd" style="--n:6">D-2045</div>' },
+    { el: { v: 'line', label: 'Trip' }, at: '2025-12-30T10:00:00Z',
+      has: '<div class="wg-wr"><div class="wg-dd" style="--n:3">D-2</div><div class="wg-dl">Trip</div></div>' },
     { el: { v: 'count', date: '2025-03-08' }, at: '2025-03-07T23:59:59Z', has: '<div class="wg-dc">0d 00:00:01</div>' },
     { el: { v: 'count', date: '2025-03-08' }, at: '2025-03-08T00:00:00Z', has: '<div class="wg-dc">0d 00:00:00</div>' },
     { el: { v: 'count', date: '2025-03-08' }, at: '2025-03-09T05:00:00Z', has: '<div class="wg-dc">0d 00:00:00</div>' },
