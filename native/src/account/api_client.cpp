@@ -193,8 +193,8 @@ Result<ApiReply> api_request(const ProductServer& server, std::string_view metho
     return reply_of(curl.get(), transfer, code == CURLE_OK);
 }
 
-Result<std::uint16_t> api_download(const ProductServer& server, const std::string& url, std::string_view accept,
-                                   std::FILE* out, std::size_t limit) {
+Result<std::uint16_t> api_download(const ProductServer& server, const std::string& url,
+                                   std::string_view accept, std::FILE* out, std::size_t limit) {
     init_curl_once();
     CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return network_failure("the HTTPS client cannot be created");

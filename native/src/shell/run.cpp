@@ -20,8 +20,8 @@
 #include "shell/feed_parts.h"
 #include "shell/lifecycle.h"
 #include "shell/server_args.h"
-#include "shell/updater_args.h"
 #include "shell/shortcuts.h"
+#include "shell/updater_args.h"
 #include "state/config_dir.h"
 
 namespace vt::shell {
@@ -110,7 +110,8 @@ int run(int argc, char** argv) {
     auto updater = updater_settings_from_args(context.config.updater, args);
     if (auto* refusal = std::get_if<std::string>(&updater))
         platform::fatal(std::string(kStartFailed) + ": " + *refusal);
-    const std::optional<update::InstalledProgram> installed = update::installed_program_of(running_program(args));
+    const std::optional<update::InstalledProgram> installed =
+        update::installed_program_of(running_program(args));
     const std::string program = program_path(installed, args);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());

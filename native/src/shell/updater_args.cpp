@@ -6,8 +6,8 @@ namespace vt::shell {
 
 std::variant<update::UpdaterSettings, std::string> updater_settings_from_args(
     const bundle::UpdaterConfig& config, const std::vector<std::string>& args) {
-    update::UpdaterSettings settings{config.endpoints.empty() ? "" : config.endpoints.front(), config.public_key,
-                                     ""};
+    update::UpdaterSettings settings{config.endpoints.empty() ? "" : config.endpoints.front(),
+                                     config.public_key, ""};
     const std::pair<std::string_view, std::string*> flags[] = {{kUpdateEndpointFlag, &settings.endpoint},
                                                                {kUpdateKeyFlag, &settings.public_key},
                                                                {kUpdateCaFlag, &settings.ca_file}};
@@ -22,7 +22,8 @@ std::variant<update::UpdaterSettings, std::string> updater_settings_from_args(
 #endif
         }
     }
-    if (!settings.endpoint.starts_with("https://")) return std::string("the update server must be an https address");
+    if (!settings.endpoint.starts_with("https://"))
+        return std::string("the update server must be an https address");
     return settings;
 }
 

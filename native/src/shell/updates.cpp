@@ -59,19 +59,23 @@ TaskResult ProgramUpdates::update_install() {
     if (!release) return nlohmann::json(nullptr);
     if (std::optional<std::string> why = update::why_updates_cannot_install(installed_)) return *why;
     emit_desk(*shell_, {{"t", "updating"}});
-    if (std::optional<std::string> error = install(*release)) return *error;
+    if (std::optional<std::string> error = put_in_place(*release)) return *error;
+    // The program ends, saving the settings on its way out, and starts the version now in use with
+    // the same arguments in this process.
+    request_restart(*shell_);
     return nlohmann::json(nullptr);
 }
 
-// Downloads into a private folder of its own, verifies, unpacks beside the running version,
-// switches the link, then ends the program, which saves the settings on its way out and starts
-// the version now in use with the same arguments.
-std::optional<std::string> ProgramUpdates::install(const update::Release& release) {
+// Downloads into a private folder of its own, verifies, unpacks beside the running version and
+// switches the link. The download's folder is gone before the program ends.
+std::optional<std::string> ProgramUpdates::put_in_place(const update::Release& release) {
     std::error_code error;
     const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    std::optional<update::TempFolder> folder = update::TempFolder::make(error ? "/tmp" : temp, "vellumtide-update-");
+    std::optional<update::TempFolder> folder =
+        update::TempFolder::make(error ? "/tmp" : temp, "vellumtide-update-");
     if (!folder) return std::string("the update cannot be downloaded: no private temporary folder");
-    account::Result<std::filesystem::path> archive = update::download_verified(settings_, release, folder->path());
+    account::Result<std::filesystem::path> archive =
+        update::download_verified(settings_, release, folder->path());
     if (account::failed(archive)) return account::failure_text(archive);
     account::Result<std::filesystem::path> unpacked =
         update::unpack_release(*installed_, std::get<std::filesystem::path>(archive), release.version_text);
@@ -80,7 +84,6 @@ std::optional<std::string> ProgramUpdates::install(const update::Release& releas
         std::filesystem::remove_all(std::get<std::filesystem::path>(unpacked), error);
         return failed;
     }
-    request_restart(*shell_);
     return std::nullopt;
 }
 

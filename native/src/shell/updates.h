@@ -33,7 +33,7 @@ public:
     void start_update_loop();
 
 private:
-    std::optional<std::string> install(const update::Release& release);
+    std::optional<std::string> put_in_place(const update::Release& release);
 
     Shell* shell_ = nullptr;
     update::UpdaterSettings settings_;

@@ -23,8 +23,8 @@ using account::Failure;
 // GNU tar keeps every member below the target folder (no absolute names, no ".."); the archive
 // was verified before it gets here.
 bool untar(const fs::path& archive, const fs::path& into) {
-    std::vector<std::string> args{"tar", "--extract", "--gzip", "--no-same-owner", "--file", archive.string(),
-                                  "--directory", into.string()};
+    std::vector<std::string> args{"tar",    "--extract",      "--gzip",      "--no-same-owner",
+                                  "--file", archive.string(), "--directory", into.string()};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -71,8 +71,9 @@ fs::path launch_path(const InstalledProgram& installed) {
 
 std::optional<std::string> why_updates_cannot_install(const std::optional<InstalledProgram>& installed) {
     if (!installed)
-        return std::string("This copy of Vellumtide was not installed with cmake --install, so updates cannot be "
-                           "installed into it");
+        return std::string(
+            "This copy of Vellumtide was not installed with cmake --install, so updates cannot be "
+            "installed into it");
     if (::access(installed->root.c_str(), W_OK | X_OK) != 0)
         return "Vellumtide is installed in " + installed->root.string() +
                ", where this user cannot write; update it the way it was installed";
@@ -90,8 +91,8 @@ account::Result<fs::path> unpack_release(const InstalledProgram& installed, cons
     // The unpacked tree keeps the archive's modes; its folder was made private, like the others not.
     std::error_code error;
     fs::permissions(incoming->path(),
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                        fs::perms::others_exec,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     error);
 
     const fs::path target = installed.root / version;

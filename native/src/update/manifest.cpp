@@ -29,7 +29,8 @@ account::Result<const nlohmann::json*> platform_entry(const nlohmann::json& mani
         }
     }
     if (keys.size() == 1)
-        return Failure{"the platform `" + keys.front() + "` was not found in the response `platforms` object"};
+        return Failure{"the platform `" + keys.front() +
+                       "` was not found in the response `platforms` object"};
     return Failure{"None of the fallback platforms `[" + joined(keys) +
                    "]` were found in the response `platforms` object"};
 }

@@ -17,8 +17,8 @@ constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 std::optional<std::string> from_base64(std::string_view text) {
     std::string bytes(text.size(), '\0');
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                          text.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
         return std::nullopt;
     bytes.resize(length);
     return bytes;
@@ -57,7 +57,8 @@ account::Result<PublicKey> read_public_key(std::string_view file_base64) {
     std::vector<std::string_view> lines = lines_of(*file);
     if (!lines.empty() && lines.front().starts_with("untrusted comment:")) lines.erase(lines.begin());
     const std::optional<std::string> bytes = lines.empty() ? std::nullopt : from_base64(lines.front());
-    if (!bytes || bytes->size() != 2 + kKeyIdSize + crypto_sign_PUBLICKEYBYTES) return Failure{kBadMinisignEncoding};
+    if (!bytes || bytes->size() != 2 + kKeyIdSize + crypto_sign_PUBLICKEYBYTES)
+        return Failure{kBadMinisignEncoding};
     if (bytes->substr(0, 2) != "Ed") return Failure{kUnsupportedAlgorithm};
     PublicKey key;
     key.key_id = bytes->substr(2, kKeyIdSize);
@@ -69,7 +70,8 @@ account::Result<PublicKey> read_public_key(std::string_view file_base64) {
 // signature line.
 account::Result<Signature> read_signature(const std::string& file) {
     const std::vector<std::string_view> lines = lines_of(file);
-    if (lines.size() < 4 || !lines[0].starts_with("untrusted comment:") || !lines[2].starts_with(kTrustedPrefix))
+    if (lines.size() < 4 || !lines[0].starts_with("untrusted comment:") ||
+        !lines[2].starts_with(kTrustedPrefix))
         return Failure{kBadMinisignEncoding};
     const std::optional<std::string> bytes = from_base64(lines[1]);
     const std::optional<std::string> global = from_base64(lines[3]);
@@ -117,7 +119,8 @@ account::Result<std::string> verify_minisign(std::string_view data, std::string_
     if (signature.algorithm != "Ed" && signature.algorithm != "ED") return Failure{kUnexpectedAlgorithm};
     if (signature.key_id != public_key.key_id) return Failure{kOtherKey};
     const std::string prehashed = signature.algorithm == "ED" ? blake2b_512(data) : std::string();
-    if (!signature_holds(signature.signature.data(), signature.algorithm == "ED" ? prehashed : data, public_key))
+    if (!signature_holds(signature.signature.data(), signature.algorithm == "ED" ? prehashed : data,
+                         public_key))
         return Failure{kVerificationFailed};
     std::string signed_comment(reinterpret_cast<const char*>(signature.signature.data()), crypto_sign_BYTES);
     signed_comment += signature.trusted_comment;

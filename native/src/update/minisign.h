@@ -10,7 +10,8 @@ namespace vt::update {
 
 inline constexpr const char* kBadMinisignEncoding = "Invalid encoding in minisign data";
 inline constexpr const char* kVerificationFailed = "The signature verification failed";
-inline constexpr const char* kOtherKey = "The signature was created with a different key than the one provided";
+inline constexpr const char* kOtherKey =
+    "The signature was created with a different key than the one provided";
 inline constexpr const char* kUnexpectedAlgorithm = "Unexpected signature algorithm";
 inline constexpr const char* kUnsupportedAlgorithm =
     "This signature algorithm is not supported by this implementation";

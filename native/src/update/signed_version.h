@@ -13,6 +13,7 @@ namespace vt::update {
 std::string signed_version_of(std::string_view trusted_comment);
 
 // None when the archive was signed for `announced`, else the error text naming both versions.
-std::optional<std::string> signed_version_mismatch(std::string_view trusted_comment, const std::string& announced);
+std::optional<std::string> signed_version_mismatch(std::string_view trusted_comment,
+                                                   const std::string& announced);
 
 }  // namespace vt::update

@@ -41,7 +41,8 @@ std::optional<std::string> read_whole(const fs::path& path) {
     return std::move(bytes).str();
 }
 
-account::Result<fs::path> fetch(const UpdaterSettings& settings, const std::string& url, const fs::path& path) {
+account::Result<fs::path> fetch(const UpdaterSettings& settings, const std::string& url,
+                                const fs::path& path) {
     File file = create_private_file(path);
     if (!file) return Failure{"the update cannot be saved in " + path.parent_path().string()};
     const account::ProductServer trust{"", settings.ca_file};
@@ -49,7 +50,8 @@ account::Result<fs::path> fetch(const UpdaterSettings& settings, const std::stri
         account::api_download(trust, url, "application/octet-stream", file.get(), kArchiveLimit);
     if (account::failed(status)) return std::get<Failure>(status);
     if (!is_success(std::get<std::uint16_t>(status)))
-        return Failure{"Download request failed with status: " + std::to_string(std::get<std::uint16_t>(status))};
+        return Failure{"Download request failed with status: " +
+                       std::to_string(std::get<std::uint16_t>(status))};
     return path;
 }
 
@@ -84,7 +86,8 @@ account::Result<fs::path> download_verified(const UpdaterSettings& settings, con
         bytes ? verify_minisign(*bytes, release.signature, settings.public_key)
               : account::Result<std::string>(Failure{"the downloaded update cannot be read"});
     std::optional<std::string> mismatch;
-    if (!account::failed(comment)) mismatch = signed_version_mismatch(std::get<std::string>(comment), release.version_text);
+    if (!account::failed(comment))
+        mismatch = signed_version_mismatch(std::get<std::string>(comment), release.version_text);
     if (!account::failed(comment) && !mismatch) return path;
     fs::remove(path, ignored);
     return Failure{account::failed(comment) ? account::failure_text(comment) : *mismatch};

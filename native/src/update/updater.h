@@ -28,7 +28,8 @@ account::Result<std::optional<Release>> check_for_release(const UpdaterSettings&
 
 // Downloads the release's archive into `folder` (a fresh private folder the caller removes), checks
 // its signature and the version it was signed for, and gives its path. Nothing that failed is kept.
-account::Result<std::filesystem::path> download_verified(const UpdaterSettings& settings, const Release& release,
+account::Result<std::filesystem::path> download_verified(const UpdaterSettings& settings,
+                                                         const Release& release,
                                                          const std::filesystem::path& folder);
 
 }  // namespace vt::update

@@ -43,7 +43,8 @@ std::optional<std::uint64_t> version_number(std::string_view text) {
 bool is_dotted_identifiers(std::string_view text, bool numbers_without_leading_zero) {
     for (std::string_view part : split_dots(text)) {
         if (!is_identifier(part)) return false;
-        if (numbers_without_leading_zero && is_digits(part) && part.size() > 1 && part[0] == '0') return false;
+        if (numbers_without_leading_zero && is_digits(part) && part.size() > 1 && part[0] == '0')
+            return false;
     }
     return true;
 }
@@ -57,7 +58,8 @@ int compare_identifiers(std::string_view a, std::string_view b) {
         const bool left_number = is_digits(left[i]);
         const bool right_number = is_digits(right[i]);
         if (left_number != right_number) return left_number ? -1 : 1;
-        if (left_number && left[i].size() != right[i].size()) return left[i].size() < right[i].size() ? -1 : 1;
+        if (left_number && left[i].size() != right[i].size())
+            return left[i].size() < right[i].size() ? -1 : 1;
         if (const int order = left[i].compare(right[i]); order != 0) return order < 0 ? -1 : 1;
     }
     if (left.size() == right.size()) return 0;

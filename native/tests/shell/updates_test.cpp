@@ -21,10 +21,11 @@ struct UpdatesTest : ::testing::Test {
         return {server.base + "/latest.json", "", server.ca_file};
     }
     void offer(const std::string& version) {
-        stand_in.routes({{"GET /latest.json",
-                          {{"body",
-                            {{"version", version},
-                             {"platforms", {{"linux-x86_64", {{"url", "https://x/a"}, {"signature", "s"}}}}}}}}}});
+        stand_in.routes(
+            {{"GET /latest.json",
+              {{"body",
+                {{"version", version},
+                 {"platforms", {{"linux-x86_64", {{"url", "https://x/a"}, {"signature", "s"}}}}}}}}}});
     }
     std::optional<std::string> held() {
         return with_lock(f.shell.app->rt, [](const Runtime& rt) { return rt.update; });
@@ -44,7 +45,8 @@ struct UpdatesTest : ::testing::Test {
     }
     std::string found(account::Result<std::optional<std::string>> result) {
         EXPECT_FALSE(account::failed(result));
-        return account::failed(result) ? "failed" : std::get<std::optional<std::string>>(result).value_or("none");
+        return account::failed(result) ? "failed"
+                                       : std::get<std::optional<std::string>>(result).value_or("none");
     }
 
     ShellFixture f;
@@ -93,7 +95,8 @@ TEST_F(UpdatesTest, AFailedCheckLeavesEverythingAsItWas) {
     down.attach(f.shell);
     EXPECT_TRUE(account::failed(down.check_update(true)));
     stand_in.routes({{"GET /latest.json", {{"raw", "not json"}}}});
-    EXPECT_EQ(updates.update_check(), TaskResult(std::string("Could not fetch a valid release JSON from the remote")));
+    EXPECT_EQ(updates.update_check(),
+              TaskResult(std::string("Could not fetch a valid release JSON from the remote")));
 
     EXPECT_EQ(held(), "0.2.0");
     EXPECT_TRUE(tray_offers("Install update (0.2.0)"));
@@ -105,9 +108,10 @@ TEST_F(UpdatesTest, InstallingNeedsAnUpdateAndAnInstallItCanWriteTo) {
     offer("0.1.0");
     EXPECT_EQ(updates.update_install(), TaskResult(json(nullptr)));
     offer("0.2.0");
-    EXPECT_EQ(updates.update_install(),
-              TaskResult(std::string("This copy of Vellumtide was not installed with cmake --install, so updates "
-                                     "cannot be installed into it")));
+    EXPECT_EQ(
+        updates.update_install(),
+        TaskResult(std::string("This copy of Vellumtide was not installed with cmake --install, so updates "
+                               "cannot be installed into it")));
     EXPECT_TRUE(f.desktop.fake_bridge().events().empty());  // no "updating", and the check is not recorded
     EXPECT_EQ(held(), std::nullopt);
     EXPECT_FALSE(f.desktop.fake_loop().exit_code());

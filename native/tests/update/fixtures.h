@@ -4,7 +4,8 @@
 // version ("old"). Made with Debian's minisign and a throw-away key pair whose secret halves were
 // deleted:
 //   minisign -G -W -p signer.pub -s signer.key
-//   minisign -S [-l] -s signer.key -m release.bin -x release.bin.ed.minisig -t "version:0.2.0 file:release.bin"
+//   minisign -S [-l] -s signer.key -m release.bin -x release.bin.ed.minisig -t "version:0.2.0
+//   file:release.bin"
 
 #include <fstream>
 #include <sstream>

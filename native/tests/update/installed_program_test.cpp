@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace vt::update {
@@ -59,9 +59,10 @@ TEST_F(InstalledProgramTest, FindsTheInstallOnlyInItsLayout) {
     EXPECT_FALSE(installed_program_of(program_in(root / "0.0.9")));
     EXPECT_FALSE(installed_program_of(prefix / "build" / "vellumtide"));
     EXPECT_FALSE(installed_program_of(root / "0.1.0" / "bin" / "other"));
-    EXPECT_EQ(why_updates_cannot_install(std::nullopt),
-              "This copy of Vellumtide was not installed with cmake --install, so updates cannot be installed "
-              "into it");
+    EXPECT_EQ(
+        why_updates_cannot_install(std::nullopt),
+        "This copy of Vellumtide was not installed with cmake --install, so updates cannot be installed "
+        "into it");
 }
 
 TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
@@ -95,7 +96,8 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
         std::string version, text;
     };
     const Case cases[] = {
-        {"no program inside", archive_of(empty_tree), "0.2.0", "the update's archive holds no program at bin/vellumtide"},
+        {"no program inside", archive_of(empty_tree), "0.2.0",
+         "the update's archive holds no program at bin/vellumtide"},
         {"not an archive", garbage, "0.2.0", "the update's archive cannot be unpacked"},
         {"the running version", archive_of(tree), "0.1.0", "the update is the version that is running"},
     };

@@ -16,10 +16,13 @@ TEST(Manifest, FindsThisPlatformsEntryOrTheTopLevelOne) {
         std::string url;
     };
     const Case cases[] = {
-        {"platform key", {{"version", "0.2.0"}, {"platforms", {{"linux-x86_64", kEntry}}}}, "https://u/a.tar.gz"},
+        {"platform key",
+         {{"version", "0.2.0"}, {"platforms", {{"linux-x86_64", kEntry}}}},
+         "https://u/a.tar.gz"},
         {"archive key first",
          {{"version", "0.2.0"},
-          {"platforms", {{"linux-x86_64", kEntry}, {"linux-x86_64-tar", {{"url", "https://u/t"}, {"signature", "s"}}}}}},
+          {"platforms",
+           {{"linux-x86_64", kEntry}, {"linux-x86_64-tar", {{"url", "https://u/t"}, {"signature", "s"}}}}}},
          "https://u/t"},
         {"top level", {{"version", "0.2.0"}, {"url", "https://u/top"}, {"signature", "s"}}, "https://u/top"},
     };
@@ -30,7 +33,9 @@ TEST(Manifest, FindsThisPlatformsEntryOrTheTopLevelOne) {
         EXPECT_EQ(std::get<Release>(release).url, c.url);
         EXPECT_EQ(std::get<Release>(release).version_text, "0.2.0");
     }
-    const json with_notes = {{"version", "1.0.0-rc.1"}, {"notes", "n"}, {"pub_date", "2026-01-01T00:00:00Z"},
+    const json with_notes = {{"version", "1.0.0-rc.1"},
+                             {"notes", "n"},
+                             {"pub_date", "2026-01-01T00:00:00Z"},
                              {"platforms", {{"linux-x86_64", kEntry}}}};
     EXPECT_EQ(std::get<Release>(read_manifest(with_notes)).version.pre, "rc.1");
 }
@@ -55,7 +60,8 @@ TEST(Manifest, EachFaultHasItsText) {
          "the `url` field was not set on the updater response"},
         {{{"version", "0.2.0"}, {"platforms", {{"linux-x86_64", {{"url", "https://u"}}}}}},
          "the `signature` field was not set on the updater response"},
-        {{{"version", "0.2.0"}, {"url", "https://u"}}, "the `signature` field was not set on the updater response"},
+        {{{"version", "0.2.0"}, {"url", "https://u"}},
+         "the `signature` field was not set on the updater response"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manifest.dump());
@@ -63,8 +69,8 @@ TEST(Manifest, EachFaultHasItsText) {
         ASSERT_TRUE(account::failed(release));
         EXPECT_EQ(account::failure_text(release), c.text);
     }
-    EXPECT_EQ(account::failure_text(read_manifest({{"version", "0.2.0"}, {"platforms", json::object()}},
-                                                  {"linux-aarch64"})),
+    EXPECT_EQ(account::failure_text(
+                  read_manifest({{"version", "0.2.0"}, {"platforms", json::object()}}, {"linux-aarch64"})),
               "the platform `linux-aarch64` was not found in the response `platforms` object");
 }
 

@@ -79,8 +79,8 @@ TEST(Minisign, EachWrongSignatureOrKeyHasItsText) {
         {"an empty key", data, to_base64(signature), "", kBadMinisignEncoding},
         {"an unknown signature algorithm", data, to_base64(signature_file(unknown_algorithm)), key,
          kUnexpectedAlgorithm},
-        {"an unknown key algorithm", data, to_base64(signature), to_base64(signature_file(unknown_key_algorithm)),
-         kUnsupportedAlgorithm},
+        {"an unknown key algorithm", data, to_base64(signature),
+         to_base64(signature_file(unknown_key_algorithm)), kUnsupportedAlgorithm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +100,8 @@ TEST(Minisign, EveryTamperedByteIsRefused) {
         const std::vector<std::string> lines = lines_of(fixture(form));
         const std::string good = to_base64(signature_file(lines));
         int tried = 0;
-        const auto expect_refused = [&](const std::string& d, const std::vector<std::string>& l, std::string what) {
+        const auto expect_refused = [&](const std::string& d, const std::vector<std::string>& l,
+                                        std::string what) {
             ++tried;
             EXPECT_TRUE(account::failed(verify_minisign(d, to_base64(signature_file(l)), key))) << what;
         };

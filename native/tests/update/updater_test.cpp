@@ -68,11 +68,13 @@ TEST_F(UpdaterTest, OffersOnlyAHigherVersion) {
 
 TEST_F(UpdaterTest, ACheckThatFailsGivesItsText) {
     const std::string no_platform =
-        "None of the fallback platforms `[linux-x86_64-tar, linux-x86_64]` were found in the response `platforms` "
+        "None of the fallback platforms `[linux-x86_64-tar, linux-x86_64]` were found in the response "
+        "`platforms` "
         "object";
     const std::pair<json, std::string> cases[] = {
         {{{"raw", "<html>down for maintenance</html>"}}, kNoValidManifest},
-        {{{"status", 500}, {"body", manifest("0.2.0", signed_entry("release.bin.ed.minisig"))}}, kNoValidManifest},
+        {{{"status", 500}, {"body", manifest("0.2.0", signed_entry("release.bin.ed.minisig"))}},
+         kNoValidManifest},
         {{{"body", {{"version", "0.2.0"}, {"platforms", {{"windows-x86_64", {}}}}}}}, no_platform},
         {{{"body", manifest("0.2.0", {{"url", url("/release.bin")}})}},
          "the `signature` field was not set on the updater response"},
@@ -99,7 +101,8 @@ TEST_F(UpdaterTest, DownloadsAndVerifiesTheArchive) {
     ASSERT_FALSE(account::failed(archive)) << account::failure_text(archive);
     std::ifstream in(std::get<fs::path>(archive), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixture("release.bin"));
-    EXPECT_EQ(fs::status(std::get<fs::path>(archive)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(std::get<fs::path>(archive)).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(stand_in.header(stand_in.requests().back(), "accept"), "application/octet-stream");
 }
 
@@ -113,7 +116,8 @@ TEST_F(UpdaterTest, AnArchiveThatFailsIsNotKept) {
                      {"GET /gone.bin", {{"status", 404}, {"raw", "gone"}}}});
     const std::string http = "http://127.0.0.1:" + std::to_string(stand_in.port()) + "/release.bin";
     const std::string signed_for_old =
-        "The update was signed for version 0.0.9 but the update endpoint announced version 0.2.0. The endpoint "
+        "The update was signed for version 0.0.9 but the update endpoint announced version 0.2.0. The "
+        "endpoint "
         "response may have been tampered with to force installing a different release.";
     struct Case {
         std::string url, signature, text;

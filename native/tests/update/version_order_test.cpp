@@ -12,21 +12,21 @@ TEST(VersionOrder, OnlyAHigherVersionIsOffered) {
         bool offered_as_update;
     };
     const Case cases[] = {
-        {"0.1.0", "0.1.0", false},          // equal
-        {"0.0.9", "0.1.0", false},          // lower patch … and lower minor
-        {"0.0.99", "0.1.0", false},         //
-        {"0.1.1", "0.1.0", true},           // patch
-        {"0.2.0", "0.1.9", true},           // minor beats patch
-        {"1.0.0", "0.99.99", true},         // major beats minor
-        {"0.2.0-beta.1", "0.1.0", true},    // a pre-release of a higher minor
-        {"0.1.0-beta.1", "0.1.0", false},   // a pre-release of the running version
-        {"0.1.0", "0.1.0-rc.1", true},      // the release after its pre-release
+        {"0.1.0", "0.1.0", false},         // equal
+        {"0.0.9", "0.1.0", false},         // lower patch … and lower minor
+        {"0.0.99", "0.1.0", false},        //
+        {"0.1.1", "0.1.0", true},          // patch
+        {"0.2.0", "0.1.9", true},          // minor beats patch
+        {"1.0.0", "0.99.99", true},        // major beats minor
+        {"0.2.0-beta.1", "0.1.0", true},   // a pre-release of a higher minor
+        {"0.1.0-beta.1", "0.1.0", false},  // a pre-release of the running version
+        {"0.1.0", "0.1.0-rc.1", true},     // the release after its pre-release
         {"0.1.0-rc.2", "0.1.0-rc.1", true},
-        {"0.1.0-rc.10", "0.1.0-rc.9", true},    // numeric identifiers compare as numbers
-        {"0.1.0-rc", "0.1.0-9", true},          // words rank above numbers
-        {"0.1.0-rc.1.1", "0.1.0-rc.1", true},   // a longer list above its prefix
-        {"0.1.0+2", "0.1.0+1", true},           // build metadata breaks a tie, last
-        {"0.1.0+1", "0.1.0", true},             // none ranks below any
+        {"0.1.0-rc.10", "0.1.0-rc.9", true},   // numeric identifiers compare as numbers
+        {"0.1.0-rc", "0.1.0-9", true},         // words rank above numbers
+        {"0.1.0-rc.1.1", "0.1.0-rc.1", true},  // a longer list above its prefix
+        {"0.1.0+2", "0.1.0+1", true},          // build metadata breaks a tie, last
+        {"0.1.0+1", "0.1.0", true},            // none ranks below any
         {"0.1.0", "0.1.0+1", false},
         {"0.1.1+1", "0.1.0+9", true},
         {"10.0.0", "9.0.0", true},
