@@ -10,6 +10,7 @@ import subprocess
 
 import pytest
 
+from bridge import heard, invoke, listen
 from conftest import ROOT, build_dir, program, wait_until
 from shell_program import Tray, config_dir, start_helper, tray_name, write_settings
 from stand_in_server import StandInServer
@@ -30,7 +31,7 @@ def install(prefix):
 
 def publish_release(folder, server):
     """A throw-away key pair, and version 0.2.0 (the probe as bin/vellumtide) released with the release
-    script and served by the stand-in; gives the flags that point the program at it."""
+    script into FOLDER/releases and served by the stand-in; gives the flags that point the program at it."""
     if not shutil.which("minisign") or not PROBE.exists():
         pytest.skip("minisign or the version probe is missing")
     keys = folder / "keys"
@@ -105,3 +106,37 @@ def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the
     assert json.loads((config_dir(desktop) / "settings.json").read_text())["general"]["autostart"] is True
     assert [r["path"] for r in server.requests()] == ["/latest.json", "/latest.json", f"/releases/{ARCHIVE}"]
     assert os.listdir(temp) == []
+
+
+def test_an_update_that_fails_to_download_or_verify_installs_nothing_and_says_why(desktop, webdriver):
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    releases = desktop.folder / "releases"
+    manifest = json.loads((releases / "latest.json").read_text())
+    tampered = bytearray((releases / ARCHIVE).read_bytes())
+    tampered[len(tampered) // 2] ^= 0x01
+    (releases / "tampered.tar.gz").write_bytes(tampered)
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    listen(session, "desk")
+    entry = manifest["platforms"]["linux-x86_64"]
+    base = entry["url"].rsplit("/", 1)[0]
+
+    def serve(url):
+        server.routes({"GET /latest.json": {"body": {**manifest, "platforms": {"linux-x86_64": {**entry, "url": url}}}},
+                       f"GET /releases/{ARCHIVE}": {"file": str(releases / ARCHIVE)},
+                       "GET /releases/tampered.tar.gz": {"file": str(releases / "tampered.tar.gz")}})
+
+    for url, text in [(f"{base}/tampered.tar.gz", "The signature verification failed"),
+                      (f"{base}/missing.tar.gz", "Download request failed with status: 404"),
+                      (entry["url"].replace("https://", "http://"),
+                       "the update's address is not an https address: " + entry["url"].replace("https://", "http://"))]:
+        serve(url)
+        assert invoke(session, "update_install") == {"error": text}
+        assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "current"]
+        assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.1.0"
+    assert [e for e in heard(session) if e["t"] == "updating"] == [{"t": "updating"}] * 3
+    assert invoke(session, "get_all")["ok"]["rt"]["update"] is None  # an installation records nothing
+    assert invoke(session, "update_check") == {"ok": "0.2.0"}
