@@ -210,7 +210,7 @@ Result<std::uint16_t> api_download(const ProductServer& server, const std::strin
     curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
     const CURLcode code = curl_easy_perform(curl.get());
     if (transfer.over_limit)
-        return Failure{"the download is larger than " + std::to_string(limit >> 20) + " MiB"};
+        return Failure{"the download is larger than " + std::to_string(limit) + " bytes"};
     if (transfer.sink_failed) return Failure{"the download cannot be written to disk"};
     if (code != CURLE_OK) return network_failure(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
     if (std::fflush(out) != 0) return Failure{"the download cannot be written to disk"};

@@ -20,7 +20,7 @@ struct UpdaterSettings {
 };
 
 // Archives above this are refused while they download.
-inline constexpr std::size_t kArchiveLimit = std::size_t{512} << 20;
+inline constexpr std::size_t kArchiveLimit = std::size_t{256} << 20;
 
 // The release the endpoint offers when it is newer than `running`, or none.
 account::Result<std::optional<Release>> check_for_release(const UpdaterSettings& settings,
