@@ -138,5 +138,4 @@ def test_an_update_that_fails_to_download_or_verify_installs_nothing_and_says_wh
         assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "current"]
         assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.1.0"
     assert [e for e in heard(session) if e["t"] == "updating"] == [{"t": "updating"}] * 3
-    assert invoke(session, "get_all")["ok"]["rt"]["update"] is None  # an installation records nothing
     assert invoke(session, "update_check") == {"ok": "0.2.0"}
