@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes for a bounded time with libFuzzer (clang, ASan, UBSan), each target built straight from the
-# state sources: the settings text reader, then the settings and account writers fed arbitrary bytes.
+# Fuzzes for a bounded time with libFuzzer (clang, ASan, UBSan), each target built straight from its
+# sources: the settings text reader, the settings and account writers fed arbitrary bytes, and the
+# updater's readers of what the update server sends (manifest, version, signature).
 # Ends with "N passed, N failed" (one per target); exits non-zero on a crash.
 #   FUZZ_SECONDS=45 FUZZ_WRITER_SECONDS=15 scripts/fuzz.sh
 set -uo pipefail
@@ -9,9 +10,12 @@ root=$PWD
 out=$root/build-fuzz
 src=$root/native/src
 fuzz=$root/native/tests/state/fuzz
+update_fuzz=$root/native/tests/update/fuzz
 state_sources=("$src/state/json_read.cpp" "$src/state/json_text.cpp" "$src/state/read_rules.cpp"
                "$src/state/json_numbers.cpp" "$src/state/json_write.cpp" "$src/state/json_document.cpp"
                "$src/platform/utf8.cpp")
+update_sources=("$src/update/minisign.cpp" "$src/update/version_order.cpp" "$src/update/manifest.cpp"
+                "$src/bundle/version.cpp")
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
 passed=0
@@ -40,18 +44,20 @@ compile() {
 
 mkdir -p "$out/obj"
 echo "== building the fuzz targets"
-mapfile -t objects < <(compile "${state_sources[@]}" "$fuzz/settings_text_fuzz.cpp" "$fuzz/settings_writer_fuzz.cpp")
+mapfile -t objects < <(compile "${state_sources[@]}" "${update_sources[@]}" "$fuzz/settings_text_fuzz.cpp" \
+  "$fuzz/settings_writer_fuzz.cpp" "$update_fuzz/update_input_fuzz.cpp")
 built=$?
+state_objects=("${objects[@]:0:${#state_sources[@]}}")
+update_objects=("${objects[@]:${#state_sources[@]}:${#update_sources[@]}}")
 
-# fuzz_target NAME SECONDS SEEDS [libFuzzer options...]: links NAME with the state objects and runs it
-# from the seed folder (none when empty).
+# fuzz_target NAME SECONDS SEEDS [libFuzzer options...]: links NAME with the objects and libraries in
+# `link` and runs it from the seed folder (none when empty).
 fuzz_target() {
   local name=$1 seconds=$2 seeds=$3
   shift 3
   local dir=$out/$name
   mkdir -p "$dir/corpus" "$dir/artifacts"
-  if [ "$built" -ne 0 ] || ! "$cxx" "${flags[@]}" "${objects[@]:0:${#state_sources[@]}}" "$out/obj/$name.o" \
-      -o "$dir/$name"; then
+  if [ "$built" -ne 0 ] || ! "$cxx" "${flags[@]}" "${link[@]}" "$out/obj/$name.o" -o "$dir/$name"; then
     failed=$((failed + 1))
     return
   fi
@@ -68,8 +74,11 @@ fuzz_target() {
   fi
 }
 
+link=("${state_objects[@]}")
 fuzz_target settings_text_fuzz "${FUZZ_SECONDS:-45}" "$fuzz/corpus" -max_len=4096 -dict="$fuzz/settings.dict"
 fuzz_target settings_writer_fuzz "${FUZZ_WRITER_SECONDS:-15}" "" -max_len=1024 -len_control=0
+link=("${state_objects[@]}" "${update_objects[@]}" -lsodium)
+fuzz_target update_input_fuzz "${FUZZ_UPDATE_SECONDS:-15}" "$update_fuzz/corpus" -max_len=2048
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -10,8 +10,8 @@ plain proxy that tunnels CONNECT requests ("proxy"). When ready it writes FOLDER
 What each request gets comes from FOLDER/routes.json, read afresh for every request: an object whose keys
 are "METHOD /path" (or "/path" for any method) and whose values say
     status   the HTTP status (200)
-    body     a JSON value to send, or raw (text) or raw_hex (bytes) as they are, or filler (a number of
-             spaces followed by "{}")
+    body     a JSON value to send, or raw (text) or raw_hex (bytes) as they are, or file (the bytes of a
+             file, read when asked for: update archives), or filler (a number of spaces followed by "{}")
     headers  a list of [name, value] pairs (or an object of them); a value's characters up to U+00FF go out as single bytes
     delay    seconds to wait before anything is sent
     stall    seconds to wait after the head and the first half of the body, then close the connection
@@ -68,6 +68,8 @@ def routes():
 
 
 def payload_of(route):
+    if "file" in route:
+        return Path(route["file"]).read_bytes()
     if "raw_hex" in route:
         return bytes.fromhex(route["raw_hex"])
     if "raw" in route:

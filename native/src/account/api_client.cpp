@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,11 @@ bool header_named(std::string_view line, std::string_view name) {
 // final reply's Set-Cookie headers count.
 struct Transfer {
     std::string body;
+    std::FILE* sink = nullptr;  // when set, the body goes there instead of into `body`
+    std::size_t limit = kReplyBodyLimit;
+    std::size_t received = 0;
     bool over_limit = false;
+    bool sink_failed = false;
     std::vector<std::string> set_cookies;
     long head_status = 0;
     bool head_has_location = false;
@@ -67,11 +72,17 @@ struct Transfer {
     }
 
     bool take_body(const char* data, std::size_t size) {
-        if (body.size() + size > kReplyBodyLimit) {
+        if (received + size > limit) {
             over_limit = true;
             return false;
         }
-        body.append(data, size);
+        received += size;
+        if (sink == nullptr) {
+            body.append(data, size);
+        } else if (std::fwrite(data, 1, size, sink) != size) {
+            sink_failed = true;
+            return false;
+        }
         return true;
     }
 };
@@ -180,6 +191,32 @@ Result<ApiReply> api_request(const ProductServer& server, std::string_view metho
         return network_failure(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
     }
     return reply_of(curl.get(), transfer, code == CURLE_OK);
+}
+
+Result<std::uint16_t> api_download(const ProductServer& server, const std::string& url,
+                                   std::string_view accept, std::FILE* out, std::size_t limit) {
+    init_curl_once();
+    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return network_failure("the HTTPS client cannot be created");
+    HeaderList headers(curl_slist_append(nullptr, ("Accept: " + std::string(accept)).c_str()),
+                       curl_slist_free_all);
+    if (!headers) return network_failure("the request headers cannot be built");
+
+    Transfer transfer;
+    transfer.sink = out;
+    transfer.limit = limit;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    configure(curl.get(), server, url, proxy_from_environment(), headers.get(), transfer, error_buffer);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (transfer.over_limit)
+        return Failure{"the download is larger than " + std::to_string(limit) + " bytes"};
+    if (transfer.sink_failed) return Failure{"the download cannot be written to disk"};
+    if (code != CURLE_OK) return network_failure(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+    if (std::fflush(out) != 0) return Failure{"the download cannot be written to disk"};
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<std::uint16_t>(status);
 }
 
 std::string api_error_text(const ApiReply& reply) {

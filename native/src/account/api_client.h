@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ inline constexpr long kRequestTimeoutMs = 20'000;
 Result<ApiReply> api_request(const ProductServer& server, std::string_view method, std::string_view path,
                              const std::string& token,
                              const std::optional<nlohmann::json>& body = std::nullopt);
+
+// Streams the body of a GET of `url` (https only, trusted as `server` says, no session cookie) into
+// `out`, refusing one longer than `limit` bytes; gives the final status.
+Result<std::uint16_t> api_download(const ProductServer& server, const std::string& url,
+                                   std::string_view accept, std::FILE* out, std::size_t limit);
 
 // The reply's "error" string, else "http_" and the status.
 std::string api_error_text(const ApiReply& reply);

@@ -2,15 +2,19 @@
 // The server commands of the pages, on the product-server client.
 
 #include "account/product_server.h"
-#include "shell/pending.h"
 #include "shell/services.h"
+#include "shell/updates.h"
 
 namespace vt::shell {
 
 class ServerAccountTasks final : public AccountTasks {
 public:
-    explicit ServerAccountTasks(account::ProductServer server) : server_(std::move(server)) {}
-    void attach(Shell& shell) { shell_ = &shell; }
+    ServerAccountTasks(account::ProductServer server, ProgramUpdates updates)
+        : server_(std::move(server)), updates_(std::move(updates)) {}
+    void attach(Shell& shell) {
+        shell_ = &shell;
+        updates_.attach(shell);
+    }
 
     TaskResult auth_send(const std::string& email) override;
     TaskResult auth_verify(const std::string& email, const std::string& code, bool agree) override;
@@ -21,14 +25,14 @@ public:
     TaskResult sync_pull() override;
     TaskResult update_check() override { return updates_.update_check(); }
     TaskResult update_install() override { return updates_.update_install(); }
-    void install_update() override { updates_.install_update(); }
+    void install_update() override { (void)updates_.update_install(); }
     void start_update_loop() override { updates_.start_update_loop(); }
     void auto_sync_thread() override;
 
 private:
     Shell* shell_ = nullptr;
     account::ProductServer server_;
-    PendingUpdates updates_;
+    ProgramUpdates updates_;
 };
 
 }  // namespace vt::shell

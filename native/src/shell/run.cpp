@@ -19,9 +19,9 @@
 #include "shell/faces.h"
 #include "shell/feed_parts.h"
 #include "shell/lifecycle.h"
-#include "shell/pending.h"
 #include "shell/server_args.h"
 #include "shell/shortcuts.h"
+#include "shell/updater_args.h"
 #include "state/config_dir.h"
 
 namespace vt::shell {
@@ -61,11 +61,18 @@ std::string tray_png(const bundle::AppContext& context) {
     return png;
 }
 
-std::string program_path(const std::vector<std::string>& args) {
+std::string running_program(const std::vector<std::string>& args) {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) return self.string();
     return args.empty() ? "vellumtide" : args.front();
+}
+
+// What starts this program again: for an installed one, the link to the version in use, so start
+// at login and a restart after an update reach the new version.
+std::string program_path(const std::optional<update::InstalledProgram>& installed,
+                         const std::vector<std::string>& args) {
+    return installed ? update::launch_path(*installed).string() : running_program(args);
 }
 
 platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
@@ -79,12 +86,12 @@ std::string env_or(const char* name, const char* fallback) {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// Starts the program again with the same arguments; on failure it simply ends.
-[[noreturn]] void restart(const std::vector<std::string>& args) {
+// Starts the program again with the same arguments, in this process; on failure it simply ends.
+[[noreturn]] void restart(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    execv(program.c_str(), argv.data());
     _exit(0);
 }
 
@@ -99,11 +106,17 @@ int run(int argc, char** argv) {
     auto server = product_server_from_args(args);
     if (auto* refusal = std::get_if<std::string>(&server))
         platform::fatal(std::string(kStartFailed) + ": " + *refusal);
+    bundle::AppContext context = build_context();
+    auto updater = updater_settings_from_args(context.config.updater, args);
+    if (auto* refusal = std::get_if<std::string>(&updater))
+        platform::fatal(std::string(kStartFailed) + ": " + *refusal);
+    const std::optional<update::InstalledProgram> installed =
+        update::installed_program_of(running_program(args));
+    const std::string program = program_path(installed, args);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());
     if (!claim.primary) return 0;
 
-    bundle::AppContext context = build_context();
     platform::DesktopOptions options;
     options.app_id = context.config.identifier;
     options.serve = serve_page;
@@ -118,7 +131,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Tray> tray = platform::make_status_notifier_tray();
     std::unique_ptr<platform::Shortcuts> shortcuts = platform::make_x11_shortcuts();
     std::unique_ptr<platform::Autostart> autostart =
-        platform::make_xdg_autostart(std::string(APP_IDENTIFIER) + ".desktop", program_path(args));
+        platform::make_xdg_autostart(std::string(APP_IDENTIFIER) + ".desktop", program);
     std::unique_ptr<platform::Notifier> notifier =
         platform::make_libnotify_notifier(context.config.product_name);
 
@@ -131,7 +144,8 @@ int run(int argc, char** argv) {
 
     ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
     FeedTimers timers;
-    ServerAccountTasks account_tasks(std::get<account::ProductServer>(server));
+    ServerAccountTasks account_tasks(std::get<account::ProductServer>(server),
+                                     ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed));
     FeedThreads background({*idle, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
@@ -162,7 +176,7 @@ int run(int argc, char** argv) {
 
     int code = loop.run();
     claim.instance.reset();  // the new image claims the name afresh
-    if (code == kRestartCode) restart(given);
+    if (code == kRestartCode) restart(program, given);
     // The background threads are never joined: end here rather than unwind under them.
     std::fflush(nullptr);
     _exit(code);

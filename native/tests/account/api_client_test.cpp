@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 
 #include "stand_in.h"
 
@@ -146,6 +148,38 @@ TEST_F(ApiClientTest, ABodyOverTheLimitIsNullWithItsRealStatus) {
     EXPECT_EQ(over.status, 203);
     EXPECT_TRUE(over.body.is_null());
     EXPECT_TRUE(over.text.empty());
+}
+
+// Downloads stream into the caller's file and stop at the limit; any status is given back.
+TEST_F(ApiClientTest, ADownloadStreamsIntoAFileAndStopsAtItsLimit) {
+    stand_in.routes({{"/big", {{"filler", 4000}}}, {"/gone", {{"status", 404}, {"raw", "gone"}}}});
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        std::variant<std::uint16_t, std::string> outcome;
+        std::size_t written;
+    };
+    const Case cases[] = {
+        {"/big", 5000, std::uint16_t{200}, 4002},
+        {"/big", 1000, std::string("the download is larger than 1000 bytes"), 0},
+        {"/gone", 1000, std::uint16_t{404}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::tmpfile(), std::fclose);
+        Result<std::uint16_t> result =
+            api_download(stand_in.server(), stand_in.address(stand_in.port()) + c.path,
+                         "application/octet-stream", file.get(), c.limit);
+        if (std::holds_alternative<std::string>(c.outcome)) {
+            ASSERT_TRUE(failed(result));
+            EXPECT_EQ(failure_text(result), std::get<std::string>(c.outcome));
+            EXPECT_LE(std::ftell(file.get()), static_cast<long>(c.limit));
+        } else {
+            ASSERT_FALSE(failed(result)) << failure_text(result);
+            EXPECT_EQ(std::get<std::uint16_t>(result), std::get<std::uint16_t>(c.outcome));
+            EXPECT_EQ(std::ftell(file.get()), static_cast<long>(c.written));
+        }
+    }
 }
 
 TEST_F(ApiClientTest, TheTimeLimitCoversTheHeadAndTheBody) {

@@ -12,7 +12,9 @@ using nlohmann::json;
 using testing::ShellFixture;
 
 struct AccountTasksTest : ::testing::Test {
-    AccountTasksTest() : f(Settings{}, Account{"tok", "me@x.com", std::nullopt}), tasks(stand_in.server()) {
+    AccountTasksTest()
+        : f(Settings{}, Account{"tok", "me@x.com", std::nullopt}),
+          tasks(stand_in.server(), ProgramUpdates({}, std::nullopt)) {
         tasks.attach(f.shell);
     }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Updates as the program meets them: the check with its announcement, the background loop, and the
+// installation that puts a new version in place and starts it.
+
+#include <optional>
+#include <string>
+
+#include "account/result.h"
+#include "shell/services.h"
+#include "update/installed_program.h"
+#include "update/updater.h"
+
+namespace vt::shell {
+
+class ProgramUpdates {
+public:
+    // `installed` is the install the running program belongs to; none for a program run elsewhere.
+    ProgramUpdates(update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed)
+        : settings_(std::move(settings)), installed_(std::move(installed)) {}
+    void attach(Shell& shell) { shell_ = &shell; }
+
+    // Asks the update server. A success records the found version (or none) in the runtime block,
+    // announces a version that was not held before when `announce` is on, and refreshes the tray
+    // menu and the pages; a failure changes nothing.
+    account::Result<std::optional<std::string>> check_update(bool announce);
+
+    // The page commands: the found version or null; null, an error text, or no return at all when
+    // the new version starts in place of this process.
+    TaskResult update_check();
+    TaskResult update_install();
+
+    // Checks 10 s after start, then every 6 hours while General.auto_update is on.
+    void start_update_loop();
+
+private:
+    std::optional<std::string> put_in_place(const update::Release& release);
+
+    Shell* shell_ = nullptr;
+    update::UpdaterSettings settings_;
+    std::optional<update::InstalledProgram> installed_;
+};
+
+}  // namespace vt::shell

@@ -1,0 +1,117 @@
+#include "update/installed_program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace vt::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+// PREFIX/lib/vellumtide with version 0.1.0 installed and in use.
+struct InstalledProgramTest : ::testing::Test {
+    InstalledProgramTest() {
+        fs::create_directories(root / "0.1.0" / "bin");
+        write_program(root / "0.1.0", "0.1.0");
+        fs::create_directory_symlink("0.1.0", root / kCurrentLink);
+    }
+    ~InstalledProgramTest() override { fs::remove_all(prefix); }
+
+    static void write_program(const fs::path& version_folder, const std::string& version) {
+        fs::create_directories(version_folder / "bin");
+        std::ofstream(program_in(version_folder)) << "#!/bin/sh\necho " << version << "\n";
+        fs::permissions(program_in(version_folder), fs::perms::owner_all | fs::perms::group_exec);
+    }
+
+    // A gzip-compressed tar of `tree`'s contents, as the release script makes it.
+    fs::path archive_of(const fs::path& tree) {
+        const fs::path archive = prefix / (tree.filename().string() + ".tar.gz");
+        const std::string command = "tar -czf '" + archive.string() + "' -C '" + tree.string() + "' .";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return archive;
+    }
+
+    std::vector<std::string> names_in_root() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path prefix = fs::temp_directory_path() / ("vt-installed-" + std::to_string(::getpid()));
+    fs::path root = prefix / "lib" / "vellumtide";
+    InstalledProgram installed{root, "0.1.0"};
+};
+
+TEST_F(InstalledProgramTest, FindsTheInstallOnlyInItsLayout) {
+    const auto found = installed_program_of(program_in(root / "0.1.0"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->root, root);
+    EXPECT_EQ(found->running, "0.1.0");
+    EXPECT_EQ(launch_path(*found), root / "current" / "bin" / "vellumtide");
+    EXPECT_EQ(why_updates_cannot_install(found), std::nullopt);
+
+    write_program(root / "0.0.9", "0.0.9");  // a version that is not the one in use
+    EXPECT_FALSE(installed_program_of(program_in(root / "0.0.9")));
+    EXPECT_FALSE(installed_program_of(prefix / "build" / "vellumtide"));
+    EXPECT_FALSE(installed_program_of(root / "0.1.0" / "bin" / "other"));
+    EXPECT_EQ(
+        why_updates_cannot_install(std::nullopt),
+        "This copy of Vellumtide was not installed with cmake --install, so updates cannot be installed "
+        "into it");
+}
+
+TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
+    const fs::path tree = prefix / "tree";
+    write_program(tree, "0.2.0");
+    account::Result<fs::path> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
+    ASSERT_FALSE(account::failed(unpacked)) << account::failure_text(unpacked);
+    EXPECT_EQ(std::get<fs::path>(unpacked), root / "0.2.0");
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+    EXPECT_EQ(fs::status(root / "0.2.0").permissions() & fs::perms::others_exec, fs::perms::others_exec);
+    EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");  // not yet in use
+
+    EXPECT_EQ(switch_current(installed, "0.2.0"), std::nullopt);
+    EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
+    EXPECT_TRUE(fs::equivalent(launch_path(installed), program_in(root / "0.2.0")));
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+}
+
+TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
+    const fs::path empty_tree = prefix / "empty";
+    fs::create_directories(empty_tree / "share");
+    const fs::path garbage = prefix / "garbage.tar.gz";
+    std::ofstream(garbage) << "not an archive";
+    const fs::path tree = prefix / "tree";
+    write_program(tree, "0.2.0");
+    fs::create_directories(root / "0.2.0" / "half");  // left by an installation that did not finish
+
+    struct Case {
+        const char* name;
+        fs::path archive;
+        std::string version, text;
+    };
+    const Case cases[] = {
+        {"no program inside", archive_of(empty_tree), "0.2.0",
+         "the update's archive holds no program at bin/vellumtide"},
+        {"not an archive", garbage, "0.2.0", "the update's archive cannot be unpacked"},
+        {"the running version", archive_of(tree), "0.1.0", "the update is the version that is running"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account::Result<fs::path> unpacked = unpack_release(installed, c.archive, c.version);
+        ASSERT_TRUE(account::failed(unpacked));
+        EXPECT_EQ(account::failure_text(unpacked), c.text);
+        EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+        EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");
+    }
+    ASSERT_FALSE(account::failed(unpack_release(installed, archive_of(tree), "0.2.0")));
+    EXPECT_FALSE(fs::exists(root / "0.2.0" / "half"));
+}
+
+}  // namespace
+}  // namespace vt::update

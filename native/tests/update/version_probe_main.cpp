@@ -1,0 +1,19 @@
+// Stands in for a newer program in the update tests: installed as bin/vellumtide of its version's
+// folder, it prints its version and records how it was started beside itself, in started.json.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+int main(int argc, char** argv) {
+    std::cout << "Vellumtide " << VT_PROBE_VERSION << std::endl;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const nlohmann::json started = {{"version", VT_PROBE_VERSION},
+                                    {"args", std::vector<std::string>(argv, argv + argc)},
+                                    {"pid", ::getpid()}};
+    std::ofstream(self.parent_path().parent_path() / "started.json") << started.dump();
+    return 0;
+}

@@ -1,0 +1,141 @@
+"""Updates through the real program, installed with cmake --install into a private per-user prefix: it finds
+a newer signed release on the stand-in update server 10 s after start, announces it, and installs it from the
+tray, which switches the link to the new version's folder and starts the new program in place of the old one
+with the same arguments. The newer program is a test build that prints its version and records its start."""
+import base64
+import json
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from bridge import heard, invoke, listen
+from conftest import ROOT, build_dir, program, wait_until
+from shell_program import Tray, config_dir, start_helper, tray_name, write_settings
+from stand_in_server import StandInServer
+
+PROBE = build_dir() / "native" / "tests" / "update" / "vt_version_probe"
+ARCHIVE = "vellumtide-0.2.0-linux-x86_64.tar.gz"
+
+
+def notifications(daemon):
+    return [json.loads(line) for line in daemon.log_path.read_text().splitlines() if line.startswith("{")]
+
+
+def install(prefix):
+    program("vellumtide")  # skips when the program is not built
+    subprocess.run(["cmake", "--install", str(build_dir()), "--prefix", str(prefix)], check=True,
+                   capture_output=True)
+
+
+def publish_release(folder, server):
+    """A throw-away key pair, and version 0.2.0 (the probe as bin/vellumtide) released with the release
+    script into FOLDER/releases and served by the stand-in; gives the flags that point the program at it."""
+    if not shutil.which("minisign") or not PROBE.exists():
+        pytest.skip("minisign or the version probe is missing")
+    keys = folder / "keys"
+    keys.mkdir()
+    subprocess.run(["minisign", "-G", "-W", "-p", keys / "update.pub", "-s", keys / "update.key"], check=True,
+                   capture_output=True)
+    tree = folder / "tree"
+    (tree / "bin").mkdir(parents=True)
+    shutil.copy(PROBE, tree / "bin" / "vellumtide")
+    base = f"https://127.0.0.1:{server.ready['port']}"
+    out = folder / "releases"
+    subprocess.run(["bash", ROOT / "scripts" / "release.sh", "--secret-key", keys / "update.key",
+                    "--url-base", f"{base}/releases", "--out", out, "--tree", tree, "--version", "0.2.0"],
+                   check=True, capture_output=True)
+    server.routes({"GET /latest.json": {"file": str(out / "latest.json")},
+                   f"GET /releases/{ARCHIVE}": {"file": str(out / ARCHIVE)}})
+    return [f"--update-endpoint={base}/latest.json",
+            f"--update-key={base64.b64encode((keys / 'update.pub').read_bytes()).decode()}",
+            f"--update-ca={server.ready['ca']}"]
+
+
+def test_the_install_puts_the_program_its_menu_entry_and_icons_in_place(desktop):
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    assert os.readlink(prefix / "bin" / "vellumtide") == "../lib/vellumtide/current/bin/vellumtide"
+    assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.1.0"
+    assert os.access(prefix / "bin" / "vellumtide", os.X_OK)
+    entry = prefix / "share" / "applications" / "com.vellumtide.desktop.desktop"
+    desktop.run(["desktop-file-validate", str(entry)]).check_returncode()
+    lines = entry.read_text().splitlines()
+    assert f'Exec="{prefix}/bin/vellumtide"' in lines
+    assert {"Name=Vellumtide", "Icon=com.vellumtide.desktop", "Categories=Utility;Clock;"} <= set(lines)
+    for size in (16, 24, 32, 48, 64, 128, 256):
+        icon = prefix / "share" / "icons" / "hicolor" / f"{size}x{size}" / "apps" / "com.vellumtide.desktop.png"
+        assert desktop.run(["identify", "-format", "%wx%h", str(icon)]).stdout == f"{size}x{size}"
+
+
+def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the_tray(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    write_settings(desktop, {"general": {"autostart": True, "lang": "en"}})
+    launcher = str(prefix / "bin" / "vellumtide")
+    temp = desktop.folder / "tmp"  # where the download goes
+    temp.mkdir()
+    process = desktop.start([launcher, *args], log_name="vellumtide.log", env={**desktop.env, "TMPDIR": str(temp)})
+    wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
+
+    autostart = wait_until(lambda: list((config_dir(desktop).parent / "autostart").glob("*.desktop")),
+                           what="the start-at-login entry")[0]
+    assert f"{prefix}/lib/vellumtide/current/bin/vellumtide" in autostart.read_text()
+
+    note = wait_until(lambda: notifications(daemon), timeout=40, what="the announcement")
+    assert [(n["summary"], n["body"]) for n in note] == [
+        ("Vellumtide", "Version 0.2.0 is available. Install it from the tray menu or settings")]
+    tray = Tray(desktop, process.pid)
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()),
+               what="the tray entry")
+    tray.click("Install update (0.2.0)")
+
+    started_file = prefix / "lib" / "vellumtide" / "0.2.0" / "started.json"
+    started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=60,
+                                    what="the new version's start"))
+    assert started == {"version": "0.2.0", "args": [launcher, *args], "pid": process.pid}
+    assert process.wait(timeout=10) == 0
+    assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.2.0"
+    assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "0.2.0", "current"]
+    assert sorted(os.listdir(prefix / "lib" / "vellumtide" / "0.2.0")) == ["bin", "started.json"]
+    assert json.loads((config_dir(desktop) / "settings.json").read_text())["general"]["autostart"] is True
+    assert [r["path"] for r in server.requests()] == ["/latest.json", "/latest.json", f"/releases/{ARCHIVE}"]
+    assert os.listdir(temp) == []
+
+
+def test_an_update_that_fails_to_download_or_verify_installs_nothing_and_says_why(desktop, webdriver):
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    releases = desktop.folder / "releases"
+    manifest = json.loads((releases / "latest.json").read_text())
+    tampered = bytearray((releases / ARCHIVE).read_bytes())
+    tampered[len(tampered) // 2] ^= 0x01
+    (releases / "tampered.tar.gz").write_bytes(tampered)
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    listen(session, "desk")
+    entry = manifest["platforms"]["linux-x86_64"]
+    base = entry["url"].rsplit("/", 1)[0]
+
+    def serve(url):
+        server.routes({"GET /latest.json": {"body": {**manifest, "platforms": {"linux-x86_64": {**entry, "url": url}}}},
+                       f"GET /releases/{ARCHIVE}": {"file": str(releases / ARCHIVE)},
+                       "GET /releases/tampered.tar.gz": {"file": str(releases / "tampered.tar.gz")}})
+
+    for url, text in [(f"{base}/tampered.tar.gz", "The signature verification failed"),
+                      (f"{base}/missing.tar.gz", "Download request failed with status: 404"),
+                      (entry["url"].replace("https://", "http://"),
+                       "the update's address is not an https address: " + entry["url"].replace("https://", "http://"))]:
+        serve(url)
+        assert invoke(session, "update_install") == {"error": text}
+        assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "current"]
+        assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.1.0"
+    assert [e for e in heard(session) if e["t"] == "updating"] == [{"t": "updating"}] * 3
+    assert invoke(session, "update_check") == {"ok": "0.2.0"}
