@@ -52,6 +52,7 @@ public:
         settings.bridge = &bridge_;
         settings.hardware_acceleration = options.hardware_acceleration;
         settings.console_to_stdout = options.automation;
+        settings.automation = options.automation;
         windows_ = std::make_unique<GtkWindows>(settings);
         set_window_icons(options.window_icons);
         set_current_loop(&loop_);
