@@ -5,10 +5,12 @@ the session locked (a stand-in org.freedesktop.ScreenSaver). Each time the face'
 import subprocess
 import time
 
+import dbus.lowlevel
+
 from conftest import wait_until
-from shell_program import HARNESS
+from shell_program import HARNESS, session_bus
 from test_feeds_program import FULLSCREEN_WINDOW
-from test_wins_faces import NOT_FACES, clock, invoke, save_settings, shown, start
+from test_wins_faces import NOT_FACES, clock, invoke, program_pid, save_settings, shown, start
 
 # The flip face's shown time: the digit on each card's upper half, and the page's own clock.
 SHOWN_AND_NOW = """
@@ -53,6 +55,25 @@ class FacePage:
                    what=f"{what}: the face {state}")
 
 
+def spoof_lock(desktop, pid):
+    """ActiveChanged(true) from a client that does not own org.freedesktop.ScreenSaver: broadcast, and
+    sent straight to each of the program's bus connections."""
+    bus = session_bus(desktop)
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    names = [n for n in bus.list_names()
+             if n.startswith(":") and daemon.GetConnectionUnixProcessID(n, dbus_interface="org.freedesktop.DBus") == pid]
+    assert names
+    for destination in [None, *names]:
+        signal = dbus.lowlevel.SignalMessage("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                                             "ActiveChanged")
+        if destination:
+            signal.set_destination(destination)
+        signal.append(True, signature="b")
+        bus.send_message(signal)
+    bus.flush()
+    bus.close()
+
+
 def test_a_covered_blanked_or_locked_face_is_hidden_to_its_page_and_shows_the_time_when_seen(desktop):
     locker = desktop.start(["/usr/bin/python3", str(HARNESS / "fake_screensaver.py")], log_name="locker.log",
                            stdin=subprocess.PIPE)
@@ -95,5 +116,10 @@ def test_a_covered_blanked_or_locked_face_is_hidden_to_its_page_and_shows_the_ti
                                     what="the face's digits")
             assert seconds_apart(digits, now) <= 1, (what, digits, now)
             desktop.screenshot(f"wins-sight-{what}-shown-again")
+
+        # Only the screen locker may say the session is locked.
+        spoof_lock(desktop, program_pid(driver))
+        time.sleep(1)  # a heeded signal hides the page well within this
+        assert face.run("return document.visibilityState") == "visible"
     finally:
         driver.close()

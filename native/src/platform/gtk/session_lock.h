@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "platform/gtk/gobject_ptr.h"
 
@@ -24,7 +25,7 @@ public:
     bool locked() const { return locked_.load(); }
 
 private:
-    static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+    static void on_signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
                           GVariant* parameters, gpointer self);
     static void on_appeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
     static void on_vanished(GDBusConnection*, const gchar*, gpointer self);
@@ -32,6 +33,7 @@ private:
     void set_locked(bool locked);
 
     std::function<void()> changed_;
+    std::string owner_;  // the unique bus name of the service now, empty while there is none
     std::atomic<bool> locked_{false};
     GObjectPtr<GDBusConnection> bus_;
     guint subscription_ = 0;
