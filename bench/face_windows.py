@@ -97,6 +97,7 @@ FIRST_PAINT = """const p = performance.getEntriesByType('paint').find(e => e.nam
 def first_paint(desktop, binary, args, marker):
     """Seconds from the start of `binary` to the first contentful paint of its page whose address
     holds `marker`, started under WebDriver so that the page can be read."""
+    desktop.env["VT_DRIVE_EVERY_VIEW"] = "1"  # the driver reaches every page of the program
     driver = WebDriver(desktop)
     try:
         session = driver.session(str(binary), args)

@@ -78,6 +78,7 @@ def test_a_covered_blanked_or_locked_face_is_hidden_to_its_page_and_shows_the_ti
     locker = desktop.start(["/usr/bin/python3", str(HARNESS / "fake_screensaver.py")], log_name="locker.log",
                            stdin=subprocess.PIPE)
     wait_until(lambda: "READY" in locker.log_path.read_text(), what="the stand-in screen locker")
+    desktop.env["VT_DRIVE_EVERY_VIEW"] = "1"  # the driver reaches the face pages too
     driver, session = start(desktop)
     try:
         key = invoke(session, "get_all")["monitors"][0]["key"]

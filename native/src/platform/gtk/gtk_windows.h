@@ -51,7 +51,7 @@ struct ViewSettings {
     PageBridge* bridge = nullptr;
     bool hardware_acceleration = false;
     bool console_to_stdout = false;
-    // Under WebDriver every view, not only the driver's own, can be driven: tests reach each window's page.
+    // Under WebDriver with VT_DRIVE_EVERY_VIEW set, every view can be driven: tests reach each page.
     bool automation = false;
 };
 
