@@ -5,8 +5,9 @@
 #
 #   bench/clock_cpu.sh [--seconds N] [--settle N] [--both] [--faces]
 #
-# --faces measures the program's own face windows instead, beside a bare engine window, on two monitors
-# (bench/face_windows.py; needs root for Xorg's dummy driver).
+# --faces measures the program's own face windows instead, beside a bare engine window, on two monitors:
+# shown, covered and blanked, and the time to their first paint (bench/face_windows.py; needs root for
+# Xorg's dummy driver).
 # --both also measures the program with GPU compositing on (hardware acceleration "always"), to show what
 # the default (never) saves. Uses the test host; VT_BUILD_DIR picks the build folder (default build/).
 set -euo pipefail

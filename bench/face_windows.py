@@ -1,18 +1,25 @@
-"""CPU and memory of the program's face windows beside one bare 1 Hz window of the engine.
+"""CPU, memory and first paint of the program's face windows beside one bare 1 Hz window of the engine.
 
-    bench/face_windows.py [--seconds N] [--settle N]
+    bench/face_windows.py [--seconds N] [--settle N] [--paint-rounds N]
 
 On Xorg with the dummy driver (two monitors: DUMMY0 1920x1080, DUMMY1 1280x1024), openbox and a private
 session bus, one after the other: the test host's bare clock page in one window (the engine's floor),
-then the real program started at login (main window hidden) with (a) one monitor set to a clock with the
-default face and (b) both monitors set to clocks and the mini clock on. Each runs alone for the settle
-time, then its whole process tree is measured (bench/process_tree.py). Needs root (Xorg) and a build
-(VT_BUILD_DIR, default build/).
+then the real program started at login (main window hidden) with
+  (a) one monitor set to a clock with the default face,
+  (b) both monitors set to clocks and the mini clock on,
+  none: no face window at all,
+  covered: a wallpaper face on DUMMY0 under a maximised window of another program,
+  off: the faces of (b) with the screen blanked by the X server (keep-awake off, so nothing holds it).
+Each runs alone for the settle time, then its whole process tree is measured (bench/process_tree.py).
+Then, alternating for the given rounds, each started under WebDriver: the time from the process's
+start to the first contentful paint of the host's clock page and of the program's clock face on
+DUMMY0 (the page's own paint timing). Needs root (Xorg) and a build (VT_BUILD_DIR, default build/).
 """
 import argparse
 import json
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -23,34 +30,100 @@ sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests" / "program")]
 
 from process_tree import measure  # noqa: E402
 from xorg_desktop import XorgDesktop  # noqa: E402
+from conftest import WebDriver, wait_until  # noqa: E402
+from test_feeds_program import FULLSCREEN_WINDOW  # noqa: E402
+from test_platform_windows import children  # noqa: E402
 
 BUILD = Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))
 HOST = BUILD / "native" / "tests" / "platform" / "vt-platform-host"
 PROGRAM = BUILD / "native" / "vellumtide"
+HOST_ARGS = ["--instance=vt-bench", "--page=/host/clock.html"]
+TICK = os.sysconf("SC_CLK_TCK")
 
 
-def settings(monitors, mini):
-    return {"layout": {"monitors": {key: {"mode": "clock"} for key in monitors}}, "mini": {"on": mini}}
+def settings(monitors, mini, mode="clock", keep_awake=True):
+    return {"layout": {"monitors": {key: {"mode": mode} for key in monitors}}, "mini": {"on": mini},
+            "general": {"keep_awake": keep_awake}}
 
 
-def run(desktop, name, args, config, settle, seconds):
+def write_config(desktop, config):
     folder = Path(desktop.env["XDG_CONFIG_HOME"]) / "com.vellumtide.desktop"
     shutil.rmtree(folder, ignore_errors=True)
     if config is not None:
         folder.mkdir(parents=True)
         (folder / "settings.json").write_text(json.dumps(config))
+
+
+def run(desktop, name, args, config, settle, seconds, arrange=None):
+    """Starts `args`, lets it settle (after `arrange` sets the scene), measures its process tree."""
+    write_config(desktop, config)
     process = desktop.start(args, log_name=f"{name}.log")
+    undo = arrange() if arrange else None
     time.sleep(settle)
     cpu, pss, parts = measure(process.pid, seconds)
     desktop.stop_process(process)
+    if undo:
+        undo()
     pages = sum(1 for part in parts if part[0] == "WebKitWebProces")
     return {"name": name, "cpu": cpu, "pss": pss, "pages": pages, "parts": parts}
+
+
+def cover_first_monitor(desktop):
+    time.sleep(2)  # the wallpaper window first
+    window = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "maximise"], log_name="cover.log")
+    wait_until(lambda: "READY" in window.log_path.read_text(), what="the maximised window")
+    return lambda: desktop.stop_process(window)
+
+
+def blank_screen(desktop):
+    time.sleep(2)  # the face windows first
+    desktop.run(["xset", "s", "activate"], check=True)
+    return lambda: desktop.run(["xset", "s", "reset"], check=True)
+
+
+def started_at(pid):
+    """The process's start as seconds of the epoch."""
+    with open(f"/proc/{pid}/stat") as stat:
+        ticks = int(stat.read().rsplit(")", 1)[1].split()[19])
+    with open("/proc/stat") as stat:
+        boot = next(int(line.split()[1]) for line in stat if line.startswith("btime"))
+    return boot + ticks / TICK
+
+
+FIRST_PAINT = """const p = performance.getEntriesByType('paint').find(e => e.name == 'first-contentful-paint');
+                 return p ? performance.timeOrigin + p.startTime : null;"""
+
+
+def first_paint(desktop, binary, args, marker):
+    """Seconds from the start of `binary` to the first contentful paint of its page whose address
+    holds `marker`, started under WebDriver so that the page can be read."""
+    desktop.env["VT_DRIVE_EVERY_VIEW"] = "1"  # the driver reaches every page of the program
+    driver = WebDriver(desktop)
+    try:
+        session = driver.session(str(binary), args)
+        pid = wait_until(lambda: children(driver.process.pid, binary.name[:15]), what="the program")[0]
+        main = session.current_window_handle
+
+        def page():
+            for handle in session.window_handles:
+                session.switch_to.window(handle)
+                if marker in session.current_url:
+                    return handle
+            session.switch_to.window(main)
+            return None
+
+        wait_until(page, timeout=30, what=f"the page {marker}")
+        painted = wait_until(lambda: session.execute_script(FIRST_PAINT), timeout=30, what="its first paint")
+        return painted / 1000 - started_at(pid)
+    finally:
+        driver.close()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--settle", type=float, default=8)
+    parser.add_argument("--paint-rounds", type=int, default=5)
     options = parser.parse_args()
     for needed in (HOST, PROGRAM):
         if not needed.exists():
@@ -58,6 +131,7 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="vt-bench-faces-")
     desktop = XorgDesktop(folder)
+    paints = {"bare": [], "face": []}
     try:
         desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
         desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
@@ -66,28 +140,55 @@ def main():
                                 log_name="watcher.log")
         time.sleep(1)
         program = [str(PROGRAM), "--autostart"]
+        both = ["DUMMY0", "DUMMY1"]
+        measured = (options.settle, options.seconds)
         results = [
-            run(desktop, "bare", [str(HOST), "--instance=vt-bench", "--page=/host/clock.html"], None,
-                options.settle, options.seconds),
-            run(desktop, "a", program, settings(["DUMMY0"], False), options.settle, options.seconds),
-            run(desktop, "b", program, settings(["DUMMY0", "DUMMY1"], True), options.settle, options.seconds),
+            run(desktop, "bare", [str(HOST), *HOST_ARGS], None, *measured),
+            run(desktop, "a", program, settings(["DUMMY0"], False), *measured),
+            run(desktop, "b", program, settings(both, True), *measured),
+            run(desktop, "none", program, settings([], False), *measured),
+            run(desktop, "covered", program, settings(["DUMMY0"], False, "wallpaper"), *measured,
+                arrange=lambda: cover_first_monitor(desktop)),
+            run(desktop, "off", program, settings(both, True, keep_awake=False), *measured,
+                arrange=lambda: blank_screen(desktop)),
         ]
+        for _ in range(options.paint_rounds):
+            write_config(desktop, None)
+            paints["bare"].append(first_paint(desktop, HOST, HOST_ARGS, "/host/clock.html"))
+            write_config(desktop, settings(["DUMMY0"], False))
+            paints["face"].append(first_paint(desktop, PROGRAM, [], "role=clock"))
         desktop.stop_process(watcher)
     finally:
         desktop.close()
         shutil.rmtree(folder, ignore_errors=True)
 
-    bare, a, b = results
+    report(results, paints, options)
+
+
+def report(results, paints, options):
+    by = {r["name"]: r for r in results}
+    bare, a, b, none = by["bare"], by["a"], by["b"], by["none"]
     print(f"face windows, {options.seconds:.0f} s after {options.settle:.0f} s settle")
-    print(f"{'run':<44} {'CPU %':>7} {'PSS MiB':>8} {'web processes':>14}")
+    print(f"{'run':<52} {'CPU %':>7} {'PSS MiB':>8} {'web processes':>14}")
     labels = {"bare": "bare 1 Hz engine window (test host)", "a": "(a) one clock monitor, default face",
-              "b": "(b) two clock monitors and the mini clock"}
+              "b": "(b) two clock monitors and the mini clock", "none": "no face window",
+              "covered": "wallpaper face under a maximised window",
+              "off": "(b) with the screen blanked"}
     for r in results:
-        print(f"{labels[r['name']]:<44} {r['cpu']:7.2f} {r['pss']:8.1f} {r['pages']:14d}")
-    print(f"(a) CPU / bare CPU: {a['cpu'] / bare['cpu']:.2f}x  (target at most 1.5x)")
-    print(f"(a) PSS / bare PSS: {a['pss'] / bare['pss']:.2f}x")
-    print(f"(b) PSS / (a) PSS:  {b['pss'] / a['pss']:.2f}x  (target at most 1.4x)")
-    print(f"(b) CPU / bare CPU: {b['cpu'] / bare['cpu']:.2f}x")
+        print(f"{labels[r['name']]:<52} {r['cpu']:7.2f} {r['pss']:8.1f} {r['pages']:14d}")
+    print(f"(a) CPU / bare CPU:        {a['cpu'] / bare['cpu']:.2f}x  (target at most 1.5x)")
+    print(f"(a) PSS / bare PSS:        {a['pss'] / bare['pss']:.2f}x")
+    print(f"(b) PSS / (a) PSS:         {b['pss'] / a['pss']:.2f}x  (target at most 1.4x)")
+    print(f"(b) CPU / bare CPU:        {b['cpu'] / bare['cpu']:.2f}x")
+    for name in ("covered", "off"):
+        print(f"{name} CPU / no face CPU: {' ' * (7 - len(name))}{by[name]['cpu'] / none['cpu']:.2f}x  "
+              "(target at most 1.1x)")
+    if paints["bare"]:
+        bare_paint, face_paint = statistics.median(paints["bare"]), statistics.median(paints["face"])
+        print(f"start to first paint, median of {len(paints['bare'])}: bare window {bare_paint:.3f} s, "
+              f"clock face {face_paint:.3f} s, {face_paint - bare_paint:+.3f} s (target at most +0.2 s)")
+        print("  bare: " + " ".join(f"{t:.3f}" for t in paints["bare"]))
+        print("  face: " + " ".join(f"{t:.3f}" for t in paints["face"]))
     for r in results:
         print(f"{r['name']} by process:")
         for name, cpu, pss in r["parts"]:

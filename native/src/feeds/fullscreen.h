@@ -30,4 +30,12 @@ std::vector<WindowCover> covering_windows(const std::vector<platform::ClientWind
 // The keys of the monitors that some window covers.
 std::unordered_set<std::string> covered_monitor_keys(const std::vector<WindowCover>& covers);
 
+// The windows of `targets` that lie wholly under shown windows stacked above them, together or alone
+// (`windows` bottom to top, as the window manager stacks them), each with its decorations and without
+// its shadows. Desktop windows (wallpapers, desktop
+// icons) and the windows of `see_through` never cover; a target missing from `windows` is not covered.
+std::unordered_set<std::uint64_t> windows_under_others(const std::vector<platform::ClientWindow>& windows,
+                                                       const std::unordered_set<std::uint64_t>& targets,
+                                                       const std::unordered_set<std::uint64_t>& see_through);
+
 }  // namespace vt::feeds

@@ -9,6 +9,13 @@ namespace vt::platform {
 
 enum class ClientKind { Normal, Desktop, Dock };
 
+struct Insets {
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+    std::uint32_t top = 0;
+    std::uint32_t bottom = 0;
+};
+
 struct ClientWindow {
     std::uint64_t id = 0;
     std::int64_t pid = 0;  // 0 when the window does not say
@@ -19,6 +26,8 @@ struct ClientWindow {
     std::int32_t y = 0;
     std::uint32_t w = 0;
     std::uint32_t h = 0;
+    Insets frame;   // the window manager's decorations around it
+    Insets shadow;  // see-through margins (shadows) the program draws inside it
 };
 
 class FullscreenScan {

@@ -10,8 +10,10 @@
 
 #include "bundle/app_context.h"
 #include "bundle/serve.h"
+#include "feeds/face_sight.h"
 #include "platform/desktop.h"
 #include "platform/locale.h"
+#include "platform/sight.h"
 #include "platform/single_instance.h"
 #include "platform/utf8.h"
 #include "shell/account_tasks.h"
@@ -157,6 +159,11 @@ int run(int argc, char** argv) {
     account_tasks.attach(shell);
 
     platform::Loop& loop = desktop->loop();
+    feeds::FaceSight face_sight(desktop->windows());
+    std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
+    sight->start([&face_sight](const platform::DesktopSight& now) {
+        platform::run_guarded("following which faces can be seen", [&] { face_sight.follow(now); });
+    });
     shortcuts->set_handler([&shell](auto id, auto state) { on_shortcut(shell, id, state); });
     desktop->bridge().set_command_handler([&shell](const platform::CommandCall& call, platform::Reply reply) {
         invoke_handler(shell, call, reply);

@@ -115,11 +115,13 @@ std::optional<MonitorInfo> monitor_of_corner(const std::vector<MonitorInfo>& mon
     return std::nullopt;
 }
 
+bool is_face_label(std::string_view label) {
+    return label.rfind("clock-", 0) == 0 || label.rfind("wall-", 0) == 0 || label.rfind("saver-", 0) == 0 ||
+           label == kMiniLabel;
+}
+
 bool any_face_window(const std::vector<std::string>& labels) {
-    return std::any_of(labels.begin(), labels.end(), [](std::string_view label) {
-        return label.rfind("clock-", 0) == 0 || label.rfind("wall-", 0) == 0 ||
-               label.rfind("saver-", 0) == 0 || label == kMiniLabel;
-    });
+    return std::any_of(labels.begin(), labels.end(), is_face_label);
 }
 
 }  // namespace vt::wins

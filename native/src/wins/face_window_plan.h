@@ -48,5 +48,7 @@ std::optional<MonitorInfo> monitor_of_corner(const std::vector<MonitorInfo>& mon
 
 // Whether a clock, wallpaper, screen-saver or mini window is among `labels`.
 bool any_face_window(const std::vector<std::string>& labels);
+// A clock, wallpaper, screen-saver or mini clock window's label.
+bool is_face_label(std::string_view label);
 
 }  // namespace vt::wins

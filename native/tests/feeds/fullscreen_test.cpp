@@ -71,5 +71,69 @@ TEST(CoveringWindows, TwoOnOneMonitorGiveOneKey) {
     EXPECT_EQ(covered_monitor_keys(covers), (std::unordered_set<std::string>{"HDMI-1"}));
 }
 
+ClientWindow window_id(std::uint64_t id, ClientWindow w) {
+    w.id = id;
+    return w;
+}
+
+TEST(WindowsUnderOthers, WhichStackingsCoverAFace) {
+    const ClientWindow face = window_id(7, window(0, 0, 1920, 1080));
+    const std::uint64_t kClear = 9;
+    struct Case {
+        const char* what;
+        std::vector<ClientWindow> stacking;  // bottom to top
+        bool covered;
+    };
+    const Case cases[] = {
+        {"alone", {face}, false},
+        {"maximised window above", {face, window(0, 0, 1920, 1080)}, true},
+        {"larger window above", {face, window(-8, -30, 1940, 1120)}, true},
+        {"same window below it", {window(0, 0, 1920, 1080), face}, false},
+        {"maximised to a panel, the panel above too",
+         {face, window(0, 0, 1920, 1040),
+          with(window(0, 1040, 1920, 40), [](auto& w) { w.kind = ClientKind::Dock; })},
+         true},
+        {"maximised, decorated: its title bar covers the top",
+         {face, with(window(0, 24, 1920, 1056), [](auto& w) { w.frame.top = 24; })},
+         true},
+        {"a shadow drawn inside the window does not cover",
+         {face, with(window(-20, -20, 1960, 1120),
+                     [](auto& w) {
+                         w.shadow = {30, 30, 30, 30};
+                     })},
+         false},
+        {"two halves together", {face, window(0, 0, 960, 1080), window(960, 0, 960, 1080)}, true},
+        {"four tiles, one a pixel short",
+         {face, window(0, 0, 960, 540), window(960, 0, 960, 540), window(0, 540, 960, 540),
+          window(960, 540, 959, 540)},
+         false},
+        {"a gap between two", {face, window(0, 0, 900, 1080), window(960, 0, 960, 1080)}, false},
+        {"one on each side, the face in the middle",
+         {window(0, 0, 1920, 540), face, window(0, 540, 1920, 540)},
+         false},
+        {"minimised above", {face, with(window(0, 0, 1920, 1080), [](auto& w) { w.hidden = true; })}, false},
+        {"desktop icons above",
+         {face, with(window(0, 0, 1920, 1080), [](auto& w) { w.kind = ClientKind::Desktop; })},
+         false},
+        {"a see-through window of ours above", {face, window_id(kClear, window(0, 0, 1920, 1080))}, false},
+        {"the face itself hidden",
+         {with(face, [](auto& w) { w.hidden = true; }), window(0, 0, 1920, 1080)},
+         false},
+        {"the face not in the list", {window(0, 0, 1920, 1080)}, false},
+    };
+    for (const Case& c : cases) {
+        std::unordered_set<std::uint64_t> under = windows_under_others(c.stacking, {7}, {kClear});
+        EXPECT_EQ(under.count(7) == 1, c.covered) << c.what;
+    }
+}
+
+TEST(WindowsUnderOthers, EachFaceAgainstWhatLiesAboveIt) {
+    // A wallpaper window at the bottom, a clock window above it and a smaller window on top.
+    const std::vector<ClientWindow> stacking = {window_id(1, window(0, 0, 1920, 1080)),
+                                                window_id(2, window(0, 0, 1920, 1080)),
+                                                window_id(3, window(100, 100, 400, 300))};
+    EXPECT_EQ(windows_under_others(stacking, {1, 2}, {}), (std::unordered_set<std::uint64_t>{1}));
+}
+
 }  // namespace
 }  // namespace vt::feeds

@@ -60,6 +60,7 @@ struct FakeWindow {
     bool fullscreen = false;
     bool focused = false;
     bool ignore_cursor_events = false;
+    bool page_visible = true;
     WindowEventHandler handler;
 };
 
@@ -85,6 +86,7 @@ public:
     bool set_fullscreen(const std::string& label, bool on) override;
     bool focus(const std::string& label) override;
     bool set_ignore_cursor_events(const std::string& label, bool ignore) override;
+    bool set_page_visible(const std::string& label, bool visible) override;
     bool close(const std::string& label) override;
     bool destroy(const std::string& label) override;
     std::optional<std::string> url(const std::string& label) override;

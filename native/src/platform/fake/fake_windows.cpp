@@ -135,6 +135,9 @@ bool FakeWindows::focus(const std::string& label) {
 bool FakeWindows::set_ignore_cursor_events(const std::string& label, bool ignore) {
     VT_FAKE_CHANGE("ignore_cursor_events", label, w->ignore_cursor_events = ignore);
 }
+bool FakeWindows::set_page_visible(const std::string& label, bool visible) {
+    VT_FAKE_CHANGE("page_visible", label, w->page_visible = visible);
+}
 bool FakeWindows::navigate(const std::string& label, const std::string& url) {
     VT_FAKE_CHANGE("navigate", label, w->url = url);
 }

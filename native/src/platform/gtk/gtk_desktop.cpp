@@ -1,5 +1,7 @@
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+
 #include "gtk_loop.h"
 #include "gtk_windows.h"
 #include "page_bridge.h"
@@ -52,6 +54,8 @@ public:
         settings.bridge = &bridge_;
         settings.hardware_acceleration = options.hardware_acceleration;
         settings.console_to_stdout = options.automation;
+        // Tests that read the face pages ask for it: a driven view's crash also ends the driver's session.
+        settings.automation = options.automation && std::getenv("VT_DRIVE_EVERY_VIEW") != nullptr;
         windows_ = std::make_unique<GtkWindows>(settings);
         set_window_icons(options.window_icons);
         set_current_loop(&loop_);

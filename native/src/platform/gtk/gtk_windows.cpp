@@ -40,7 +40,8 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
     w->label = options.label;
     w->options = options;
     w->window = build_gtk_window(options);
-    w->view = build_web_view(options, settings_, automation, related_view(options.web_process_group));
+    w->view = build_web_view(options, settings_, automation || settings_.automation,
+                             related_view(options.web_process_group));
     gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
     gtk_widget_show(GTK_WIDGET(w->view));
     connect_window_signals(*w, *this);
@@ -241,6 +242,15 @@ bool GtkWindows::set_ignore_cursor_events(const std::string& label, bool ignore)
     return on_window(label, [&](NativeWindow& w) {
         w.ignore_cursor_events = ignore;
         apply_input_shape(w);  // or on map
+        return true;
+    });
+}
+
+bool GtkWindows::set_page_visible(const std::string& label, bool visible) {
+    return on_window(label, [&](NativeWindow& w) {
+        // Unmapping the view inside its mapped window makes the engine see the page as hidden (no
+        // animation frames) while the window keeps its place, size and stacking.
+        gtk_widget_set_child_visible(GTK_WIDGET(w.view), visible);
         return true;
     });
 }

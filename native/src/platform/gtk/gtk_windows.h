@@ -51,6 +51,8 @@ struct ViewSettings {
     PageBridge* bridge = nullptr;
     bool hardware_acceleration = false;
     bool console_to_stdout = false;
+    // Under WebDriver with VT_DRIVE_EVERY_VIEW set, every view can be driven: tests reach each page.
+    bool automation = false;
 };
 
 class GtkWindows final : public Windows {
@@ -78,6 +80,7 @@ public:
     bool set_fullscreen(const std::string& label, bool on) override;
     bool focus(const std::string& label) override;
     bool set_ignore_cursor_events(const std::string& label, bool ignore) override;
+    bool set_page_visible(const std::string& label, bool visible) override;
     bool close(const std::string& label) override;
     bool destroy(const std::string& label) override;
     std::optional<std::string> url(const std::string& label) override;
@@ -106,8 +109,8 @@ private:
 
 // window_build.cpp
 GtkWindow* build_gtk_window(const WindowOptions& options);
-// With `related` the view joins that view's web process.
-WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation,
+// With `related` the view joins that view's web process; a `controlled` view can be driven by WebDriver.
+WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool controlled,
                               WebKitWebView* related);
 // Starts full screen on the monitor that holds the window (move first: openbox cannot be told the monitor).
 void enter_fullscreen(NativeWindow& w);

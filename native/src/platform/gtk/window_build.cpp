@@ -87,7 +87,7 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     return window;
 }
 
-WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool automation,
+WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& settings, bool controlled,
                               WebKitWebView* related) {
     GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
     // Without a GPU, GL compositing on the software rasteriser costs several times the CPU of a plain draw.
@@ -111,7 +111,7 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
                                               "settings", web_settings.get(),               //
                                               "user-content-manager", content.get(),        //
                                               "website-policies", policies.get(),           //
-                                              "is-controlled-by-automation", automation,    //
+                                              "is-controlled-by-automation", controlled,    //
                                               related ? "related-view" : nullptr, related,  //
                                               nullptr));
     if (options.transparent) {

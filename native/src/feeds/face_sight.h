@@ -1,0 +1,39 @@
+#pragma once
+// Faces nobody can see draw nothing: a face window under other windows, every face while the display
+// is off or the session locked. Their pages are hidden to the engine, and shown again, drawing the
+// current time, as soon as they can be seen.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/sight.h"
+#include "platform/window.h"
+
+namespace vt::feeds {
+
+struct OwnWindow {
+    std::string label;
+    std::uint64_t id = 0;  // the window system's id; 0 while it has none
+};
+
+// The ids of the face windows among `own` that nobody can see in `sight`.
+std::unordered_set<std::uint64_t> unseen_faces(const platform::DesktopSight& sight,
+                                               const std::vector<OwnWindow>& own);
+
+class FaceSight {
+public:
+    explicit FaceSight(platform::Windows& windows) : windows_(windows) {}
+
+    // Hides the pages of the faces nobody can see and shows the others. One thread at a time.
+    void follow(const platform::DesktopSight& sight);
+
+private:
+    platform::Windows& windows_;
+    // Whether each face window's page was last shown, by window id (a rebuilt window starts shown).
+    std::map<std::uint64_t, bool> page_shown_;
+};
+
+}  // namespace vt::feeds
