@@ -64,6 +64,27 @@ def faces_at(desktop, *places, title="Vellumtide"):
     return [found[place] for place in places]
 
 
+def faces_only(desktop):
+    """Minimises WebDriver's own view and the main window, so a screenshot shows the faces as a user
+    sees them without the program's settings open."""
+    for g, xid in shown(desktop, "Vellumtide").items():
+        if g[2:] in NOT_FACES:
+            desktop.run(["xdotool", "windowminimize", "--sync", str(xid)])
+
+
+def mean_brightness(desktop, shot, area):
+    """The mean of a screenshot's area (x, y, w, h), 0 to 1."""
+    x, y, w, h = area
+    out = desktop.run(["/usr/bin/convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "-colorspace", "Gray",
+                       "-format", "%[fx:mean]", "info:-"], check=True).stdout
+    return float(out)
+
+
+def colours_at(desktop, shot, points):
+    spots = " ".join(f"%[hex:p{{{x},{y}}}]" for x, y in points)
+    return desktop.run(["/usr/bin/convert", str(shot), "-format", spots, "info:-"]).stdout.upper().split()
+
+
 def stacking(desktop):
     out = desktop.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
     return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
@@ -76,6 +97,15 @@ def active_window(desktop):
 
 def main_window(desktop):
     return next(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == (1280, 720))
+
+
+def main_and_view(desktop):
+    """The main window and WebDriver's view, brought back on screen."""
+    ids = desktop.run(["xdotool", "search", "--name", "^Vellumtide$"]).stdout.split()
+    found = {geometry(desktop, xid)[2:]: int(xid) for xid in ids}
+    for size in ((1280, 720), (800, 600)):
+        desktop.run(["xdotool", "windowactivate", "--sync", str(found[size])])
+    return found[(1280, 720)], found[(800, 600)]
 
 
 def web_processes(process_tree_root):
@@ -110,19 +140,32 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         # Both face windows share one new web process.
         wait_until(lambda: len(set(web_processes(pid)) - pages_before) == 1, what="one face web process")
 
-        # The wallpaper stays below a window moved over it, even when it is raised and clicked.
+        # The faces as a user sees them: the flip face full screen on the left, the analog face as the
+        # right monitor's wallpaper.
         main = main_window(desktop)
+        faces_only(desktop)
+        time.sleep(1.5)  # the faces draw their first frames
+        shot = desktop.screenshot("wins-clock-and-wallpaper")
+        assert colours_at(desktop, shot, [(1925, 5)]) == ["1F1F22"]  # the analog face's background
+
+        # The wallpaper stays below a window moved over it, even when it is raised and clicked.
+        desktop.run(["xdotool", "windowactivate", "--sync", str(main)])
         desktop.run(["xdotool", "windowmove", "--sync", str(main), "2000", "100"])
         desktop.run(["xdotool", "windowraise", str(wall_xid)])
         desktop.run(["xdotool", "mousemove", "3100", "950", "click", "1"])
         time.sleep(0.5)
         assert stacking(desktop).index(wall_xid) < stacking(desktop).index(main)
-        desktop.screenshot("wins-clock-and-wallpaper")
+        desktop.screenshot("wins-wallpaper-below-a-window")
 
-        # A new look for the wallpaper only: both windows stay (the wallpaper navigates to its new face).
-        save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock("wallpaper", face="nixie")})
-        time.sleep(1)
+        # A new look for the wallpaper only: the same two windows stay, the wallpaper shows its new face
+        # (the light swiss face) and the clock keeps the flip face.
+        desktop.run(["xdotool", "windowminimize", "--sync", str(main)])
+        save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock("wallpaper", face="swiss")})
+        wait_until(lambda: colours_at(desktop, desktop.screenshot("wins-new-look"), [(1925, 5)]) == ["F2F2EF"],
+                   timeout=30, step=0.3, what="the swiss face on the wallpaper")
         assert faces_at(desktop, DUMMY0, DUMMY1) == [clock_xid, wall_xid]
+        left = colours_at(desktop, desktop.screenshot("wins-new-look"), [(5, 540)])[0]
+        assert max(int(left[i:i + 2], 16) for i in (0, 2, 4)) < 0x40, left  # still the dark flip face
     finally:
         driver.close()
 
@@ -165,11 +208,22 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         state = xprop(desktop, mini, "_NET_WM_STATE")
         assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state
         assert "Depth: 32" in desktop.run(["xwininfo", "-id", str(mini)]).stdout  # transparent
-        desktop.screenshot("wins-mini-clock")
+        faces_only(desktop)
+
+        # Its opacity: with no compositing manager the window's pixels reach the screen as the page
+        # leaves them, so the face at 0.6 is about 0.6 as bright as at full opacity.
+        area = (*MINI_CORNER, 340, 130)
+        time.sleep(1.5)  # the face draws its first frame
+        dimmed = mean_brightness(desktop, desktop.screenshot("wins-mini-clock"), area)
+        save_settings(session, mini={"opacity": 1.0})
+        full = wait_until(lambda: (lambda m: m if m > dimmed * 1.3 else None)(
+            mean_brightness(desktop, desktop.screenshot("wins-mini-clock-opaque"), area)),
+            timeout=20, step=0.3, what="the mini clock at full opacity")
+        assert 0.45 < dimmed / full < 0.75, (dimmed, full)
+        save_settings(session, mini={"opacity": 0.6})
 
         # Clicks pass through to the main window below; with click-through off the mini clock takes them.
-        main = main_window(desktop)
-        other = next(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == (800, 600))
+        main, other = main_and_view(desktop)
         desktop.run(["xdotool", "windowmove", "--sync", str(main), "1000", "600"])
         desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
         desktop.run(["xdotool", "mousemove", str(MINI_CORNER[0] + 170), str(MINI_CORNER[1] + 65), "click", "1"])
@@ -211,13 +265,33 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
             assert "_NET_WM_STATE_ABOVE" in xprop(desktop, xid, "_NET_WM_STATE")
         wait_until(lambda: active_window(desktop) in savers, what="a saver window to take the focus")
         assert invoke(session, "get_all")["rt"]["saver"] is True
+        faces_only(desktop)
         desktop.screenshot("wins-screen-saver")
 
-        invoke(session, "act", {"name": "saver_off"})
-        faces_at(desktop)
-        assert invoke(session, "get_all")["rt"]["saver"] is False
+        # A key press in either monitor's saver ends it, and so does a button press on either monitor.
+        # (Shift: it types nothing into whatever has the focus once the saver is gone.)
+        def key_in(xid):
+            desktop.run(["xdotool", "windowactivate", "--sync", str(xid)])
+            desktop.run(["xdotool", "key", "shift"])
+
+        def click_on(xid):
+            x, y, w, h = geometry(desktop, xid)
+            desktop.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+
+        for n, (press, monitor) in enumerate([(key_in, 0), (key_in, 1), (click_on, 0), (click_on, 1)]):
+            if n:
+                invoke(session, "act", {"name": "saver"})
+                savers = faces_at(desktop, DUMMY0, DUMMY1)
+            # The page hears input once it has loaded: press until the saver goes.
+            wait_until(lambda: press(savers[monitor]) or not shown_faces(desktop), timeout=20, step=0.5,
+                       what=f"the saver to end on {press.__name__} monitor {monitor}")
+            wait_until(lambda: invoke(session, "get_all")["rt"]["saver"] is False, what="the saver state off")
     finally:
         driver.close()
+
+
+def shown_faces(desktop):
+    return [g for g in shown(desktop, "Vellumtide") if g[2:] not in NOT_FACES]
 
 
 # Samples one pixel of the screen every 20 ms and prints the times (s) at which it turns to and from the
@@ -275,3 +349,45 @@ def test_one_monitor_set_to_clock_shows_the_default_face_full_screen(desktop, we
     assert order.index(xid) > order.index(main_window(desktop))  # over the main window it was set from
     time.sleep(1.5)  # the face draws its first frame
     desktop.screenshot("wins-default-face")
+
+
+# Another program's window, placed on the monitor at (x, y) and made full screen there through EWMH
+# (_NET_WM_STATE_FULLSCREEN, as GTK asks for it).
+FILM = """
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="film")
+w.move(int(sys.argv[1]) + 20, int(sys.argv[2]) + 20)
+w.show_all()
+w.fullscreen()
+print("READY", flush=True)
+Gtk.main()
+"""
+
+
+def test_a_full_screen_program_hides_only_its_monitors_clock_and_the_mini_clock_there(two_monitors):
+    desktop = two_monitors
+    start_helper(desktop, "fake_sni_watcher.py")
+    driver, session = start(desktop)
+    try:
+        save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock()}, mini={"on": True})
+        left, right = faces_at(desktop, DUMMY0, DUMMY1)
+        (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")  # on DUMMY0
+        cases = [((1920, 0), "DUMMY1", [DUMMY0], True),   # the right monitor: its clock steps aside
+                 ((0, 0), "DUMMY0", [DUMMY1], False)]     # the left: its clock and the mini clock
+        for n, (at, key, clocks_left, mini_stays) in enumerate(cases):
+            film = desktop.start(["/usr/bin/python3", "-c", FILM, *map(str, at)], log_name=f"film{n}.log")
+            wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == [key], timeout=10, what=f"{key} covered")
+            faces_at(desktop, *clocks_left)
+            wait_until(lambda: ("IsViewable" in desktop.run(["xwininfo", "-id", str(mini)]).stdout) == mini_stays,
+                       what="the mini clock " + ("shown" if mini_stays else "hidden"))
+            faces_only(desktop)
+            desktop.screenshot(f"wins-fullscreen-{key}")
+
+            desktop.stop_process(film)
+            wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == [], timeout=10, what="the monitor given back")
+            assert faces_at(desktop, DUMMY0, DUMMY1) == [left, right]  # the same windows, shown again
+            assert faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini") == [mini]
+    finally:
+        driver.close()
