@@ -54,13 +54,13 @@ def shown(desktop, title):
     return {geometry(desktop, xid): int(xid) for xid in ids}
 
 
-def faces_at(desktop, *places, title="Vellumtide"):
+def faces_at(desktop, *places, title="Vellumtide", what=None):
     """Waits until windows of `title` cover exactly these places (the main window and WebDriver's view
     aside); their X ids."""
     def covered():
         found = {g: xid for g, xid in shown(desktop, title).items() if g[2:] not in NOT_FACES}
         return (found,) if sorted(found) == sorted(places) else None
-    (found,) = wait_until(covered, timeout=20, what=f"windows at {places}")
+    (found,) = wait_until(covered, timeout=20, what=what or f"windows at {places}")
     return [found[place] for place in places]
 
 
@@ -83,6 +83,32 @@ def mean_brightness(desktop, shot, area):
 def colours_at(desktop, shot, points):
     spots = " ".join(f"%[hex:p{{{x},{y}}}]" for x, y in points)
     return desktop.run(["/usr/bin/convert", str(shot), "-format", spots, "info:-"]).stdout.upper().split()
+
+
+def dark(colour):
+    return max(int(colour[i:i + 2], 16) for i in (0, 2, 4)) < 0x40
+
+
+def painted(desktop, shot_name, points):
+    """Waits until a page has drawn at every point (a new page first shows the window's bare GTK
+    background, F6F5F4, for seconds on a busy machine); the colours there."""
+    def drawn():
+        found = colours_at(desktop, desktop.screenshot(shot_name), points)
+        return found if len(found) == len(points) and "F6F5F4" not in found else None
+    return wait_until(drawn, timeout=30, step=0.3, what=f"pages drawn at {points}")
+
+
+def steady_brightness(desktop, shot_name, area, above=0.01):
+    """The mean brightness of an area once two screenshots in a row agree (the page has drawn and
+    taken its opacity) and it is above `above`."""
+    last = [-1.0]
+
+    def steady():
+        now = mean_brightness(desktop, desktop.screenshot(shot_name), area)
+        agreed = now > above and abs(now - last[0]) <= 0.05 * now
+        last[0] = now
+        return now if agreed else None
+    return wait_until(steady, timeout=30, step=0.5, what=f"a steady picture in {area}")
 
 
 def stacking(desktop):
@@ -144,9 +170,7 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         # right monitor's wallpaper.
         main = main_window(desktop)
         faces_only(desktop)
-        time.sleep(1.5)  # the faces draw their first frames
-        shot = desktop.screenshot("wins-clock-and-wallpaper")
-        assert colours_at(desktop, shot, [(1925, 5)]) == ["1F1F22"]  # the analog face's background
+        assert all(dark(c) for c in painted(desktop, "wins-clock-and-wallpaper", [(100, 100), (1925, 5)]))
 
         # The wallpaper stays below a window moved over it, even when it is raised and clicked.
         desktop.run(["xdotool", "windowactivate", "--sync", str(main)])
@@ -164,8 +188,7 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         wait_until(lambda: colours_at(desktop, desktop.screenshot("wins-new-look"), [(1925, 5)]) == ["F2F2EF"],
                    timeout=30, step=0.3, what="the swiss face on the wallpaper")
         assert faces_at(desktop, DUMMY0, DUMMY1) == [clock_xid, wall_xid]
-        left = colours_at(desktop, desktop.screenshot("wins-new-look"), [(5, 540)])[0]
-        assert max(int(left[i:i + 2], 16) for i in (0, 2, 4)) < 0x40, left  # still the dark flip face
+        assert dark(colours_at(desktop, desktop.screenshot("wins-new-look"), [(5, 540)])[0])  # still flip
     finally:
         driver.close()
 
@@ -203,23 +226,23 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
     start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
-        save_settings(session, mini={"on": True, "click_through": True, "opacity": 0.6})
+        # A still face (the lcd face without seconds), so that only the opacity changes its pixels.
+        save_settings(session, mini={"on": True, "click_through": True, "opacity": 0.6, "same": False,
+                                     "look": {"face": "lcd", "sec": False}})
         (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
         state = xprop(desktop, mini, "_NET_WM_STATE")
         assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state
         assert "Depth: 32" in desktop.run(["xwininfo", "-id", str(mini)]).stdout  # transparent
         faces_only(desktop)
 
-        # Its opacity: with no compositing manager the window's pixels reach the screen as the page
-        # leaves them, so the face at 0.6 is about 0.6 as bright as at full opacity.
+        # Its opacity: with no compositing manager the transparent window's pixels reach the screen over
+        # black, so the face at 0.6 is clearly darker than at 1.0 (about 0.8 of its sRGB values: the
+        # page blends in linear light); only the opacity differs between the two pictures.
         area = (*MINI_CORNER, 340, 130)
-        time.sleep(1.5)  # the face draws its first frame
-        dimmed = mean_brightness(desktop, desktop.screenshot("wins-mini-clock"), area)
+        dimmed = steady_brightness(desktop, "wins-mini-clock", area)
         save_settings(session, mini={"opacity": 1.0})
-        full = wait_until(lambda: (lambda m: m if m > dimmed * 1.3 else None)(
-            mean_brightness(desktop, desktop.screenshot("wins-mini-clock-opaque"), area)),
-            timeout=20, step=0.3, what="the mini clock at full opacity")
-        assert 0.45 < dimmed / full < 0.75, (dimmed, full)
+        full = steady_brightness(desktop, "wins-mini-clock-opaque", area, above=dimmed * 1.08)
+        assert 0.65 < dimmed / full < 0.92, (dimmed, full)
         save_settings(session, mini={"opacity": 0.6})
 
         # Clicks pass through to the main window below; with click-through off the mini clock takes them.
@@ -281,7 +304,7 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
         for n, (press, monitor) in enumerate([(key_in, 0), (key_in, 1), (click_on, 0), (click_on, 1)]):
             if n:
                 invoke(session, "act", {"name": "saver"})
-                savers = faces_at(desktop, DUMMY0, DUMMY1)
+                savers = faces_at(desktop, DUMMY0, DUMMY1, what=f"the saver again for {press.__name__} {monitor}")
             # The page hears input once it has loaded: press until the saver goes.
             wait_until(lambda: press(savers[monitor]) or not shown_faces(desktop), timeout=20, step=0.5,
                        what=f"the saver to end on {press.__name__} monitor {monitor}")
@@ -347,8 +370,9 @@ def test_one_monitor_set_to_clock_shows_the_default_face_full_screen(desktop, we
     wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in xprop(desktop, xid, "_NET_WM_STATE"), what="full screen")
     order = stacking(desktop)
     assert order.index(xid) > order.index(main_window(desktop))  # over the main window it was set from
-    time.sleep(1.5)  # the face draws its first frame
-    desktop.screenshot("wins-default-face")
+    faces_only(desktop)
+    # The default face (flip): its dark background from edge to edge of the monitor.
+    assert all(dark(c) for c in painted(desktop, "wins-default-face", [(3, 3), (1916, 540), (960, 1076)]))
 
 
 # Another program's window, placed on the monitor at (x, y) and made full screen there through EWMH
@@ -376,14 +400,15 @@ def test_a_full_screen_program_hides_only_its_monitors_clock_and_the_mini_clock_
         (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")  # on DUMMY0
         cases = [((1920, 0), "DUMMY1", [DUMMY0], True),   # the right monitor: its clock steps aside
                  ((0, 0), "DUMMY0", [DUMMY1], False)]     # the left: its clock and the mini clock
-        for n, (at, key, clocks_left, mini_stays) in enumerate(cases):
+        for n, (at, key, (clock_left,), mini_stays) in enumerate(cases):
             film = desktop.start(["/usr/bin/python3", "-c", FILM, *map(str, at)], log_name=f"film{n}.log")
             wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == [key], timeout=10, what=f"{key} covered")
-            faces_at(desktop, *clocks_left)
+            faces_at(desktop, clock_left)
             wait_until(lambda: ("IsViewable" in desktop.run(["xwininfo", "-id", str(mini)]).stdout) == mini_stays,
                        what="the mini clock " + ("shown" if mini_stays else "hidden"))
             faces_only(desktop)
-            desktop.screenshot(f"wins-fullscreen-{key}")
+            # The clock left on screen, beside the film (a bare GTK window, F6F5F4).
+            painted(desktop, f"wins-fullscreen-{key}", [(clock_left[0] + 100, clock_left[1] + 100)])
 
             desktop.stop_process(film)
             wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == [], timeout=10, what="the monitor given back")

@@ -288,7 +288,7 @@ TEST(TickerMonitors, AChangedLayoutRebuildsTheWindowsButTheFirstCheckOnlyRecords
 
 TEST(TickerFullscreen, FollowsFullScreenWindowsEveryTwoSecondsWhileEnabled) {
     TickerFixture f(kMonday0705);
-    f.open_window("clock-m0");  // a face that steps aside for full-screen programs
+    f.open_window("clock-m0");     // a face that steps aside for full-screen programs
     platform::ClientWindow video;  // a full-screen film on the second monitor
     video.id = 7;
     video.pid = 4242;
@@ -334,7 +334,8 @@ TEST(TickerFullscreen, ScansOnlyWhileSomeoneCanSeeTheResultAndAtOnceWhenOneComes
         {"main window shown", [&f] { f.desktop.windows().show("main"); },
          [&f] { f.desktop.windows().hide("main"); }},
         {"mini clock", [&f] { f.open_window("mini"); }, [&f] { f.desktop.windows().destroy("mini"); }},
-        {"idle saver switched on", [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = true; }); },
+        {"idle saver switched on",
+         [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = true; }); },
          [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = false; }); }},
     };
     for (const Audience& audience : audiences) {
@@ -360,7 +361,7 @@ TEST(TickerWait, SleepsUntilTheNextMomentARuleNeeds) {
         f.ticker.tick(static_cast<std::uint32_t>(wait / milliseconds(250)));
         return wait;
     };
-    EXPECT_EQ(step(), milliseconds(250));  // the first pass applies the schedule a tick after start
+    EXPECT_EQ(step(), milliseconds(250));     // the first pass applies the schedule a tick after start
     EXPECT_EQ(step(), milliseconds(49'750));  // then the next minute
     EXPECT_FALSE(std::filesystem::exists(f.dir / "settings.json"));
     EXPECT_EQ(step(), milliseconds(10'000));  // the 240th tick: the first autosave
@@ -384,7 +385,7 @@ TEST(TickerWait, SleepsUntilTheNextMomentARuleNeeds) {
     f.open_window("clock-m0");
     f.ticker.look_again();
     f.ticker.tick(0);
-    EXPECT_TRUE(f.keep_awake.held);  // a change is looked at at once
+    EXPECT_TRUE(f.keep_awake.held);                       // a change is looked at at once
     EXPECT_LE(f.ticker.next_wait(), milliseconds(2000));  // the scan's turn, for the face on screen
 }
 

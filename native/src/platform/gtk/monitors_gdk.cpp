@@ -44,7 +44,8 @@ public:
             changed_ = std::move(changed);
             GdkScreen* screen = gdk_screen_get_default();
             if (screen != nullptr)
-                g_signal_connect(screen, "monitors-changed", G_CALLBACK(&GdkMonitors::on_monitors_changed), this);
+                g_signal_connect(screen, "monitors-changed", G_CALLBACK(&GdkMonitors::on_monitors_changed),
+                                 this);
         });
     }
 
