@@ -51,7 +51,13 @@ def clock(mode="clock", face=None):
 def shown(desktop, title):
     """{geometry: X id} of the shown windows with exactly this title."""
     ids = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"]).stdout.split()
-    return {geometry(desktop, xid): int(xid) for xid in ids}
+    found = {}
+    for xid in ids:
+        try:
+            found[geometry(desktop, xid)] = int(xid)
+        except AttributeError:
+            pass  # gone between the search and the look at it
+    return found
 
 
 def faces_at(desktop, *places, title="Vellumtide", what=None):
@@ -289,7 +295,7 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
         wait_until(lambda: active_window(desktop) in savers, what="a saver window to take the focus")
         assert invoke(session, "get_all")["rt"]["saver"] is True
         faces_only(desktop)
-        desktop.screenshot("wins-screen-saver")
+        assert all(dark(c) for c in painted(desktop, "wins-screen-saver", [(100, 100), (1925, 5)]))  # flip twice
 
         # A key press in either monitor's saver ends it, and so does a button press on either monitor.
         # (Shift: it types nothing into whatever has the focus once the saver is gone.)
@@ -298,23 +304,22 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
             desktop.run(["xdotool", "key", "shift"])
 
         def click_on(xid):
-            x, y, w, h = geometry(desktop, xid)
+            x, y, w, h = (DUMMY0, DUMMY1)[savers.index(xid)]
             desktop.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
 
         for n, (press, monitor) in enumerate([(key_in, 0), (key_in, 1), (click_on, 0), (click_on, 1)]):
             if n:
+                # The ticker forgets that the last saver had seen the user idle only at its next pass
+                # without a saver; a saver started before that would end at the last key press.
+                time.sleep(1.5)
                 invoke(session, "act", {"name": "saver"})
                 savers = faces_at(desktop, DUMMY0, DUMMY1, what=f"the saver again for {press.__name__} {monitor}")
             # The page hears input once it has loaded: press until the saver goes.
-            wait_until(lambda: press(savers[monitor]) or not shown_faces(desktop), timeout=20, step=0.5,
-                       what=f"the saver to end on {press.__name__} monitor {monitor}")
-            wait_until(lambda: invoke(session, "get_all")["rt"]["saver"] is False, what="the saver state off")
+            wait_until(lambda: press(savers[monitor]) or invoke(session, "get_all")["rt"]["saver"] is False,
+                       timeout=20, step=0.5, what=f"the saver to end on {press.__name__} monitor {monitor}")
+            faces_at(desktop)
     finally:
         driver.close()
-
-
-def shown_faces(desktop):
-    return [g for g in shown(desktop, "Vellumtide") if g[2:] not in NOT_FACES]
 
 
 # Samples one pixel of the screen every 20 ms and prints the times (s) at which it turns to and from the
