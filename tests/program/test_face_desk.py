@@ -1,7 +1,12 @@
-"""The desktop layer of the face page with the events as the core sends them: off, dim, widgets,
-timer pill, ring flash, the mini clock's drag, double click and opacity, the saver's exit, the idle
-cursor. The core's sources of figures, media and rings land later; until then the test sends them."""
+"""The desktop layer of the face page: off, dim, widgets, timer pill, ring flash, the mini clock's drag,
+double click and opacity, the saver's exit, the idle cursor. Figures, media, timers and rings come from
+the real program (its metrics feed over fixture /proc and /sys trees, a test media player on the private
+bus, timers started through the bridge), its page shown in the program's automation view; the page-only
+cases use a stand-in bridge that records the commands and sends the core's events."""
+from conftest import program, wait_until
 from face_page import face_address, open_face, page_errors
+from shell_program import write_settings
+from test_feeds_program import start_player, write_tree
 
 HELLO = {"dim": False, "off": False, "opacity": 1.0, "role": "clock", "showWidgets": True, "timer": None,
          "lang": "en", "widgets": {"sys": True, "cpu": True, "mem": True, "battery": True, "net": True,
@@ -24,7 +29,9 @@ def emit(page, event, payload):
 
 
 def opacity(page, selector):
-    return page.eval("getComputedStyle(document.querySelector(%r)).opacity" % selector)
+    """A computed opacity, on a stand-in page or in the program's view."""
+    script = "getComputedStyle(document.querySelector(%r)).opacity" % selector
+    return page.eval(script) if hasattr(page, "eval") else page.execute_script("return " + script)
 
 
 def test_the_layer_asks_face_hello_once_and_stacks_its_parts_over_the_face():
@@ -49,40 +56,107 @@ def test_off_and_dim_darken_the_face_and_clear_again():
     page.close()
 
 
-def test_widgets_show_figures_and_media_as_text_in_the_chosen_corner():
-    page = desk()
-    emit(page, "desk", SYS)
-    emit(page, "desk", {"t": "media", "now": {"title": "<img src=x onerror=alert(1)>Song & more", "artist": "<b>Band</b>",
-                                              "app": "player", "playing": True}})
-    got = page.eval("""(function () {
-        var box = document.getElementById('dk-w');
-        return [box.className, box.querySelectorAll('img, .dk-tt b').length, box.querySelector('.dk-tt').textContent,
-                Array.from(box.querySelectorAll('.dk-sys > span')).map(s => s.textContent),
-                getComputedStyle(box).bottom !== 'auto', box.querySelectorAll('.dk-eq i').length];
-    })()""")
-    assert got[0] == "on bl" and got[1] == 0
-    assert got[2] == "<img src=x onerror=alert(1)>Song & more <b>Band</b>"
-    assert got[3] == ["CPU7%", "RAM4.0GB / 16.0GB", "NET↓2.0KB/s ↑100B/s", "BAT81%"]
-    assert got[4] and got[5] == 3
+# A clock face with the real bridge in the program's automation view. Every "desk" event is kept with
+# what the layer shows right after it (the layer's own listener runs first).
+PROGRAM_FACE = "vellumtide://app/" + face_address("minimal", lang="%s")
+RECORD = """
+    window.seen = [];
+    VTN.listen('desk', e => {
+        const box = document.getElementById('dk-w'), pill = document.getElementById('dk-timer');
+        window.seen.push({payload: e.payload, box: [box.className, box.querySelectorAll('img, .dk-tt b').length,
+            (box.querySelector('.dk-tt') || {}).textContent,
+            Array.from(box.querySelectorAll('.dk-sys > span')).map(s => s.textContent)],
+            flash: document.getElementById('dk-flash').className, pill: pill.className});
+    });
+    return true;"""
+STAT = "cpu  %d 0 %d %d 0 0 0 0\ncpu0 1 0 1 1 0 0 0 0\n"
+NET_DEV = ("Inter-|   Receive                            |  Transmit\n"
+           " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets\n"
+           "    lo: 999999 0 0 0 0 0 0 0 999999 0 0 0 0 0 0 0\n"
+           "  eth0: %d 0 0 0 0 0 0 0 %d 0 0 0 0 0 0 0\n")
+
+
+def program_face(desktop, webdriver, settings, lang="en"):
+    write_settings(desktop, settings)
+    session = webdriver(program("vellumtide"))
+    session.get(PROGRAM_FACE % lang)
+    wait_until(lambda: session.execute_script("return !!document.getElementById('dk')"), what="the desktop layer")
+    session.execute_script(RECORD)
+    return session
+
+
+def seen(session, kind):
+    return [e for e in session.execute_script("return window.seen;") if e["payload"].get("t") == kind]
+
+
+def test_widgets_show_the_programs_figures_and_media_as_text_in_the_chosen_corner(desktop, webdriver, tmp_path):
+    proc, sys_root = tmp_path / "proc", tmp_path / "sys"
+    write_tree(proc, {"stat": STAT % (100, 100, 800), "meminfo": "MemTotal: 16777216 kB\nMemAvailable: 12582912 kB\n",
+                      "net/dev": NET_DEV % (1000, 500)})
+    write_tree(sys_root, {"class/power_supply/BAT0/type": "Battery\n", "class/power_supply/BAT0/capacity": "81\n",
+                          "class/power_supply/BAT0/status": "Discharging\n"})
+    desktop.env.update(VT_PROC_ROOT=str(proc), VT_SYS_ROOT=str(sys_root))
+    # The figures go out only while a face window is open: the mini clock is one.
+    session = program_face(desktop, webdriver, {"widgets": {"sys": True, "media": True}, "mini": {"on": True}})
+
+    # The next round sees 74 of 1000 processor ticks busy, and 4096 bytes in and 200 out over its 2 s.
+    write_tree(proc, {"stat": STAT % (137, 137, 1726), "net/dev": NET_DEV % (5096, 700)})
+    busy = wait_until(lambda: [e for e in seen(session, "sys") if e["payload"]["cpu"] == 7], timeout=15,
+                      what="the figures of the next round")[0]
+    assert busy["payload"] == {"t": "sys", "cpu": 7, "mem": 4 * 1024 ** 3, "memTotal": 16 * 1024 ** 3, "rx": 2048,
+                               "tx": 100, "temp": None, "bat": 81, "charging": False}
+    assert busy["box"][0] == "on bl"
+    assert busy["box"][3] == ["CPU7%", "RAM4.0GB / 16.0GB", "NET↓2.0KB/s ↑100B/s", "BAT81%"]
+
+    # Outside text stays text: the player's markup shows as written.
+    start_player(desktop, ["test", "--title", "<img src=x onerror=alert(1)>Song & more", "--artist", "<b>Band</b>"],
+                 "player.log")
+    media = wait_until(lambda: [e for e in seen(session, "media") if e["payload"]["now"]], timeout=15,
+                       what="the media report")[0]
+    assert media["box"][1:3] == [0, "<img src=x onerror=alert(1)>Song & more <b>Band</b>"]
+
+    def save_widgets(**changes):
+        session.execute_script("""
+            const all = await VTN.invoke('get_all');
+            Object.assign(all.settings.widgets, arguments[0]);
+            await VTN.invoke('set_settings', {settings: all.settings});""", changes)
+
+    box_class = "return document.getElementById('dk-w').className"
     for corner, want in (("tr", "on tr"), ("javascript:x on", "on bl")):
-        emit(page, "face", {"widgets": dict(HELLO["widgets"], corner=corner), "showWidgets": True})
-        assert page.eval("document.getElementById('dk-w').className") == want
-    emit(page, "face", {"widgets": dict(HELLO["widgets"], sys=False, media=False), "showWidgets": True})
-    assert page.eval("document.getElementById('dk-w').className") == ""
-    emit(page, "face", {"widgets": HELLO["widgets"], "showWidgets": False})
-    assert page.eval("getComputedStyle(document.getElementById('dk-w')).display") == "none"
-    page.close()
+        save_widgets(corner=corner)
+        wait_until(lambda: session.execute_script(box_class) == want, what=f"the box for corner {corner!r}")
+    save_widgets(sys=False, media=False)
+    wait_until(lambda: session.execute_script(box_class) == "", what="the box gone")
 
 
 PILL = """(function () { var p = document.getElementById('dk-timer');
     return [p.className, p.querySelector('.t').textContent, p.querySelector('.l').textContent, getComputedStyle(p).display]; })()"""
 
 
-def test_the_timer_pill_counts_down_from_the_state_events_and_reads_in_the_layer_language():
-    page = desk(hello={"lang": "ko", "timer": {"kind": "pomo", "phase": "work", "round": 3, "paused": True,
-                                               "left": 754000, "end": 0, "total": 1500000}})
-    assert page.eval(PILL) == ["on paused", "12:34", "집중 3", "flex"]
-    assert opacity(page, "#dk-timer") == "0.6"
+def test_the_timer_pill_and_the_ring_flash_follow_the_programs_timer_in_the_layer_language(desktop, webdriver):
+    session = program_face(desktop, webdriver, {"general": {"lang": "ko"}}, lang="ko")
+    pill = lambda: session.execute_script("return " + PILL)  # noqa: E731
+    session.execute_script("await VTN.invoke('act', {name: 'pomo', min: 25})")
+    wait_until(lambda: pill()[0] == "on", what="the pill of the focus timer")
+    assert pill()[1] in ("25:00", "24:59") and pill()[2] == "집중 1"
+    session.execute_script("await VTN.invoke('act', {name: 'pause'})")
+    wait_until(lambda: pill()[0] == "on paused", what="the paused pill")
+    assert opacity(session, "#dk-timer") == "0.6"
+
+    session.execute_script("await VTN.invoke('act', {name: 'timer', min: 1})")
+    wait_until(lambda: pill()[0] == "on" and pill()[2] == "타이머", what="the pill of the plain timer")
+    ring = wait_until(lambda: seen(session, "ring"), timeout=75, what="the ring")[0]
+    assert (ring["payload"]["kind"], ring["flash"]) == ("timer", "on")
+    got = session.execute_script("""const f = document.getElementById('dk-flash'), s = getComputedStyle(f);
+        return [s.animationName, s.animationIterationCount, s.animationDuration,
+                !!(f.compareDocumentPosition(document.getElementById('dk-off')) & Node.DOCUMENT_POSITION_PRECEDING)];""")
+    assert got == ["dkflash", "3", "1.6s", True]  # over everything, the off shade included
+    wait_until(lambda: pill()[3] == "none", what="the pill gone with the ended timer")
+
+
+def test_the_pill_shows_a_long_break_and_a_timer_past_its_end_and_other_desk_kinds_call_nothing():
+    """What real time takes long to reach (a long break, a phase's end), with the page's clock pinned."""
+    page = desk(hello={"lang": "ko"})
     now = page.eval("Date.now()")
     emit(page, "desk", {"t": "state", "timer": {"kind": "pomo", "phase": "long", "round": 4, "paused": False,
                                                 "left": 0, "end": now + 900000, "total": 900000}})
@@ -91,21 +165,6 @@ def test_the_timer_pill_counts_down_from_the_state_events_and_reads_in_the_layer
     page.eval("__clock.set(%d)" % (now + 900000 + 5000))
     page.sleep(0.4)
     assert page.eval(PILL)[1] == "00:00", "a timer past its end shows 00:00 until the next state"
-    emit(page, "desk", {"t": "state", "timer": {"kind": "timer", "phase": "work", "round": 1, "paused": False}})
-    assert page.eval(PILL)[:3] == ["on", "00:00", "타이머"]
-    emit(page, "desk", {"t": "state", "timer": None})
-    assert page.eval(PILL)[3] == "none"
-    page.close()
-
-
-def test_a_ring_flashes_over_everything_and_restarts_when_another_arrives():
-    page = desk()
-    emit(page, "face", {"off": True})
-    emit(page, "desk", {"t": "ring", "kind": "alarm"})
-    got = page.eval("""(function () { var f = document.getElementById('dk-flash'), s = getComputedStyle(f);
-        return [f.className, s.animationName, s.animationIterationCount, s.animationDuration,
-                f.compareDocumentPosition(document.getElementById('dk-off')) & Node.DOCUMENT_POSITION_PRECEDING]; })()""")
-    assert got[:4] == ["on", "dkflash", "3", "1.6s"] and got[4]
     for kind in ("settings", "monitors", "updating"):
         emit(page, "desk", {"t": kind})
     assert page.eval("__calls.length") == 1

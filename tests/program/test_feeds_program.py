@@ -164,11 +164,13 @@ def test_system_figures_arrive_every_two_seconds_while_a_face_shows(desktop, pag
 
 
 def test_a_media_players_title_and_artist_reach_the_pages_and_a_hung_player_holds_nothing(desktop, page):
+    session = page({"widgets": {"media": True}, "mini": {"on": True}})
+    skip_without_face_windows(desktop, session)
+    # The players come once the page listens: the feed reports only changes, so a report made before
+    # the page listened would not come again.
     start_player(desktop, ["hung", "--title", "Never", "--hang"], "hung.log")
     player = start_player(desktop, ["test", "--title", "Night Song", "--artist", "Ann", "--artist", "Bo",
                                          "--identity", "Test Player"], "player.log")
-    session = page({"widgets": {"media": True}, "mini": {"on": True}})
-    skip_without_face_windows(desktop, session)
     media = wait_until(lambda: heard(session, "media"), timeout=12, what="the media report")[-1]
     assert media["now"] == {"title": "Night Song", "artist": "Ann, Bo", "app": "Test Player", "playing": True}
     player.stdin.write(b"status Paused\n")

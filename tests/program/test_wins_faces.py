@@ -51,17 +51,70 @@ def clock(mode="clock", face=None):
 def shown(desktop, title):
     """{geometry: X id} of the shown windows with exactly this title."""
     ids = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"]).stdout.split()
-    return {geometry(desktop, xid): int(xid) for xid in ids}
+    found = {}
+    for xid in ids:
+        try:
+            found[geometry(desktop, xid)] = int(xid)
+        except AttributeError:
+            pass  # gone between the search and the look at it
+    return found
 
 
-def faces_at(desktop, *places, title="Vellumtide"):
+def faces_at(desktop, *places, title="Vellumtide", what=None):
     """Waits until windows of `title` cover exactly these places (the main window and WebDriver's view
     aside); their X ids."""
     def covered():
         found = {g: xid for g, xid in shown(desktop, title).items() if g[2:] not in NOT_FACES}
         return (found,) if sorted(found) == sorted(places) else None
-    (found,) = wait_until(covered, timeout=20, what=f"windows at {places}")
+    (found,) = wait_until(covered, timeout=20, what=what or f"windows at {places}")
     return [found[place] for place in places]
+
+
+def faces_only(desktop):
+    """Minimises WebDriver's own view and the main window, so a screenshot shows the faces as a user
+    sees them without the program's settings open."""
+    for g, xid in shown(desktop, "Vellumtide").items():
+        if g[2:] in NOT_FACES:
+            desktop.run(["xdotool", "windowminimize", "--sync", str(xid)])
+
+
+def mean_brightness(desktop, shot, area):
+    """The mean of a screenshot's area (x, y, w, h), 0 to 1."""
+    x, y, w, h = area
+    out = desktop.run(["/usr/bin/convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "-colorspace", "Gray",
+                       "-format", "%[fx:mean]", "info:-"], check=True).stdout
+    return float(out)
+
+
+def colours_at(desktop, shot, points):
+    spots = " ".join(f"%[hex:p{{{x},{y}}}]" for x, y in points)
+    return desktop.run(["/usr/bin/convert", str(shot), "-format", spots, "info:-"]).stdout.upper().split()
+
+
+def dark(colour):
+    return max(int(colour[i:i + 2], 16) for i in (0, 2, 4)) < 0x40
+
+
+def painted(desktop, shot_name, points):
+    """Waits until a page has drawn at every point (a new page first shows the window's bare GTK
+    background, F6F5F4, for seconds on a busy machine); the colours there."""
+    def drawn():
+        found = colours_at(desktop, desktop.screenshot(shot_name), points)
+        return found if len(found) == len(points) and "F6F5F4" not in found else None
+    return wait_until(drawn, timeout=30, step=0.3, what=f"pages drawn at {points}")
+
+
+def steady_brightness(desktop, shot_name, area, above=0.01):
+    """The mean brightness of an area once two screenshots in a row agree (the page has drawn and
+    taken its opacity) and it is above `above`."""
+    last = [-1.0]
+
+    def steady():
+        now = mean_brightness(desktop, desktop.screenshot(shot_name), area)
+        agreed = now > above and abs(now - last[0]) <= 0.05 * now
+        last[0] = now
+        return now if agreed else None
+    return wait_until(steady, timeout=30, step=0.5, what=f"a steady picture in {area}")
 
 
 def stacking(desktop):
@@ -76,6 +129,15 @@ def active_window(desktop):
 
 def main_window(desktop):
     return next(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == (1280, 720))
+
+
+def main_and_view(desktop):
+    """The main window and WebDriver's view, brought back on screen."""
+    ids = desktop.run(["xdotool", "search", "--name", "^Vellumtide$"]).stdout.split()
+    found = {geometry(desktop, xid)[2:]: int(xid) for xid in ids}
+    for size in ((1280, 720), (800, 600)):
+        desktop.run(["xdotool", "windowactivate", "--sync", str(found[size])])
+    return found[(1280, 720)], found[(800, 600)]
 
 
 def web_processes(process_tree_root):
@@ -110,19 +172,29 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         # Both face windows share one new web process.
         wait_until(lambda: len(set(web_processes(pid)) - pages_before) == 1, what="one face web process")
 
-        # The wallpaper stays below a window moved over it, even when it is raised and clicked.
+        # The faces as a user sees them: the flip face full screen on the left, the analog face as the
+        # right monitor's wallpaper.
         main = main_window(desktop)
+        faces_only(desktop)
+        assert all(dark(c) for c in painted(desktop, "wins-clock-and-wallpaper", [(100, 100), (1925, 5)]))
+
+        # The wallpaper stays below a window moved over it, even when it is raised and clicked.
+        desktop.run(["xdotool", "windowactivate", "--sync", str(main)])
         desktop.run(["xdotool", "windowmove", "--sync", str(main), "2000", "100"])
         desktop.run(["xdotool", "windowraise", str(wall_xid)])
         desktop.run(["xdotool", "mousemove", "3100", "950", "click", "1"])
         time.sleep(0.5)
         assert stacking(desktop).index(wall_xid) < stacking(desktop).index(main)
-        desktop.screenshot("wins-clock-and-wallpaper")
+        desktop.screenshot("wins-wallpaper-below-a-window")
 
-        # A new look for the wallpaper only: both windows stay (the wallpaper navigates to its new face).
-        save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock("wallpaper", face="nixie")})
-        time.sleep(1)
+        # A new look for the wallpaper only: the same two windows stay, the wallpaper shows its new face
+        # (the light swiss face) and the clock keeps the flip face.
+        desktop.run(["xdotool", "windowminimize", "--sync", str(main)])
+        save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock("wallpaper", face="swiss")})
+        wait_until(lambda: colours_at(desktop, desktop.screenshot("wins-new-look"), [(1925, 5)]) == ["F2F2EF"],
+                   timeout=30, step=0.3, what="the swiss face on the wallpaper")
         assert faces_at(desktop, DUMMY0, DUMMY1) == [clock_xid, wall_xid]
+        assert dark(colours_at(desktop, desktop.screenshot("wins-new-look"), [(5, 540)])[0])  # still flip
     finally:
         driver.close()
 
@@ -160,16 +232,27 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
     start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
-        save_settings(session, mini={"on": True, "click_through": True, "opacity": 0.6})
+        # A still face (the lcd face without seconds), so that only the opacity changes its pixels.
+        save_settings(session, mini={"on": True, "click_through": True, "opacity": 0.6, "same": False,
+                                     "look": {"face": "lcd", "sec": False}})
         (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
         state = xprop(desktop, mini, "_NET_WM_STATE")
         assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state
         assert "Depth: 32" in desktop.run(["xwininfo", "-id", str(mini)]).stdout  # transparent
-        desktop.screenshot("wins-mini-clock")
+        faces_only(desktop)
+
+        # Its opacity: with no compositing manager the transparent window's pixels reach the screen over
+        # black, so the face at 0.6 is clearly darker than at 1.0 (about 0.8 of its sRGB values: the
+        # page blends in linear light); only the opacity differs between the two pictures.
+        area = (*MINI_CORNER, 340, 130)
+        dimmed = steady_brightness(desktop, "wins-mini-clock", area)
+        save_settings(session, mini={"opacity": 1.0})
+        full = steady_brightness(desktop, "wins-mini-clock-opaque", area, above=dimmed * 1.08)
+        assert 0.65 < dimmed / full < 0.92, (dimmed, full)
+        save_settings(session, mini={"opacity": 0.6})
 
         # Clicks pass through to the main window below; with click-through off the mini clock takes them.
-        main = main_window(desktop)
-        other = next(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == (800, 600))
+        main, other = main_and_view(desktop)
         desktop.run(["xdotool", "windowmove", "--sync", str(main), "1000", "600"])
         desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
         desktop.run(["xdotool", "mousemove", str(MINI_CORNER[0] + 170), str(MINI_CORNER[1] + 65), "click", "1"])
@@ -211,11 +294,30 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
             assert "_NET_WM_STATE_ABOVE" in xprop(desktop, xid, "_NET_WM_STATE")
         wait_until(lambda: active_window(desktop) in savers, what="a saver window to take the focus")
         assert invoke(session, "get_all")["rt"]["saver"] is True
-        desktop.screenshot("wins-screen-saver")
+        faces_only(desktop)
+        assert all(dark(c) for c in painted(desktop, "wins-screen-saver", [(100, 100), (1925, 5)]))  # flip twice
 
-        invoke(session, "act", {"name": "saver_off"})
-        faces_at(desktop)
-        assert invoke(session, "get_all")["rt"]["saver"] is False
+        # A key press in either monitor's saver ends it, and so does a button press on either monitor.
+        # (Shift: it types nothing into whatever has the focus once the saver is gone.)
+        def key_in(xid):
+            desktop.run(["xdotool", "windowactivate", "--sync", str(xid)])
+            desktop.run(["xdotool", "key", "shift"])
+
+        def click_on(xid):
+            x, y, w, h = (DUMMY0, DUMMY1)[savers.index(xid)]
+            desktop.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+
+        for n, (press, monitor) in enumerate([(key_in, 0), (key_in, 1), (click_on, 0), (click_on, 1)]):
+            if n:
+                # The ticker forgets that the last saver had seen the user idle only at its next pass
+                # without a saver; a saver started before that would end at the last key press.
+                time.sleep(1.5)
+                invoke(session, "act", {"name": "saver"})
+                savers = faces_at(desktop, DUMMY0, DUMMY1, what=f"the saver again for {press.__name__} {monitor}")
+            # The page hears input once it has loaded: press until the saver goes.
+            wait_until(lambda: press(savers[monitor]) or invoke(session, "get_all")["rt"]["saver"] is False,
+                       timeout=20, step=0.5, what=f"the saver to end on {press.__name__} monitor {monitor}")
+            faces_at(desktop)
     finally:
         driver.close()
 
@@ -273,5 +375,49 @@ def test_one_monitor_set_to_clock_shows_the_default_face_full_screen(desktop, we
     wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in xprop(desktop, xid, "_NET_WM_STATE"), what="full screen")
     order = stacking(desktop)
     assert order.index(xid) > order.index(main_window(desktop))  # over the main window it was set from
-    time.sleep(1.5)  # the face draws its first frame
-    desktop.screenshot("wins-default-face")
+    faces_only(desktop)
+    # The default face (flip): its dark background from edge to edge of the monitor.
+    assert all(dark(c) for c in painted(desktop, "wins-default-face", [(3, 3), (1916, 540), (960, 1076)]))
+
+
+# Another program's window, placed on the monitor at (x, y) and made full screen there through EWMH
+# (_NET_WM_STATE_FULLSCREEN, as GTK asks for it).
+FILM = """
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="film")
+w.move(int(sys.argv[1]) + 20, int(sys.argv[2]) + 20)
+w.show_all()
+w.fullscreen()
+print("READY", flush=True)
+Gtk.main()
+"""
+
+
+def test_a_full_screen_program_hides_only_its_monitors_clock_and_the_mini_clock_there(two_monitors):
+    desktop = two_monitors
+    start_helper(desktop, "fake_sni_watcher.py")
+    driver, session = start(desktop)
+    try:
+        save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock()}, mini={"on": True})
+        left, right = faces_at(desktop, DUMMY0, DUMMY1)
+        (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")  # on DUMMY0
+        cases = [((1920, 0), "DUMMY1", [DUMMY0], True),   # the right monitor: its clock steps aside
+                 ((0, 0), "DUMMY0", [DUMMY1], False)]     # the left: its clock and the mini clock
+        for n, (at, key, (clock_left,), mini_stays) in enumerate(cases):
+            film = desktop.start(["/usr/bin/python3", "-c", FILM, *map(str, at)], log_name=f"film{n}.log")
+            wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == [key], timeout=10, what=f"{key} covered")
+            faces_at(desktop, clock_left)
+            wait_until(lambda: ("IsViewable" in desktop.run(["xwininfo", "-id", str(mini)]).stdout) == mini_stays,
+                       what="the mini clock " + ("shown" if mini_stays else "hidden"))
+            faces_only(desktop)
+            # The clock left on screen, beside the film (a bare GTK window, F6F5F4).
+            painted(desktop, f"wins-fullscreen-{key}", [(clock_left[0] + 100, clock_left[1] + 100)])
+
+            desktop.stop_process(film)
+            wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == [], timeout=10, what="the monitor given back")
+            assert faces_at(desktop, DUMMY0, DUMMY1) == [left, right]  # the same windows, shown again
+            assert faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini") == [mini]
+    finally:
+        driver.close()

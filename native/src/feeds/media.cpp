@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "feeds/periodic.h"
 #include "platform/utf8.h"
 #include "wins/face_window_plan.h"
 
@@ -53,22 +52,21 @@ std::optional<nlohmann::json> MediaReporter::report(const std::optional<MediaNow
     return nlohmann::json{{"t", "media"}, {"now", now ? media_now_json(*now) : nlohmann::json(nullptr)}};
 }
 
-void media_round(App& app, platform::Windows& windows, platform::Media& media, MediaReporter& reporter,
+bool media_round(App& app, platform::Windows& windows, platform::Media& media, MediaReporter& reporter,
                  FeedEffects& effects) {
     bool wanted = with_lock(app.settings, [](const Settings& s) { return s.widgets.media; });
-    if (!wanted || !wins::any_face_window(windows.labels())) return;
+    if (!wanted || !wins::any_face_window(windows.labels())) return false;
     if (std::optional<nlohmann::json> payload = reporter.report(now_playing(media.players())))
         effects.emit_desk(*payload);
+    return true;
 }
 
 void start_media_thread(AppHandle app, platform::Windows& windows, platform::Media& media,
-                        MediaReporter& reporter, FeedEffects& effects) {
-    start_periodic_thread(
-        std::chrono::milliseconds(3000),
-        [app, &windows, &media, &reporter, &effects] {
-            media_round(*app, windows, media, reporter, effects);
-        },
-        "media");
+                        MediaReporter& reporter, FeedEffects& effects, const Changes& changes) {
+    start_gated_thread("media", std::chrono::milliseconds(3000), changes,
+                       [app, &windows, &media, &reporter, &effects] {
+                           return media_round(*app, windows, media, reporter, effects);
+                       });
 }
 
 }  // namespace vt::feeds

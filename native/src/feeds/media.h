@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feeds/effects.h"
+#include "feeds/periodic.h"
 #include "platform/media.h"
 #include "platform/window.h"
 #include "state/app.h"
@@ -43,12 +44,13 @@ private:
     bool sent_ = false;
 };
 
-// One round: asks the players and reports, only while the media widget is on and a face shows.
-void media_round(App& app, platform::Windows& windows, platform::Media& media, MediaReporter& reporter,
+// One round: asks the players and reports, only while the media widget is on and a face shows;
+// false when it did not ask.
+bool media_round(App& app, platform::Windows& windows, platform::Media& media, MediaReporter& reporter,
                  FeedEffects& effects);
 
-// The feed's plain thread, one round every 3 s.
+// The feed's plain thread: one round every 3 s while it asks, asleep until the next change otherwise.
 void start_media_thread(AppHandle app, platform::Windows& windows, platform::Media& media,
-                        MediaReporter& reporter, FeedEffects& effects);
+                        MediaReporter& reporter, FeedEffects& effects, const Changes& changes);
 
 }  // namespace vt::feeds

@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "feeds/periodic.h"
 #include "wins/face_window_plan.h"
 
 namespace vt::feeds {
@@ -78,17 +77,18 @@ nlohmann::json SystemFigures::measure(const Widgets& widgets, double interval_s)
     return payload;
 }
 
-void metrics_round(App& app, platform::Windows& windows, SystemFigures& figures, FeedEffects& effects) {
+bool metrics_round(App& app, platform::Windows& windows, SystemFigures& figures, FeedEffects& effects) {
     Widgets widgets = with_lock(app.settings, [](const Settings& s) { return s.widgets; });
-    if (!widgets.sys || !wins::any_face_window(windows.labels())) return;
+    if (!widgets.sys || !wins::any_face_window(windows.labels())) return false;
     effects.emit_desk(figures.measure(widgets, std::chrono::duration<double>(kPeriod).count()));
+    return true;
 }
 
 void start_metrics_thread(AppHandle app, platform::Windows& windows, SystemFigures& figures,
-                          FeedEffects& effects) {
-    start_periodic_thread(
-        kPeriod, [app, &windows, &figures, &effects] { metrics_round(*app, windows, figures, effects); },
-        "metrics");
+                          FeedEffects& effects, const Changes& changes) {
+    start_gated_thread("metrics", kPeriod, changes, [app, &windows, &figures, &effects] {
+        return metrics_round(*app, windows, figures, effects);
+    });
 }
 
 }  // namespace vt::feeds

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "feeds/effects.h"
+#include "feeds/periodic.h"
 #include "platform/metrics.h"
 #include "platform/window.h"
 #include "state/app.h"
@@ -35,11 +36,12 @@ private:
 // A number rounded half away from zero, or null when it is not finite.
 nlohmann::json rounded_or_null(double value);
 
-// One round of the feed: measures and sends only while the system widget is on and a face shows.
-void metrics_round(App& app, platform::Windows& windows, SystemFigures& figures, FeedEffects& effects);
+// One round of the feed: measures and sends only while the system widget is on and a face shows;
+// false when it did not.
+bool metrics_round(App& app, platform::Windows& windows, SystemFigures& figures, FeedEffects& effects);
 
-// The feed's plain thread, one round every 2 s.
+// The feed's plain thread: one round every 2 s while it sends, asleep until the next change otherwise.
 void start_metrics_thread(AppHandle app, platform::Windows& windows, SystemFigures& figures,
-                          FeedEffects& effects);
+                          FeedEffects& effects, const Changes& changes);
 
 }  // namespace vt::feeds

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "state/files.h"
 #include "state/json_write.h"
 #include "wins/face_window_plan.h"
+#include "wins/main_window.h"
 #include "wins/monitors.h"
 
 namespace vt::feeds {
@@ -22,7 +24,6 @@ namespace vt::feeds {
 namespace {
 
 constexpr std::chrono::milliseconds kTick{250};
-constexpr std::uint64_t kQuietTicks = 4;
 constexpr std::int64_t kRingTimeoutMs = 60'000;
 constexpr double kSaverArmSeconds = 1.5;
 constexpr double kSaverEndSeconds = 0.8;
@@ -53,19 +54,45 @@ void Ticker::tick(std::uint32_t ticks) {
     end_timer_phase(now);
     if (now / 1000 != last_second_) per_second(now);
     if (now / 60'000 != last_minute_) per_minute(now);
-    ticks_ += ticks;
-    if (ticks_ % kFullscreenTicks == 0) scan_fullscreen();
-    if (ticks_ % kMonitorTicks == 0) check_monitors();
-    if (ticks_ % kKeepAwakeTicks == 0) keep_awake();
-    if (ticks_ % kAutosaveTicks == 0) autosave(now);
+    std::uint64_t before = std::exchange(ticks_, ticks_ + ticks);
+    bool again = std::exchange(look_again_, false);
+    if (crossed(before, kFullscreenTicks) || again) follow_fullscreen(crossed(before, kFullscreenTicks));
+    if (crossed(before, kMonitorTicks) || again) check_monitors();
+    if (crossed(before, kKeepAwakeTicks) || again) keep_awake();
+    if (crossed(before, kAutosaveTicks)) autosave(now);
 }
 
-// Every period is a multiple of four ticks, so a count that moves by four from a multiple of four
-// meets each period's turn exactly.
+// A pass after a long sleep runs each counted block once, however many of its turns it slept over.
+bool Ticker::crossed(std::uint64_t before, std::uint64_t period) const {
+    return ticks_ / period != before / period;
+}
+
+void Ticker::look_again() {
+    look_again_ = true;
+    last_second_ = -1;
+}
+
 std::chrono::milliseconds Ticker::next_wait() {
-    bool counting = with_lock(app_->rt, [](const Runtime& rt) { return rt.timer && !rt.timer->paused; });
-    if (counting || ticks_ % kQuietTicks != 0) return kTick;
-    return kTick * kQuietTicks;
+    // The first pass applies the schedule a tick after start.
+    if (last_minute_ == -1) return kTick;
+    struct Seen {
+        bool counting, every_second;
+    };
+    Seen seen = with_lock(app_->rt, [](const Runtime& rt) {
+        return Seen{rt.timer && !rt.timer->paused, rt.saver || rt.ringing.has_value()};
+    });
+    if (seen.counting) return kTick;
+    std::int64_t now = now_ms();
+    std::int64_t to_next_second = 1000 - now % 1000;
+    std::int64_t wait = 60'000 - now % 60'000;
+    if (seen.every_second) wait = std::min(wait, to_next_second);
+    if (saver_due_ms_) wait = std::min(wait, std::max(*saver_due_ms_, to_next_second));
+    auto to_turn = [this](std::uint64_t period) {
+        return static_cast<std::int64_t>(period - ticks_ % period) * kTick.count();
+    };
+    if (fullscreen_watched_) wait = std::min(wait, to_turn(kFullscreenTicks));
+    wait = std::min(wait, to_turn(kAutosaveTicks));
+    return std::chrono::milliseconds(wait);
 }
 
 void Ticker::end_timer_phase(std::int64_t now) {
@@ -109,6 +136,7 @@ void Ticker::follow_idle() {
     };
     Seen seen = with_lock(app_->rt, [](const Runtime& rt) { return Seen{rt.saver, rt.off, !rt.fs.empty()}; });
     Saver saver = with_lock(app_->settings, [](const Settings& s) { return s.saver; });
+    saver_due_ms_.reset();
     // The idle time matters only to a running saver or one that may start: spare the X query.
     if (!seen.saver && !saver.enabled) {
         saver_armed_ = false;
@@ -128,8 +156,15 @@ void Ticker::follow_idle() {
         return;
     }
     saver_armed_ = false;
+    if (seen.off || seen.fullscreen) return;
     double start_after = std::max<std::uint32_t>(saver.idle_min, 1) * 60.0;
-    if (!seen.off && !seen.fullscreen && saver.enabled && idle >= start_after) effects_.set_saver(true);
+    if (idle >= start_after) {
+        effects_.set_saver(true);
+        return;
+    }
+    // Input only makes the idle time smaller, so the saver cannot start before this; the pass then
+    // reads the idle time again.
+    saver_due_ms_ = static_cast<std::int64_t>(std::ceil((start_after - idle) * 1000.0));
 }
 
 void Ticker::per_minute(std::int64_t now) {
@@ -159,6 +194,21 @@ void Ticker::apply_schedule(std::int64_t now) {
     effects_.sync_mini_window();
     effects_.emit_state();
     schedule_off_ = off;
+}
+
+// The full-screen set matters to the face windows, to the idle start of the saver and to the main
+// window's monitor map; while none of them is there the scan sleeps, and it runs at once when one
+// comes back.
+bool Ticker::fullscreen_watched() {
+    bool saver = with_lock(app_->settings, [](const Settings& s) { return s.saver.enabled; });
+    return saver || wins::any_face_window(sources_.windows.labels()) ||
+           sources_.windows.is_visible(std::string(wins::kMainLabel));
+}
+
+void Ticker::follow_fullscreen(bool due) {
+    bool watched = fullscreen_watched();
+    if (watched && (due || !fullscreen_watched_)) scan_fullscreen();
+    fullscreen_watched_ = watched;
 }
 
 void Ticker::scan_fullscreen() {
@@ -226,12 +276,21 @@ void Ticker::autosave(std::int64_t now) {
         effects_.start_backup();
 }
 
-void start_ticker_thread(Ticker& ticker) {
-    start_waiting_thread([&ticker] { return ticker.next_wait(); },
-                         [&ticker](std::chrono::milliseconds waited) {
-                             ticker.tick(static_cast<std::uint32_t>(waited / kTick));
-                         },
-                         "ticker");
+void start_ticker_thread(Ticker& ticker, const Changes& changes) {
+    start_named_thread("ticker", [&ticker, &changes] {
+        auto started = std::chrono::steady_clock::now();
+        std::uint64_t counted = 0;
+        std::uint64_t seen = changes.count();
+        while (true) {
+            auto deadline = std::chrono::system_clock::now() + ticker.next_wait();
+            if (changes.wait_until(seen, deadline)) ticker.look_again();
+            // Counted before the pass: what the pass itself changes (a window built for a new
+            // monitor, a ring) brings the next pass forward too.
+            seen = changes.count();
+            auto total = static_cast<std::uint64_t>((std::chrono::steady_clock::now() - started) / kTick);
+            ticker.tick(static_cast<std::uint32_t>(total - std::exchange(counted, total)));
+        }
+    });
 }
 
 }  // namespace vt::feeds

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "feeds/effects.h"
+#include "feeds/periodic.h"
 #include "platform/fullscreen_scan.h"
 #include "platform/idle.h"
 #include "platform/monitors.h"
@@ -24,17 +26,24 @@ struct TickerSources {
 };
 
 // One pass of the ticker per tick(); time comes from now_ms, so tests step it with a FakeClock.
-// The periods are counted in ticks: every tick ends timer phases, every new second (and minute) runs
-// that block, and every 8th, 12th, 4th and 240th tick scans full-screen windows, checks the
-// monitors, follows keep-awake and autosaves.
+// The periods are counted in 250 ms ticks: each pass ends timer phases, runs the per-second and
+// per-minute blocks when a new second or minute began, and the full-screen scan, the monitor check,
+// keep-awake and the autosave when the count passed a multiple of 8, 12, 4 and 240.
 class Ticker {
 public:
     Ticker(AppHandle app, FeedEffects& effects, TickerSources sources);
 
-    // One pass; `ticks` is how many 250 ms ticks the wait before it lasted.
+    // One pass; `ticks` is how many 250 ms ticks passed since the last one (0 for a pass that a
+    // change brought forward).
     void tick(std::uint32_t ticks = 1);
-    // How long to wait before the next pass: a tick, or four of them while no timer runs (nothing
-    // then needs more than the per-second steps, and counting four keeps every period's length).
+    // Something the ticker follows changed (windows, settings, timers, the monitors): the next pass
+    // runs the per-second block and looks at keep-awake, the monitors and the full-screen scan's
+    // audience, whatever the count says.
+    void look_again();
+    // How long the thread may sleep before the next pass: until the next moment a rule needs (a
+    // running timer's tick, the next second while something rings or the screen saver runs, the
+    // moment the idle time would start the saver, the next scan while someone can see its result,
+    // the autosave, the next minute). Changes wake it earlier.
     std::chrono::milliseconds next_wait();
     // Lets the display sleep again, as the program ends.
     void release_keep_awake();
@@ -47,6 +56,9 @@ private:
     void per_minute(std::int64_t now);
     void fire_alarm(std::int64_t now);
     void apply_schedule(std::int64_t now);
+    bool crossed(std::uint64_t before, std::uint64_t period) const;
+    bool fullscreen_watched();
+    void follow_fullscreen(bool due);
     void scan_fullscreen();
     void check_monitors();
     void keep_awake();
@@ -63,9 +75,12 @@ private:
     bool schedule_off_ = false;
     bool awake_held_ = false;
     std::string last_snapshot_;
+    bool look_again_ = false;
+    bool fullscreen_watched_ = false;           // someone can see the full-screen set: the scan runs
+    std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
 };
 
-// Runs a ticker on a plain thread for the rest of the process.
-void start_ticker_thread(Ticker& ticker);
+// Runs a ticker on a plain thread for the rest of the process; `changes` wake it early.
+void start_ticker_thread(Ticker& ticker, const Changes& changes);
 
 }  // namespace vt::feeds

@@ -2,6 +2,7 @@
 // The displays as the window system reports them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ public:
     virtual ~Monitors() = default;
     // Every monitor, in the window system's order; empty when none can be read. Any thread.
     virtual std::vector<DisplayMonitor> list() = 0;
+    // Calls `changed` on the main thread whenever monitors come, go or move; a source that cannot
+    // tell leaves it uncalled, and its changes are seen at the next reading.
+    virtual void on_change(std::function<void()> changed) { static_cast<void>(changed); }
 };
 
 // The monitors GDK reports; defined in platform/gtk.

@@ -11,6 +11,7 @@ void save(Shell& shell) {
 
 void emit_state(Shell& shell) {
     vt::emit_state(*shell.app, shell.os.bridge, [&shell] { shell.parts.faces.push_face(); });
+    shell.parts.background.notice_change();
 }
 
 void emit_desk(Shell& shell, const nlohmann::json& payload) {
@@ -23,6 +24,7 @@ wins::MainWindowDeps main_window(Shell& shell) {
 
 void show_main_window(Shell& shell, bool show) {
     wins::show_main_window(main_window(shell), show);
+    shell.parts.background.notice_change();
 }
 
 void notify(Shell& shell, const std::string& title, const std::string& text) {

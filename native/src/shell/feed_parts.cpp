@@ -1,6 +1,5 @@
 #include "shell/feed_parts.h"
 
-
 #include "feeds/timers.h"
 #include "shell/effects.h"
 #include "shell/texts.h"
@@ -62,9 +61,11 @@ void FeedThreads::start() {
         feeds::TickerSources{shell.os.windows, shell.os.monitors, sources_.idle, sources_.keep_awake,
                              sources_.scan});
     figures_ = std::make_unique<feeds::SystemFigures>(sources_.metrics);
-    feeds::start_ticker_thread(*ticker_);
-    feeds::start_metrics_thread(shell.app, shell.os.windows, *figures_, *effects_);
-    feeds::start_media_thread(shell.app, shell.os.windows, sources_.media, media_reporter_, *effects_);
+    shell.os.monitors.on_change([this] { changes_.notify(); });
+    feeds::start_ticker_thread(*ticker_, changes_);
+    feeds::start_metrics_thread(shell.app, shell.os.windows, *figures_, *effects_, changes_);
+    feeds::start_media_thread(shell.app, shell.os.windows, sources_.media, media_reporter_, *effects_,
+                              changes_);
     shell.parts.account.start_update_loop();
 }
 

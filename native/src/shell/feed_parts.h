@@ -62,9 +62,11 @@ public:
     void attach(Shell& shell) { effects_ = std::make_unique<ProgramFeedEffects>(*(shell_ = &shell)); }
     void start() override;
     void release_keep_awake() override;
+    void notice_change() override { changes_.notify(); }
 
 private:
     FeedSources sources_;
+    feeds::Changes changes_;
     Shell* shell_ = nullptr;
     std::unique_ptr<ProgramFeedEffects> effects_;
     std::unique_ptr<feeds::Ticker> ticker_;

@@ -71,6 +71,9 @@ public:
     virtual void start() = 0;
     // Lets the display sleep again; called as the program ends.
     virtual void release_keep_awake() = 0;
+    // What the threads follow changed (face or main windows, settings, timers): they look again
+    // now instead of at their next turn.
+    virtual void notice_change() = 0;
 };
 
 struct Os {

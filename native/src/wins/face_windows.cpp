@@ -70,6 +70,15 @@ void FaceWindowSet::open_face_window(App& app, const std::string& label, const s
     if (!windows_.create(face_window_options(label, url, monitor, kind))) return;
     with_lock(app.rt, [&](Runtime& rt) { rt.urls[label] = url; });
     placed_[label] = monitor;
+    show_on_monitor(label, monitor, kind);
+    if (kind == "saver") windows_.focus(label);
+}
+
+// Also for a window shown again after a full-screen program hid it: the window manager places a window
+// it maps anew where it likes, and one still marked full screen would fill the monitor it chose.
+void FaceWindowSet::show_on_monitor(const std::string& label, const MonitorInfo& monitor,
+                                    std::string_view kind) {
+    windows_.set_fullscreen(label, false);
     windows_.set_position(label, {monitor.x, monitor.y});
     windows_.set_size(label, {monitor.w, monitor.h});
     windows_.show(label);
@@ -77,7 +86,6 @@ void FaceWindowSet::open_face_window(App& app, const std::string& label, const s
     if (kind == "wall") return;
     // Full screen happens on the monitor that holds the window, which the move above made this one.
     windows_.set_fullscreen(label, true);
-    if (kind == "saver") windows_.focus(label);
 }
 
 void FaceWindowSet::sync_clock_windows(const AppHandle& app) {
@@ -98,7 +106,7 @@ void FaceWindowSet::sync_clock_windows(const AppHandle& app) {
             if (wanted.kind == "clock" && hide_for_fullscreen && fs.count(wanted.monitor.key) != 0) {
                 windows_.hide(wanted.label);
             } else if (!windows_.is_visible(wanted.label)) {
-                windows_.show(wanted.label);
+                show_on_monitor(wanted.label, wanted.monitor, wanted.kind);
             }
         }
         for (const char* prefix : {"clock-", "wall-"}) {

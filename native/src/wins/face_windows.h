@@ -44,6 +44,7 @@ private:
     void open_face_window(App& app, const std::string& label, const std::string& url,
                           const MonitorInfo& monitor, std::string_view kind);
     void close_window(App& app, const std::string& label);
+    void show_on_monitor(const std::string& label, const MonitorInfo& monitor, std::string_view kind);
     // Navigates the window when its address differs from the one it last loaded.
     void update_page(App& app, const std::string& label, const std::string& url);
     std::vector<std::string> labels_with_prefix(std::string_view prefix);

@@ -72,17 +72,18 @@ TEST(MediaRound, AsksThePlayersOnlyWhileTheWidgetIsOnAndAFaceShows) {
     MediaReporter reporter;
     media.playing = {player("org.mpris.MediaPlayer2.x", "Playing", "Song")};
 
+    // A round that did not ask (false) is what lets the thread sleep until the next change.
     testing::open_window(desktop, "clock-m0");
-    media_round(*app, desktop.windows(), media, reporter, effects);
+    EXPECT_FALSE(media_round(*app, desktop.windows(), media, reporter, effects));
     EXPECT_EQ(media.reads, 0);  // widget off by default
     with_lock(app->settings, [](Settings& s) { s.widgets.media = true; });
     desktop.windows().destroy("clock-m0");
     testing::open_window(desktop, "main");
-    media_round(*app, desktop.windows(), media, reporter, effects);
+    EXPECT_FALSE(media_round(*app, desktop.windows(), media, reporter, effects));
     EXPECT_EQ(media.reads, 0);  // no face
     testing::open_window(desktop, "wall-m0");
-    media_round(*app, desktop.windows(), media, reporter, effects);
-    media_round(*app, desktop.windows(), media, reporter, effects);
+    EXPECT_TRUE(media_round(*app, desktop.windows(), media, reporter, effects));
+    EXPECT_TRUE(media_round(*app, desktop.windows(), media, reporter, effects));
     EXPECT_EQ(media.reads, 2);
     ASSERT_EQ(effects.desk.size(), 1u);
     EXPECT_EQ(effects.desk[0]["now"]["title"], "Song");

@@ -187,7 +187,8 @@ TEST(MetricsRound, SendsOnlyWhileTheWidgetIsOnAndAFaceShows) {
         set_sys(step.sys);
         if (step.window) testing::open_window(f.desktop, step.window);
         std::size_t before = f.effects.desk.size();
-        metrics_round(*f.app, f.desktop.windows(), figures, f.effects);
+        // A round that did not send is what lets the thread sleep until the next change.
+        EXPECT_EQ(metrics_round(*f.app, f.desktop.windows(), figures, f.effects), step.sent);
         EXPECT_EQ(f.effects.desk.size() > before, step.sent)
             << step.sys << " " << (step.window ? step.window : "");
     }

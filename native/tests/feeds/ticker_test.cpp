@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "feed_fixture.h"
 #include "feeds/timers.h"
 #include "state/files.h"
@@ -286,6 +288,7 @@ TEST(TickerMonitors, AChangedLayoutRebuildsTheWindowsButTheFirstCheckOnlyRecords
 
 TEST(TickerFullscreen, FollowsFullScreenWindowsEveryTwoSecondsWhileEnabled) {
     TickerFixture f(kMonday0705);
+    f.open_window("clock-m0");     // a face that steps aside for full-screen programs
     platform::ClientWindow video;  // a full-screen film on the second monitor
     video.id = 7;
     video.pid = 4242;
@@ -317,28 +320,73 @@ TEST(TickerFullscreen, FollowsFullScreenWindowsEveryTwoSecondsWhileEnabled) {
 namespace vt::feeds {
 namespace {
 
-TEST(TickerWait, WaitsASecondWhileNoTimerRunsAndKeepsEveryPeriod) {
-    using std::chrono::milliseconds;
+TEST(TickerFullscreen, ScansOnlyWhileSomeoneCanSeeTheResultAndAtOnceWhenOneComes) {
     TickerFixture f(kMonday0705);
+    f.open_window("main");  // built but hidden, as after a start with --autostart
+    f.desktop.windows().hide("main");
+    f.run_for(10'000);
+    EXPECT_EQ(f.scan.scans, 0);
+    struct Audience {
+        const char* what;
+        std::function<void()> comes, goes;
+    };
+    const Audience audiences[] = {
+        {"main window shown", [&f] { f.desktop.windows().show("main"); },
+         [&f] { f.desktop.windows().hide("main"); }},
+        {"mini clock", [&f] { f.open_window("mini"); }, [&f] { f.desktop.windows().destroy("mini"); }},
+        {"idle saver switched on",
+         [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = true; }); },
+         [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = false; }); }},
+    };
+    for (const Audience& audience : audiences) {
+        int scans = f.scan.scans;
+        audience.comes();
+        f.ticker.look_again();
+        f.ticker.tick(0);
+        EXPECT_EQ(f.scan.scans, scans + 1) << audience.what;  // at once, not at the next turn
+        f.run_for(2000);
+        EXPECT_EQ(f.scan.scans, scans + 2) << audience.what;
+        audience.goes();
+        f.run_for(4000);
+        EXPECT_EQ(f.scan.scans, scans + 2) << audience.what;
+    }
+}
+
+TEST(TickerWait, SleepsUntilTheNextMomentARuleNeeds) {
+    using std::chrono::milliseconds;
+    TickerFixture f(kMonday0705 + 10'000);  // 07:05:10, nothing on screen
     auto step = [&f] {
         milliseconds wait = f.ticker.next_wait();
         f.clock.advance(wait.count());
         f.ticker.tick(static_cast<std::uint32_t>(wait / milliseconds(250)));
         return wait;
     };
-    f.ticker.tick();  // one tick: not on a multiple of four
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), milliseconds(250));
-    for (int i = 0; i < 58; ++i) EXPECT_EQ(step(), milliseconds(1000));
+    EXPECT_EQ(step(), milliseconds(250));     // the first pass applies the schedule a tick after start
+    EXPECT_EQ(step(), milliseconds(49'750));  // then the next minute
     EXPECT_FALSE(std::filesystem::exists(f.dir / "settings.json"));
-    step();  // the 240th tick: the first autosave, a minute in
+    EXPECT_EQ(step(), milliseconds(10'000));  // the 240th tick: the first autosave
     EXPECT_TRUE(std::filesystem::exists(f.dir / "settings.json"));
     EXPECT_EQ(runtime(f).monitor_sig, "HDMI-1:0,0,1920x1080|DP-1:1920,0,2560x1440");
+    EXPECT_EQ(step(), milliseconds(50'000));
 
+    // An alarm due in the minute the sleep ends in rings then.
+    with_lock(f.app->settings, [](Settings& s) { s.alarms.push_back(Alarm{1, 7, 8, "tea", true, {}}); });
+    EXPECT_EQ(step(), milliseconds(10'000));  // autosave at 07:07:10
+    EXPECT_EQ(step(), milliseconds(50'000));  // 07:08:00
+    EXPECT_TRUE(runtime(f).ringing);
+    EXPECT_LE(f.ticker.next_wait(), milliseconds(1000));  // a ring ends a minute later, to the second
+
+    stop_timer(*f.app, f.effects);
     start_timer(*f.app, f.effects, "timer", 1);
-    EXPECT_EQ(step(), milliseconds(250));  // a running timer ends on time
+    EXPECT_EQ(f.ticker.next_wait(), milliseconds(250));  // a running timer ends on time
     with_lock(f.app->rt, [](Runtime& rt) { rt.timer->paused = true; });
-    for (int i = 0; i < 3; ++i) step();
-    EXPECT_EQ(step(), milliseconds(1000));
+    EXPECT_GT(f.ticker.next_wait(), milliseconds(2000));
+
+    f.open_window("clock-m0");
+    f.ticker.look_again();
+    f.ticker.tick(0);
+    EXPECT_TRUE(f.keep_awake.held);                       // a change is looked at at once
+    EXPECT_LE(f.ticker.next_wait(), milliseconds(2000));  // the scan's turn, for the face on screen
 }
 
 }  // namespace

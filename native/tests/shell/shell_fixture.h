@@ -81,6 +81,7 @@ public:
     explicit RecordingBackground(Journal& journal) : journal_(journal) {}
     void start() override { journal_.note("background start"); }
     void release_keep_awake() override { journal_.note("release_keep_awake"); }
+    void notice_change() override {}
 
 private:
     Journal& journal_;

@@ -37,6 +37,25 @@ std::vector<DisplayMonitor> read_monitors() {
 class GdkMonitors final : public Monitors {
 public:
     std::vector<DisplayMonitor> list() override { return call_main_for(read_monitors); }
+
+    // GDK follows RandR and says "monitors-changed" once its own list is up to date.
+    void on_change(std::function<void()> changed) override {
+        call_main([this, &changed] {
+            changed_ = std::move(changed);
+            GdkScreen* screen = gdk_screen_get_default();
+            if (screen != nullptr)
+                g_signal_connect(screen, "monitors-changed", G_CALLBACK(&GdkMonitors::on_monitors_changed),
+                                 this);
+        });
+    }
+
+private:
+    static void on_monitors_changed(GdkScreen*, gpointer self) {
+        auto* monitors = static_cast<GdkMonitors*>(self);
+        if (monitors->changed_) monitors->changed_();
+    }
+
+    std::function<void()> changed_;  // main thread only
 };
 
 }  // namespace
