@@ -16,10 +16,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from main_window_cpu import end_desktop, fresh_desktop, program_pid  # noqa: E402
-from conftest import WebDriver, program, wait_until  # noqa: E402
-from main_page import PAGE  # noqa: E402
-from shell_program import visible_windows  # noqa: E402
+from main_window_cpu import end_desktop, fresh_desktop, main_page_session  # noqa: E402
+from conftest import WebDriver  # noqa: E402
 from process_tree import measure  # noqa: E402
 
 CATEGORIES = "return [...document.querySelectorAll('#pane [data-fn=dcat]')].map(e => e.dataset.cat)"
@@ -48,11 +46,7 @@ def main():
     rows = []
     try:
         driver = WebDriver(desktop)
-        session = driver.session(program("vellumtide"), ["--autostart"])
-        session.get(PAGE)
-        pid = program_pid(driver)
-        window = wait_until(lambda: visible_windows(desktop), what="the driver's window")[0]
-        desktop.run(["xdotool", "windowsize", "--sync", window, "1280", "720"])
+        session, pid = main_page_session(desktop, driver)
         session.execute_script("VTM.go('design')")
         total = session.execute_script("return VTC.LIST.length")
 

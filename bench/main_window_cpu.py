@@ -50,6 +50,15 @@ def program_pid(driver):
     raise RuntimeError("the driver started no program")
 
 
+def main_page_session(desktop, driver):
+    """The program started by the driver, its main page in the driver's 1280 x 720 window; and its pid."""
+    session = driver.session(program("vellumtide"), ["--autostart"])
+    session.get(PAGE)
+    window = wait_until(lambda: visible_windows(desktop), what="the driver's window")[0]
+    desktop.run(["xdotool", "windowsize", "--sync", window, "1280", "720"])
+    return session, program_pid(driver)
+
+
 def never_shown(args):
     desktop = fresh_desktop()
     try:
@@ -79,11 +88,7 @@ def per_pane(args):
     driver = None
     try:
         driver = WebDriver(desktop)
-        session = driver.session(program("vellumtide"), ["--autostart"])
-        session.get(PAGE)
-        pid = program_pid(driver)
-        window = wait_until(lambda: visible_windows(desktop), what="the driver's window")[0]
-        desktop.run(["xdotool", "windowsize", "--sync", window, "1280", "720"])
+        session, pid = main_page_session(desktop, driver)
         results = {}
         for pane in args.panes:
             session.execute_script("VTM.go(arguments[0])", pane)
