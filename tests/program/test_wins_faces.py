@@ -19,7 +19,9 @@ NOT_FACES = {(1280, 720), (800, 600)}  # the sizes of the main window and of Web
 
 
 def start(desktop):
-    """The program under WebDriver, with its automation view on the main window's page."""
+    """The program under WebDriver (beside a tray watcher), with its automation view on the main window's
+    page."""
+    start_helper(desktop, "fake_sni_watcher.py")
     driver = WebDriver(desktop)
     # The first page of a new web process may take seconds on a busy machine.
     session = driver.session(program("vellumtide"))
@@ -151,7 +153,6 @@ def program_pid(driver):
 
 def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
     desktop = two_monitors
-    start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
         pid = program_pid(driver)
@@ -201,7 +202,6 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
 
 def test_windows_follow_monitors_that_go_and_come_back_elsewhere(two_monitors):
     desktop = two_monitors
-    start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
         save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock()})
@@ -229,7 +229,6 @@ def test_windows_follow_monitors_that_go_and_come_back_elsewhere(two_monitors):
 
 def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors):
     desktop = two_monitors
-    start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
         # A still face (the lcd face without seconds), so that only the opacity changes its pixels.
@@ -283,7 +282,6 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
 
 def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
     desktop = two_monitors
-    start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
         invoke(session, "act", {"name": "saver"})
@@ -346,7 +344,6 @@ while time.monotonic() - start < limit:
 
 def test_identify_overlays_show_their_card_for_three_seconds_once_painted(two_monitors):
     desktop = two_monitors
-    start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
         # The card's yellow ring at the middle of the left edge of the first monitor's overlay (780, 430).
@@ -397,7 +394,6 @@ Gtk.main()
 
 def test_a_full_screen_program_hides_only_its_monitors_clock_and_the_mini_clock_there(two_monitors):
     desktop = two_monitors
-    start_helper(desktop, "fake_sni_watcher.py")
     driver, session = start(desktop)
     try:
         save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock()}, mini={"on": True})
