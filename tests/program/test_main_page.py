@@ -75,8 +75,9 @@ def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page)
     page = main_page()
     page.go("settings")
     page.count_settings_events()
-    page.click("[data-tile='general/tray_time']")
-    page.click("[data-tile='general/notify']")
+    # Both clicks in one script: on a loaded machine two round trips can be further apart than the 200 ms.
+    page.js("""document.querySelector("[data-tile='general/tray_time']").click();
+               document.querySelector("[data-tile='general/notify']").click();""")
     wait_until(lambda: page.saves() == 1, what="one save")
     time.sleep(0.6)
     assert page.saves() == 1

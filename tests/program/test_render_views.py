@@ -200,14 +200,14 @@ def test_destroy_and_an_emptied_host_end_the_loop():
       window.b = VTD.mount(other, { els: [{ type: 'analog' }] }, {});""")
     page.sleep(0.3)
     running = page.eval("frameRequests")
-    page.sleep(0.3)
+    page.sleep(1.1)  # the loop may sleep until the next second
     assert page.eval("frameRequests") > running
     page.eval_async("a.destroy(); return null;")
     assert page.eval("document.querySelectorAll('.dz').length") == 1
     page.eval_async("document.getElementById('other').innerHTML = ''; return null;")
     page.sleep(0.3)
     stopped = page.eval("frameRequests")
-    page.sleep(0.4)
+    page.sleep(1.1)
     assert page.eval("frameRequests") == stopped, "no view left: no more frames"
     page.eval_async("window.c = VTD.mount(document.getElementById('host'), { els: [{ type: 'sec' }] }, {});")
     page.wait_for("c.node(c.design.els[0].id).textContent.length === 2")
