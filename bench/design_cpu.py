@@ -5,9 +5,9 @@ Each case shows one design, or one built-in face of the clock-face page as a clo
 full-screen (1920x1080) in its own page, lets it settle, then reads the CPU time of the page's processes
 (the web process, this UI process, and the X server that shows the frames) over a fixed window. An empty
 page and the bare page that writes the time once a second are the baselines.
-Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces] [BEFORE_DIST]
+Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces] [BEFORE_WEB]
 
-With BEFORE_DIST (a copy of dist/ from an earlier commit, e.g. made by `git archive`), each case is measured
+With BEFORE_WEB (a copy of web/ from an earlier commit, e.g. made by `git archive`), each case is measured
 twice in turn, with those pages and with the current ones, so that a change is compared under one load.
 """
 import os
@@ -53,7 +53,7 @@ FACES = ["minimal", "flip", "analog", "aurora", "nixie", "word", "swiss", "alarm
 NO_FLAPS = "var s = document.createElement('style'); s.textContent = '.fc.go .f{animation:none!important}'; document.head.appendChild(s);"
 
 
-# Where the pages under test are served: "" for dist/, "before/" for the copy given on the command line.
+# Where the pages under test are served: "" for web/, "before/" for the copy given on the command line.
 PREFIX = {"dir": ""}
 
 

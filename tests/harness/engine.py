@@ -23,7 +23,7 @@ import time
 
 HARNESS = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HARNESS))
-DIST = os.path.join(REPO, "dist")
+WEB = os.path.join(REPO, "web")
 
 # Collects what the page reports before any page script runs.
 _ERROR_PROBE = r"""
@@ -223,7 +223,7 @@ class Engine:
         return Page(self, url, size, transparent, start_script)
 
     def open_app(self, address, size=(1280, 720), transparent=False, start_script=None):
-        """Opens one of the files of dist/ at vellumtide://app/, as the program serves it."""
+        """Opens one of the files of web/ at vellumtide://app/, as the program serves it."""
         self._serve_app_scheme()
         return self.open("vellumtide://app/" + address.lstrip("/"), size, transparent, start_script)
 
@@ -238,7 +238,7 @@ class Engine:
         security.register_uri_scheme_as_cors_enabled("vellumtide")
 
     def open_app_html(self, html, size=(1280, 720), transparent=False):
-        """Serves `html` at vellumtide://app/__test__.html, beside the files of dist/, so that absolute
+        """Serves `html` at vellumtide://app/__test__.html, beside the files of web/, so that absolute
         paths such as "/ex/cat-orange.webp" and the page's storage behave as in the program."""
         self._serve_app_scheme()
         self._app_pages["/__test__.html"] = html.encode("utf-8")
@@ -250,8 +250,8 @@ class Engine:
         path = request.get_path() or "/"
         data = self._app_pages.get(path)
         if data is None:
-            file = os.path.realpath(os.path.join(DIST, path.lstrip("/")))
-            if file.startswith(os.path.realpath(DIST) + os.sep) and os.path.isfile(file):
+            file = os.path.realpath(os.path.join(WEB, path.lstrip("/")))
+            if file.startswith(os.path.realpath(WEB) + os.sep) and os.path.isfile(file):
                 with open(file, "rb") as f:
                     data = f.read()
         if data is None:
@@ -262,11 +262,11 @@ class Engine:
         request.finish(Gio.MemoryInputStream.new_from_bytes(GLib.Bytes.new(data)), len(data), kind)
 
     def open_html(self, html, size=(1280, 720), transparent=False):
-        """Writes `html` next to dist/ so that relative paths such as "design.js" resolve to the
+        """Writes `html` next to web/ so that relative paths such as "design.js" resolve to the
         served files, and opens it."""
         folder = tempfile.mkdtemp(prefix="vt-page-")
-        for name in os.listdir(DIST):
-            os.symlink(os.path.join(DIST, name), os.path.join(folder, name))
+        for name in os.listdir(WEB):
+            os.symlink(os.path.join(WEB, name), os.path.join(folder, name))
         path = os.path.join(folder, "__test__.html")
         with open(path, "w", encoding="utf-8") as f:
             f.write(html)

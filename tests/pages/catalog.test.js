@@ -21,7 +21,7 @@ function load(files) {
   return scope;
 }
 
-const { VTD, VTC } = load(['dist/design.js', 'dist/catalog.js']);
+const { VTD, VTC } = load(['web/design.js', 'web/catalog.js']);
 const LIST = [...VTC.LIST];  // an array of this scope, for deep comparisons
 
 // Values made in the pages' scope, as plain data of this one (deep equality compares prototypes).
@@ -116,7 +116,7 @@ test('the catalogue cannot be changed by a page', () => {
 });
 
 test('without the design engine the catalogue is not defined', () => {
-  const scope = load(['dist/catalog.js']);
+  const scope = load(['web/catalog.js']);
   assert.strictEqual(scope.VTC, undefined);
 });
 

@@ -1,17 +1,17 @@
 'use strict';
-// Loads dist/design.js the way a page does, into a fresh global of its own, so that each test starts
+// Loads web/design.js the way a page does, into a fresh global of its own, so that each test starts
 // with empty font sets and its own random source.
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const assert = require('node:assert/strict');
 
-const SOURCE = fs.readFileSync(path.join(__dirname, '..', '..', 'dist', 'design.js'), 'utf8');
+const SOURCE = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'design.js'), 'utf8');
 
 function loadDesign(pageGlobals = {}) {
   const g = {TextEncoder, TextDecoder, CompressionStream, DecompressionStream, console, ...pageGlobals};
   g.window = g;
-  vm.runInNewContext(SOURCE, g, {filename: 'dist/design.js'});
+  vm.runInNewContext(SOURCE, g, {filename: 'web/design.js'});
   return {VTD: g.VTD, global: g};
 }
 

@@ -5,7 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {loadDesign, same} = require('./design-env.js');
 
-const DIST = path.join(__dirname, '..', '..', 'dist');
+const WEB = path.join(__dirname, '..', '..', 'web');
 
 const CSS2 = 'https://fonts.googleapis.com/css2?family=';
 const FONT_CSS = '@font-face { font-family: "X"; src: url(https://fonts.gstatic.com/x.woff2); }';
@@ -166,7 +166,7 @@ test('every sticker name is a reference that resolves to a served picture', () =
   for (const name of VTD.STICKERS) {
     const ref = 'vt:' + name;
     assert.equal(VTD.clean({bg: {img: ref}}).bg.img, ref);
-    assert.ok(fs.existsSync(path.join(DIST, VTD.srcURL(ref))), name);
+    assert.ok(fs.existsSync(path.join(WEB, VTD.srcURL(ref))), name);
   }
 });
 

@@ -1,4 +1,4 @@
-// The desktop layer's texts (dist/desk/face.js): remaining time, byte counts, the timer pill and the
+// The desktop layer's texts (web/desk/face.js): remaining time, byte counts, the timer pill and the
 // system row. Loaded as a classic script with its test hooks; outside the program it adds no layer.
 'use strict';
 const test = require('node:test');
@@ -7,9 +7,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 
-const FILE = path.join(__dirname, '..', '..', 'dist', 'desk', 'face.js');
+const FILE = path.join(__dirname, '..', '..', 'web', 'desk', 'face.js');
 const scope = vm.createContext({ __vtDeskHooks: {} });
-vm.runInContext(fs.readFileSync(FILE, 'utf8'), scope, { filename: 'dist/desk/face.js' });
+vm.runInContext(fs.readFileSync(FILE, 'utf8'), scope, { filename: 'web/desk/face.js' });
 const desk = scope.__vtDeskHooks;
 const plain = (value) => JSON.parse(JSON.stringify(value));
 

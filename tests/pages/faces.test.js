@@ -1,4 +1,4 @@
-// The built-in faces' pure rules (dist/faces.js), loaded as the page loads it: a classic script in a
+// The built-in faces' pure rules (web/faces.js), loaded as the page loads it: a classic script in a
 // fresh global scope.
 'use strict';
 const test = require('node:test');
@@ -7,9 +7,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 
-const FILE = path.join(__dirname, '..', '..', 'dist', 'faces.js');
+const FILE = path.join(__dirname, '..', '..', 'web', 'faces.js');
 const scope = vm.createContext({ Intl, URLSearchParams });
-vm.runInContext(fs.readFileSync(FILE, 'utf8'), scope, { filename: 'dist/faces.js' });
+vm.runInContext(fs.readFileSync(FILE, 'utf8'), scope, { filename: 'web/faces.js' });
 const { VTF } = scope;
 const plain = (value) => JSON.parse(JSON.stringify(value));
 const LANGS = ['en', 'ko', 'ja', 'zh', 'zh-TW'];

@@ -9,8 +9,8 @@ const vm = require('node:vm');
 const { execFileSync } = require('node:child_process');
 
 const ROOT = path.join(__dirname, '..', '..');
-const DIST = path.join(ROOT, 'dist');
-const read = (name) => fs.readFileSync(path.join(DIST, name), 'utf8');
+const WEB = path.join(ROOT, 'web');
+const read = (name) => fs.readFileSync(path.join(WEB, name), 'utf8');
 
 const LANGUAGES = [
   ['en', 'English', 'en-US'], ['ko', '한국어', 'ko-KR'], ['ja', '日本語', 'ja-JP'], ['zh', '简体中文', 'zh-CN'],

@@ -6,8 +6,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 
-const DIST = path.join(__dirname, '..', '..', 'dist');
-const read = (name) => fs.readFileSync(path.join(DIST, name), 'utf8');
+const WEB = path.join(__dirname, '..', '..', 'web');
+const read = (name) => fs.readFileSync(path.join(WEB, name), 'utf8');
 
 const NAMES = ['maximize', 'lock', 'lock-open', 'arrow-left-right', 'globe', 'image', 'code', 'tablet', 'plus',
   'lightbulb', 'hourglass', 'gamepad-2', 'party-popper', 'cake', 'tree-pine', 'tree-palm', 'sparkles',

@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 
-const APP = path.join(__dirname, '..', '..', 'dist', 'app');
+const APP = path.join(__dirname, '..', '..', 'web', 'app');
 const script = fs.readFileSync(path.join(APP, 'app.js'), 'utf8');
 const html = fs.readFileSync(path.join(APP, 'index.html'), 'utf8');
 

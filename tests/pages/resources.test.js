@@ -6,9 +6,9 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const DIST = path.join(__dirname, '..', '..', 'dist');
-const bytes = (name) => fs.readFileSync(path.join(DIST, name));
-const text = (name) => fs.readFileSync(path.join(DIST, name), 'utf8');
+const WEB = path.join(__dirname, '..', '..', 'web');
+const bytes = (name) => fs.readFileSync(path.join(WEB, name));
+const text = (name) => fs.readFileSync(path.join(WEB, name), 'utf8');
 
 const STICKERS = [
   ['cat-orange', 296, 560], ['cat-white', 560, 465], ['cat-black', 560, 424], ['kitten-grey', 560, 382],
@@ -42,7 +42,7 @@ test('the sixteen stickers are transparent WebP pictures at their fixed sizes', 
     const info = webpInfo(bytes('ex/' + name + '.webp'));
     assert.deepEqual(info, { width, height, alpha: true }, name);
   }
-  assert.deepEqual(fs.readdirSync(path.join(DIST, 'ex')).sort(), STICKERS.map(([n]) => n + '.webp').sort());
+  assert.deepEqual(fs.readdirSync(path.join(WEB, 'ex')).sort(), STICKERS.map(([n]) => n + '.webp').sort());
 });
 
 test('the six share icons are transparent 96 by 96 WebP pictures', () => {

@@ -5,7 +5,7 @@ import subprocess
 
 from conftest import OUT, ROOT, program, wait_until
 
-DIST = ROOT / "dist"
+WEB = ROOT / "web"
 FILES = [line for line in (ROOT / "tools" / "bundle" / "files.txt").read_text().splitlines()
          if line and not line.startswith("#")]
 TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".webp": "image/webp",
@@ -27,7 +27,7 @@ FETCH_ALL = """
 
 
 def sha256_of(path):
-    return hashlib.sha256((DIST / path.lstrip("/")).read_bytes()).hexdigest()
+    return hashlib.sha256((WEB / path.lstrip("/")).read_bytes()).hexdigest()
 
 
 def open_page(webdriver):

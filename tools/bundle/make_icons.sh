@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Renders the product mark (dist/favicon.svg) into the window icons under native/icons/.
+# Renders the product mark (web/favicon.svg) into the window icons under native/icons/.
 # Run after the mark changes and commit the result; the build embeds the PNGs as they are.
 # Needs rsvg-convert (Debian librsvg2-bin).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-mark=dist/favicon.svg
+mark=web/favicon.svg
 out=native/icons
 mkdir -p "$out"
 for size in 16 24 32 48 64 128; do

@@ -1,13 +1,13 @@
 'use strict';
 // Copies the web fonts that the clock faces name from the Fontsource packages (SIL Open Font License 1.1)
-// into dist/fonts/ and writes dist/fonts/faces.css with their @font-face rules, so a face looks the same
+// into web/fonts/ and writes web/fonts/faces.css with their @font-face rules, so a face looks the same
 // offline. Latin families keep their Latin slice; Noto Sans KR keeps only the slices that hold the
 // Korean word clock's syllables. Run: npm install && node build-fonts.js
 const fs = require('node:fs');
 const path = require('node:path');
 
 const MODULES = path.join(__dirname, 'node_modules');
-const OUT = path.join(__dirname, '..', '..', 'dist', 'fonts');
+const OUT = path.join(__dirname, '..', '..', 'web', 'fonts');
 const KOREAN_GRID = '지금은오전후한두세네다섯여섯일곱여덟아홉열한두시자정이삼사오십오분정오임';
 
 // Family as the faces name it, the package, its style sheets and which slices to keep.
@@ -89,4 +89,4 @@ function build() {
 }
 
 const files = build();
-process.stdout.write(files.length + ' files in dist/fonts\n');
+process.stdout.write(files.length + ' files in web/fonts\n');

@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 /* Builds the page texts from the language tables in tools/i18n/lang/:
-     dist/i18n.js         the table with the clock page texts, then one merge block,
-     dist/i18n-studio.js  27 merge blocks that add the other sections,
-     dist/l/<code>.js     one ready-built table per language (English plus that language).
+     web/i18n.js         the table with the clock page texts, then one merge block,
+     web/i18n-studio.js  27 merge blocks that add the other sections,
+     web/l/<code>.js     one ready-built table per language (English plus that language).
    English and Korean are complete tables; every other language supplies at least the texts the
    desktop reads (DESKTOP_KEYS) and takes the web-site sections from English.
    Run: node tools/i18n/build-i18n.js [--check] */
@@ -12,7 +12,7 @@ const path = require('path');
 const vm = require('vm');
 
 const LANG_DIR = path.join(__dirname, 'lang');
-const DIST = path.join(__dirname, '..', '..', 'dist');
+const WEB = path.join(__dirname, '..', '..', 'web');
 const GLOBAL_WRAP_END = "})(typeof window !== 'undefined' ? window : globalThis);\n";
 
 const CODES = ['en', 'ko', 'ja', 'zh', 'zh-TW', 'es', 'fr', 'de', 'pt', 'it', 'ru', 'vi', 'id'];
@@ -371,7 +371,7 @@ function run(sources) {
   return context.I18N;
 }
 
-// Every generated file by its path under dist/.
+// Every generated file by its path under web/.
 function buildAll() {
   const tables = loadTables();
   const mainFile = buildMainFile(tables);
@@ -385,12 +385,12 @@ function buildAll() {
   return files;
 }
 
-// With --check nothing is written; the exit status says whether dist/ holds what the tables make.
+// With --check nothing is written; the exit status says whether web/ holds what the tables make.
 function main() {
   const files = buildAll();
   if (process.argv.includes('--check')) {
     const stale = Object.keys(files).filter((name) => {
-      const file = path.join(DIST, name);
+      const file = path.join(WEB, name);
       return !fs.existsSync(file) || fs.readFileSync(file, 'utf8') !== files[name];
     });
     if (stale.length) {
@@ -399,9 +399,9 @@ function main() {
     }
     return;
   }
-  fs.mkdirSync(path.join(DIST, 'l'), { recursive: true });
-  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(DIST, name), text);
-  console.log('wrote dist/i18n.js, dist/i18n-studio.js and ' + CODES.length + ' bundles in dist/l/');
+  fs.mkdirSync(path.join(WEB, 'l'), { recursive: true });
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(WEB, name), text);
+  console.log('wrote web/i18n.js, web/i18n-studio.js and ' + CODES.length + ' bundles in web/l/');
 }
 
 main();

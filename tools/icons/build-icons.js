@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-/* Writes dist/icons.js: the line icons the pages use, taken from the Lucide set installed here with
+/* Writes web/icons.js: the line icons the pages use, taken from the Lucide set installed here with
    `npm ci`, plus the small helpers `ico` and `vtErr`. Run: node tools/icons/build-icons.js */
 'use strict';
 const fs = require('fs');
@@ -17,7 +17,7 @@ const NAMES = [
 ];
 
 const pkgDir = path.join(__dirname, 'node_modules', 'lucide-static');
-const outFile = path.join(__dirname, '..', '..', 'dist', 'icons.js');
+const outFile = path.join(__dirname, '..', '..', 'web', 'icons.js');
 
 // The inner elements of one Lucide file, on one line, without the outer svg.
 function innerMarkup(name) {

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes the raster pictures of dist/:
-  icon-192.png, icon-512.png  the mark of dist/favicon.svg as RGBA images,
+"""Writes the raster pictures of web/:
+  icon-192.png, icon-512.png  the mark of web/favicon.svg as RGBA images,
   img/sns/<name>.webp         six neutral 96 x 96 share icons,
   ex/<name>.webp              the sixteen stickers: flat illustrations cut out on a transparent
                               background with a white sticker edge, at their fixed pixel sizes.
@@ -14,7 +14,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import stickers  # noqa: E402
 
-DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist")
+WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
 
 SHARE_ICONS = {  # name: initial shown on the neutral tile
     "facebook": "f",
@@ -58,17 +58,17 @@ def write_webp(svg_text, width, height, webp_path, work):
 
 
 def main():
-    favicon = os.path.join(DIST, "favicon.svg")
+    favicon = os.path.join(WEB, "favicon.svg")
     for size in (192, 512):
-        render_png(favicon, os.path.join(DIST, "icon-%d.png" % size), size, size)
+        render_png(favicon, os.path.join(WEB, "icon-%d.png" % size), size, size)
 
-    os.makedirs(os.path.join(DIST, "img", "sns"), exist_ok=True)
-    os.makedirs(os.path.join(DIST, "ex"), exist_ok=True)
+    os.makedirs(os.path.join(WEB, "img", "sns"), exist_ok=True)
+    os.makedirs(os.path.join(WEB, "ex"), exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="vt-pictures-") as work:
         for name, initial in SHARE_ICONS.items():
-            write_webp(share_icon_svg(initial), 96, 96, os.path.join(DIST, "img", "sns", name + ".webp"), work)
+            write_webp(share_icon_svg(initial), 96, 96, os.path.join(WEB, "img", "sns", name + ".webp"), work)
         for name, (width, height) in stickers.SIZES.items():
-            write_webp(stickers.sticker_svg(name), width, height, os.path.join(DIST, "ex", name + ".webp"), work)
+            write_webp(stickers.sticker_svg(name), width, height, os.path.join(WEB, "ex", name + ".webp"), work)
     print("wrote the app icons, %d share icons and %d stickers" % (len(SHARE_ICONS), len(stickers.SIZES)))
 
 

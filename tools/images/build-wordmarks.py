@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes dist/wordmark.svg (dark letters) and dist/wordmark-light.svg (white letters): the product
+"""Writes web/wordmark.svg (dark letters) and web/wordmark-light.svg (white letters): the product
 name as one outlined path, "vellum" and "tide" either side of the two-dot colon of the mark.
 The letters are DejaVu Sans Condensed Bold (Bitstream Vera licence), converted to outlines so the
 files need no font. Needs Debian's python3-fonttools and fonts-dejavu-core.
@@ -11,7 +11,7 @@ from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
-DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist")
+WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
 
 SIZE = 30.0         # font size in view-box units
 TRACKING = -0.02    # letter spacing in em
@@ -65,9 +65,9 @@ def wordmark(ink, labelled):
 
 def main():
     for name, ink, labelled in (("wordmark.svg", "#0b0b0e", False), ("wordmark-light.svg", "#ffffff", True)):
-        with open(os.path.join(DIST, name), "w", encoding="utf-8") as f:
+        with open(os.path.join(WEB, name), "w", encoding="utf-8") as f:
             f.write(wordmark(ink, labelled))
-        print("wrote dist/" + name)
+        print("wrote web/" + name)
 
 
 if __name__ == "__main__":

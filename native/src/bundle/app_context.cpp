@@ -22,7 +22,7 @@ AppConfig app_config() {
         .product_name = std::string(kProductName),
         .identifier = "com.vellumtide.desktop",
         .version = version(),
-        .pages_folder = "../dist",
+        .pages_folder = "../web",
         .bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png"},
         .window_icons = window_icons(),
         .updater = updater_config(),

@@ -1,5 +1,5 @@
 #pragma once
-// The table generated at build time from dist/ (tools/bundle/bundle_gen.cpp).
+// The table generated at build time from web/ (tools/bundle/bundle_gen.cpp).
 
 #include <cstddef>
 #include <span>

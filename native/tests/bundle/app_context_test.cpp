@@ -41,7 +41,7 @@ TEST(AppContext, NamesTheProduct) {
     EXPECT_EQ(ctx.config.product_name, "Vellumtide");
     EXPECT_EQ(ctx.config.identifier, "com.vellumtide.desktop");
     EXPECT_EQ(to_string(ctx.config.version), "0.1.0");
-    EXPECT_EQ(ctx.config.pages_folder, "../dist");
+    EXPECT_EQ(ctx.config.pages_folder, "../web");
     EXPECT_EQ(ctx.package.name, "Vellumtide");
     EXPECT_EQ(to_string(ctx.package.version), "0.1.0");
     EXPECT_EQ(ctx.package.description, "Vellumtide desktop");

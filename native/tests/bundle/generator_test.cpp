@@ -19,7 +19,7 @@ protected:
         root_ = fs::temp_directory_path() / ("vt-bundle-gen-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
-        fs::create_directories(root_ / "dist");
+        fs::create_directories(root_ / "web");
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -34,8 +34,8 @@ protected:
     // Exit status of the generator; its error stream goes to "stderr.txt".
     int run() {
         const std::string command = std::string("'") + VT_BUNDLE_GEN + "' --list '" +
-                                    (root_ / "files.txt").string() + "' --dist '" +
-                                    (root_ / "dist").string() + "' --out '" + (root_ / "table.cpp").string() +
+                                    (root_ / "files.txt").string() + "' --web '" +
+                                    (root_ / "web").string() + "' --out '" + (root_ / "table.cpp").string() +
                                     "' >/dev/null 2>'" + (root_ / "stderr.txt").string() + "'";
         return std::system(command.c_str());
     }
@@ -45,9 +45,9 @@ protected:
 
 TEST_F(Generator, DigestsScriptsWithWindowsLineEndsAsUnixOnes) {
     write("files.txt", "# comment\n/a.js\n/b.js\n/sub/c.css\n");
-    write("dist/a.js", "let x;\r\nlet y;\r\n");
-    write("dist/b.js", "let x;\nlet y;\n");
-    write("dist/sub/c.css", "body{}\r\n");
+    write("web/a.js", "let x;\r\nlet y;\r\n");
+    write("web/b.js", "let x;\nlet y;\n");
+    write("web/sub/c.css", "body{}\r\n");
     ASSERT_EQ(run(), 0) << read("stderr.txt");
 
     const std::string table = read("table.cpp");
@@ -60,13 +60,13 @@ TEST_F(Generator, DigestsScriptsWithWindowsLineEndsAsUnixOnes) {
 
 TEST_F(Generator, FailsNamingEveryPathThatDistAndTheListDisagreeOn) {
     write("files.txt", "/a.js\n/b.js\n/gone/c.css\n");
-    write("dist/a.js", "");
-    write("dist/b.js", "");
-    write("dist/extra.css", "");
-    write("dist/img/new.webp", "");
+    write("web/a.js", "");
+    write("web/b.js", "");
+    write("web/extra.css", "");
+    write("web/img/new.webp", "");
     EXPECT_NE(run(), 0);
     const std::string errors = read("stderr.txt");
-    EXPECT_NE(errors.find("missing from dist: /gone/c.css"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("missing from web: /gone/c.css"), std::string::npos) << errors;
     EXPECT_NE(errors.find("not in the file list: /extra.css"), std::string::npos) << errors;
     EXPECT_NE(errors.find("not in the file list: /img/new.webp"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("/a.js"), std::string::npos) << errors;

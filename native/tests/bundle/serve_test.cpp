@@ -1,4 +1,4 @@
-// serve() against the real embedded table; expected bodies come from dist/ on disk.
+// serve() against the real embedded table; expected bodies come from web/ on disk.
 #include "bundle/serve.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kOrigin = "vellumtide://app";
 
 std::string dist_file(const std::string& path) {
-    std::ifstream in(std::filesystem::path(VT_DIST_DIR) / path.substr(1), std::ios::binary);
+    std::ifstream in(std::filesystem::path(VT_WEB_DIR) / path.substr(1), std::ios::binary);
     EXPECT_TRUE(in) << path;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -1,4 +1,4 @@
-// The embedded table holds exactly dist/, byte for byte.
+// The embedded table holds exactly web/, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +22,11 @@ std::string read_bytes(const fs::path& file) {
 }
 
 TEST(Table, HoldsEveryFileOfDistWithItsExactBytes) {
-    const fs::path dist = VT_DIST_DIR;
+    const fs::path web = VT_WEB_DIR;
     std::set<std::string> on_disk;
-    for (const auto& item : fs::recursive_directory_iterator(dist)) {
+    for (const auto& item : fs::recursive_directory_iterator(web)) {
         if (!item.is_regular_file()) continue;
-        const std::string path = "/" + item.path().lexically_relative(dist).generic_string();
+        const std::string path = "/" + item.path().lexically_relative(web).generic_string();
         on_disk.insert(path);
         auto bytes = lookup(path);
         ASSERT_TRUE(bytes.has_value()) << path;
