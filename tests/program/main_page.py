@@ -74,6 +74,26 @@ class MainPage:
             return out.map(e => e.outerHTML.slice(0, 80)).concat(
               pane.scrollWidth > pane.clientWidth ? ['pane scrolls sideways'] : []);""")
 
+    def spilled_rows(self):
+        """The pane's rows whose content spills out of them, up or down, or that overlap the next row: a
+        row squeezed below its content runs into its neighbour. Thumbnails clip what they draw and are left out.
+        Each as the start of its markup and why."""
+        return self.js("""
+            const rows = [...document.getElementById('pane').children].filter(e => e.getClientRects().length);
+            const found = [];
+            rows.forEach((row, i) => {
+              const r = row.getBoundingClientRect(), name = row.outerHTML.slice(0, 80);
+              if (row.scrollHeight > row.clientHeight + 1) found.push([name, 'content taller than the row']);
+              const out = [...row.querySelectorAll('*')].find(e => {
+                const c = e.getBoundingClientRect();
+                return c.height && !e.closest('.th') && (c.top < r.top - 0.5 || c.bottom > r.bottom + 0.5);
+              });
+              if (out) found.push([name, 'spills: ' + out.outerHTML.slice(0, 60)]);
+              const next = rows[i + 1];
+              if (next && next.getBoundingClientRect().top < r.bottom - 0.5) found.push([name, 'overlaps the next row']);
+            });
+            return found;""")
+
     def count_settings_events(self):
         """From now on, counts the core's "desk" events of kind "settings" (one per applied save)."""
         self.js("window.__saves = 0; VTN.listen('desk', e => { if (e.payload.t === 'settings') window.__saves++; });")

@@ -234,20 +234,27 @@ def test_with_sound_off_the_banner_and_toast_show_in_silence(main_page):
 @pytest.mark.parametrize("lang", ["ko", "en"])
 @pytest.mark.parametrize("theme", ["dark", "light"])
 def test_every_pane_fits_the_window_at_both_sizes(main_page, lang, theme):
-    """Saves a picture of each pane; nothing may stick out of the pane sideways or cover the tabs."""
+    """Saves a picture of each pane; nothing may stick out of the pane sideways, and no row may be shorter than
+    its content (a pane that scrolls must not squeeze its rows into each other)."""
     page = main_page({"general": {"lang": lang, "theme": theme}, "widgets": {"sys": True},
                       "alarms": [{"id": 1, "h": 7, "m": 30, "label": "Morning run with the dog", "on": True,
                                   "days": [False, True, True, True, True, True, False]}]})
     page.emit({"t": "sys", "cpu": 12.4, "mem": 6_000_000_000, "memTotal": 16_000_000_000, "rx": 2048, "tx": 100,
                "temp": 48, "bat": 80, "charging": True})
+    faults = []
     for size in (DEFAULT_SIZE, MIN_SIZE):
         page.resize(size)
         for pane in PANES:
             page.go(pane)
             time.sleep(0.15)
             page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}")
-            overflow = page.sideways_overflow()
-            assert overflow == [], (pane, size, overflow)
+            # A pane that scrolls is pictured at its end too, where the rows below the fold show.
+            if page.js("const p = document.getElementById('pane'); p.scrollTop = p.scrollHeight; return p.scrollTop > 0"):
+                time.sleep(0.15)
+                page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}-end")
+            faults += [(pane, size, "sideways", fault) for fault in page.sideways_overflow()]
+            faults += [(pane, size, "rows", fault) for fault in page.spilled_rows()]
+    assert faults == [], "\n".join(map(str, faults))
 
 
 def test_the_ring_keeps_beeping_while_the_window_is_minimised(main_page):
