@@ -20,6 +20,13 @@ function table() {
   return JSON.parse(JSON.stringify(vm.runInNewContext('var SITE_HOST = ' + JSON.stringify(host) + ';(' + literal + ')')));
 }
 
+// One function of the script, evaluated on its own: it must need nothing else of the page.
+function own(name) {
+  const start = script.indexOf('\n  function ' + name + '(');
+  const end = script.indexOf('\n  }\n', start);
+  return vm.runInNewContext('(' + script.slice(start + 3, end + 4) + ')');
+}
+
 // Rows whose exact wording matters: errors, confirmations, placeholders and texts the page parses.
 const ROWS = [
   ['err', '문제가 생겼어요: {e}', 'Something went wrong: {e}'],
@@ -79,4 +86,14 @@ test('the policy lets the inline theme script run by its hash and no other inlin
   assert.equal(inline.length, 1);
   const hash = crypto.createHash('sha256').update(inline[0]).digest('base64');
   assert.equal(policy, `script-src 'self' 'sha256-${hash}'; object-src 'none'; base-uri 'none'`);
+});
+
+test('a time field takes hours below 24 and minutes below 60, with a one-digit hour completed', () => {
+  const parseTime = own('parseTime');
+  const rows = [
+    ['07:05', '07:05'], ['7:05', '07:05'], ['0:00', '00:00'], ['23:59', '23:59'], [' 12:30 ', '12:30'],
+    ['24:00', null], ['25:99', null], ['12:60', null], ['9pm', null], ['7:5', null], ['', null], ['123:00', null],
+    ['07:05:00', null], ['07.30', null], ['-1:30', null], ['+7:05', null], ['１２:３０', null], ['7 :05', null],
+  ];
+  for (const [typed, time] of rows) assert.equal(parseTime(typed), time, typed);
 });

@@ -4,6 +4,8 @@ import re
 import time
 
 import pytest
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 from conftest import wait_until
 from main_page import DEFAULT_SIZE, MIN_SIZE, PANES, MainPage, saved_settings
@@ -178,6 +180,63 @@ def test_a_new_alarm_near_midnight_keeps_its_hour(main_page):
     wait_until(lambda: saved_settings(page.desktop)["alarms"][0]["h"] == 6, what="the typed time")
     alarm = saved_settings(page.desktop)["alarms"][0]
     assert (alarm["m"], alarm["on"]) == (45, True)
+
+
+REFUSED_TIMES = ["", "9pm", "24:00", "12:60", "7:5", "07.30", "25:99"]  # the last one is pictured
+DANGER = "rgb(229, 72, 77)"
+
+
+def retype(page, css, text):
+    """Replaces a field's text by typing over it, then leaves the field (which commits it)."""
+    page.js("const f = document.querySelector(arguments[0]); f.focus(); f.select()", css)
+    page.session.find_element(By.CSS_SELECTOR, css).send_keys((text or Keys.BACK_SPACE) + Keys.TAB)
+
+
+def marked(page, css):
+    """Whether the field is marked as refused: for assistive technology and by its red outline."""
+    return page.js("const f = document.querySelector(arguments[0]);"
+                   "return [f.getAttribute('aria-invalid'), getComputedStyle(f).borderTopColor]", css) == ["true", DANGER]
+
+
+@pytest.mark.parametrize("lang, theme", [("ko", "light"), ("en", "dark")])
+def test_time_fields_take_only_times(main_page, lang, theme):
+    page = main_page({"general": {"lang": lang, "theme": theme},
+                      "alarms": [{"id": 1, "h": 6, "m": 30, "label": "", "on": False, "days": []}],
+                      "schedule": {"enabled": True, "off": "22:00", "on": "07:00"}})
+    page.resize(MIN_SIZE)
+    page.go("alarms")
+    for typed in REFUSED_TIMES:
+        retype(page, ".atime", typed)
+        assert marked(page, ".atime"), typed
+    page.picture(f"main-time-refused-{lang}-{theme}")
+    # The next save carries the whole settings: the alarm kept its time and stayed off.
+    retype(page, ".alabel", "Run")
+    alarm = wait_until(lambda: (a := page.settings()["alarms"][0])["label"] == "Run" and a, what="the label")
+    assert (alarm["h"], alarm["m"], alarm["on"]) == (6, 30, False)
+    page.go("alarms")
+    assert page.js("return document.querySelector('.atime').value") == "06:30"
+    assert not marked(page, ".atime")
+
+    # A one-digit hour is completed; the time switches the alarm on.
+    retype(page, ".atime", "7:05")
+    alarm = wait_until(lambda: (a := page.settings()["alarms"][0])["h"] == 7 and a, what="the new time")
+    assert (alarm["m"], alarm["on"]) == (5, True)
+    assert page.js("return document.querySelector('.atime').value") == "07:05"
+    assert not marked(page, ".atime")
+
+    page.go("auto")
+    off, on = "[data-time='schedule/off']", "[data-time='schedule/on']"
+    for typed in REFUSED_TIMES:
+        retype(page, off, typed)
+        assert marked(page, off), typed
+    page.picture(f"main-schedule-refused-{lang}-{theme}")
+    retype(page, on, "6:45")
+    schedule = wait_until(lambda: (s := page.settings()["schedule"])["on"] == "06:45" and s, what="turn on at")
+    assert schedule["off"] == "22:00"
+    assert page.js("return document.querySelector(arguments[0]).value", on) == "06:45"
+    retype(page, off, "23:10")
+    wait_until(lambda: page.settings()["schedule"]["off"] == "23:10", what="turn off at")
+    assert not marked(page, off)
 
 
 def ringing_state(ringing):

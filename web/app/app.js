@@ -286,6 +286,14 @@
     }
   }
 
+  // A typed time as "HH:MM" (hours below 24, minutes below 60, a one-digit hour completed), or null for
+  // anything else, so no field can store a time that never comes.
+  function parseTime(text) {
+    var m = /^(\d{1,2}):(\d{2})$/.exec(String(text).trim());
+    if (!m || Number(m[1]) > 23 || Number(m[2]) > 59) return null;
+    return (m[1].length === 1 ? '0' : '') + m[1] + ':' + m[2];
+  }
+
   function bytes(n) {
     if (n == null) return '—';
     var units = ['B', 'KB', 'MB', 'GB', 'TB'], i = 0;
@@ -485,6 +493,11 @@
       esc(description) + '</p></div>';
   }
   function hint(text) { return '<p class="hint">' + esc(text) + '</p>'; }
+  // A time field; `action` is the attribute that says what it sets.
+  function timeField(value, action, cls) {
+    return '<input type="text" class="time' + (cls ? ' ' + cls : '') + '" inputmode="numeric" maxlength="5" ' +
+      'placeholder="00:00"' + attr('value', value) + action + '>';
+  }
   function button(label, data, cls, icon) {
     return '<button type="button" class="btn' + (cls ? ' ' + cls : '') + '"' + data + '>' + (icon ? ic(icon) : '') +
       '<span>' + esc(label) + '</span></button>';
@@ -1190,7 +1203,7 @@
     var rows = (S.alarms || []).map(function (a, i) {
       var p = 'alarms/' + i;
       return '<div class="alarm' + (a.on ? '' : ' off') + '">' + tgb(p + '/on', a.on, t('alarms')) +
-        '<input type="text" class="time atime" inputmode="numeric" maxlength="5" placeholder="00:00"' + attr('value', pad(a.h) + ':' + pad(a.m)) + attr('data-atime', i) + '>' +
+        timeField(pad(a.h) + ':' + pad(a.m), attr('data-atime', i), 'atime') +
         '<input type="text" class="alabel" maxlength="40"' + attr('placeholder', t('label')) + attr('value', a.label || '') +
         attr('data-path', p + '/label') + '>' + dayButtons(p + '/days', a.days) +
         '<button type="button" class="del" aria-label="delete" data-fn="del-alarm"' + attr('data-i', i) + '>' + ic('x') +
@@ -1245,8 +1258,8 @@
       '<div class="' + (fs.enabled ? '' : 'dis') + '">' + seg('fullscreen/action', fs.action, [['hide', t('fs_hide')], ['dim', t('fs_dim')]]) +
       '</div></div>' + hint(t('fs_d')) +
       '<div class="pair">' + tile('schedule/enabled', t('sch_h'), 'moon') + '<div class="times' + (sc.enabled ? '' : ' dis') + '">' +
-      '<label><span>' + tx('sch_off') + '</span><input type="text" class="time" inputmode="numeric" maxlength="5" placeholder="00:00" data-path="schedule/off"' + attr('value', sc.off) + '></label>' +
-      '<b>→</b><label><span>' + tx('sch_on') + '</span><input type="text" class="time" inputmode="numeric" maxlength="5" placeholder="00:00" data-path="schedule/on"' + attr('value', sc.on) + '></label>' +
+      '<label><span>' + tx('sch_off') + '</span>' + timeField(sc.off, attr('data-time', 'schedule/off')) + '</label>' +
+      '<b>→</b><label><span>' + tx('sch_on') + '</span>' + timeField(sc.on, attr('data-time', 'schedule/on')) + '</label>' +
       '</div></div>' + ln(t('sch_days'), dayButtons('schedule/days', sc.days || [true, true, true, true, true, true, true]),
         sc.enabled ? '' : 'dis') + hint(t('sch_d')) +
       '<div class="grid2">' + tile('general/autostart', t('autostart_s'), 'bolt') +
@@ -1631,7 +1644,8 @@
 
   function onChange(e) {
     var el = e.target;
-    if (el.dataset.atime !== undefined) { onAlarmTime(el); return; }
+    if (el.dataset.atime !== undefined) { onTimeField(el, alarmTime); return; }
+    if (el.dataset.time) { onTimeField(el, scheduleTime); return; }
     var path = el.dataset.path;
     if (!path || el.type === 'range') return;
     var value = el.type === 'checkbox' ? el.checked : el.value;
@@ -1656,14 +1670,26 @@
     save(false);
   }
 
-  function onAlarmTime(el) {
-    var m = /^(\d{1,2}):(\d{2})/.exec(el.value), alarm = S.alarms[Number(el.dataset.atime)];
-    if (m && alarm) {
-      alarm.h = Number(m[1]);
-      alarm.m = Number(m[2]);
-      alarm.on = true;
-    }
+  // A time field keeps only a time: anything else marks the field and leaves the setting at its last time.
+  function onTimeField(el, set) {
+    var time = parseTime(el.value);
+    el.setAttribute('aria-invalid', time ? 'false' : 'true');
+    if (!time) return;
+    el.value = time;
+    set(el, time);
+  }
+  // A new time switches the alarm on.
+  function alarmTime(el, time) {
+    var alarm = S.alarms[Number(el.dataset.atime)];
+    if (!alarm) return;
+    alarm.h = Number(time.slice(0, 2));
+    alarm.m = Number(time.slice(3));
+    alarm.on = true;
     save(true);
+  }
+  function scheduleTime(el, time) {
+    setP(S, el.dataset.time, time);
+    save(false);
   }
 
   // The shortcut recorder takes every key while it records.
