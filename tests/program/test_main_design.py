@@ -4,6 +4,8 @@ own designs against the stand-in server, thumbnails that live only near the view
 import time
 
 import pytest
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.select import Select
 
 from conftest import WebDriver, wait_until
 from main_page import DEFAULT_SIZE, MIN_SIZE, PAGE, MainPage
@@ -125,6 +127,18 @@ def test_the_display_switches_and_the_time_zone_reach_every_look(main_page):
     wait_for_core(page, lambda s: all(x["tz"] == "Asia/Seoul" for x in looks(s)), "the zone everywhere")
     page.wait("document.querySelector('#left .pv iframe').getAttribute('src').includes('tz=Asia%2FSeoul')",
               "the zone in the preview")
+
+
+def test_the_preview_follows_the_language(main_page):
+    page = main_page({"general": {"lang": "en"}, "look": look("flip", date=True)})
+    text = "(document.querySelector('#left .pv iframe').contentDocument?.body?.textContent || '')"
+    page.wait(f"/(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day/.test({text})", "an English date in the preview")
+
+    page.go("settings")
+    Select(page.session.find_element(By.CSS_SELECTOR, "#pane select[data-path='general/lang']")).select_by_value("ko")
+    page.wait("document.querySelector('.tab.on').textContent === '설정'", "the page in Korean")
+    page.wait(f"/[월화수목금토일]요일/.test({text})", "a Korean date in the preview")
+    assert "lang=ko" in preview_src(page)
 
 
 def test_a_monitor_without_clocks_on(main_page):

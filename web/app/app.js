@@ -567,7 +567,7 @@
   var selMon = null;       // key of the monitor selected on the map
   var leftSig = '';        // what the left column was last drawn from
   var dcat = 'builtin';    // the design pane's category
-  var pvSrc = {};          // preview addresses by the text of {look, role, width}
+  var pvSrc = {};          // preview addresses by page language and the text of {look, role, width}
   var mineCache = null;    // the user's designs, null until fetched
   var mineOwner = null;    // the account mineCache was fetched for
   var mineRequest = null;
@@ -616,12 +616,14 @@
       '><iframe title="preview" tabindex="-1" scrolling="no"></iframe></div>';
   }
 
+  // The core puts the page language into the address, so the same look has one address per language.
   function previewAddress(key, data) {
-    if (!has(pvSrc, key)) {
-      pvSrc[key] = invoke('face_path', { look: data.look, role: data.role })
+    var cached = L + ' ' + key;
+    if (!has(pvSrc, cached)) {
+      pvSrc[cached] = invoke('face_path', { look: data.look, role: data.role })
         .then(function (path) { return '/' + path; }, function () { return FALLBACK_PREVIEW; });
     }
-    return pvSrc[key];
+    return pvSrc[cached];
   }
 
   function fillPreviews(root) {
