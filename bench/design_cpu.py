@@ -84,6 +84,24 @@ FACE_CASES = [
 ]
 
 # The first cases of each list are the baselines the others are compared with.
+# What any change costs in this engine, whatever draws it, beside the designs: a 4 px square moved once a second
+# and on every animation frame, and a fill over the whole view whose colour changes once a second.
+CHANGE = """<!doctype html><html><head><meta charset="utf-8"><style>html,body{margin:0;height:100%%;background:#000}
+#q{position:absolute;%s;background:#111}</style></head><body><div id="q"></div>
+<script>var q = document.getElementById('q'), k = 0;
+function change() { q.style.background = k++ %% 2 ? '#111' : '#121212'; }
+%s</script></body></html>"""
+SQUARE = "left:900px;top:500px;width:4px;height:4px"
+EACH_FRAME = "(function frame() { change(); requestAnimationFrame(frame); })();"
+REFERENCE_CASES = [
+    (name, lambda eng, html=CHANGE % (box, run): eng.open_app_html(html, size=(1920, 1080)))
+    for name, box, run in [
+        ("a 4 px square changed once a second", SQUARE, "setInterval(change, 1000);"),
+        ("a 4 px square changed on every frame", SQUARE, EACH_FRAME),
+        ("the whole view changed once a second", "inset:0", "setInterval(change, 1000);"),
+    ]
+]
+
 BASELINES = 2
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -144,7 +162,7 @@ def main():
     which = sys.argv[2] if len(sys.argv) > 2 else "designs"
     before = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] != "-" else None
     words = sys.argv[4].split(",") if len(sys.argv) > 4 else None
-    cases = FACE_CASES if which == "faces" else [(name, design_page(design)) for name, design in CASES]
+    cases = FACE_CASES if which == "faces" else [(name, design_page(design)) for name, design in CASES] + REFERENCE_CASES
     if words:
         cases = cases[:BASELINES] + [case for case in cases[BASELINES:] if any(w in case[0] for w in words)]
     eng = engine()
