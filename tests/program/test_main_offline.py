@@ -1,8 +1,7 @@
-"""The main window behind a network that never answers: the page draws from the program's own files and
-sends nothing to a font host."""
+"""The main window behind a network that never answers: the page and its preview draw from the program's own
+files and send nothing to a font host."""
 import socket
 import threading
-import time
 
 import pytest
 
@@ -50,25 +49,27 @@ class Proxy:
             conn.close()
 
 
-@pytest.mark.parametrize("mode", ["silent", "failing"])
-def test_the_main_window_draws_at_once_behind_a_proxy_that_never_answers(desktop, webdriver, mode):
+@pytest.mark.parametrize("mode, lang", [("silent", "ko"), ("failing", "en")])
+def test_the_main_window_draws_at_once_behind_a_proxy_that_never_answers(desktop, webdriver, mode, lang):
     proxy = Proxy(mode)
     for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"):
         desktop.env[name] = proxy.url
     desktop.env["no_proxy"] = desktop.env["NO_PROXY"] = "localhost,127.0.0.1"
     try:
-        started = time.monotonic()
-        page = MainPage(desktop, webdriver, {"general": {"lang": "ko"}})  # the page load and its first render
-        drawn = time.monotonic() - started
+        page = MainPage(desktop, webdriver, {"general": {"lang": lang}})  # the page load and its first render
+        # The preview's face page draws too, from the program's files alone.
+        frame = "document.querySelector('#left .pv iframe').contentWindow"
+        page.wait(f"{frame}.document.readyState === 'complete' && !!{frame}.document.querySelector('.th.on')",
+                  "the preview's face")
         # Requests from the page do go through the proxy: a probe reaches it.
         page.js("fetch('https://probe.invalid/').catch(() => {})")
         wait_until(lambda: any("probe.invalid" in r for r in proxy.requests), what="the probe at the proxy")
-        fonts = page.js("""await document.fonts.ready;
-            return ['Inter Tight', 'Noto Sans KR'].map((family) => [...document.fonts].some(
-                (f) => f.family.replace(/"/g, '') === family && f.status === 'loaded'))""")
-        page.picture("main-offline-" + mode)
+        families = ["Inter Tight"] + (["Noto Sans KR"] if lang == "ko" else [])
+        loaded = page.js("""await document.fonts.ready;
+            return arguments[0].filter((family) => [...document.fonts].some(
+                (f) => f.family.replace(/"/g, '') === family && f.status === 'loaded'))""", families)
+        page.picture("main-offline-%s-%s" % (mode, lang))
         assert [r for r in proxy.requests if any(host in r for host in FONT_HOSTS)] == []
-        assert fonts == [True, True]
-        print("drawn in %.1f s; proxy saw %s" % (drawn, proxy.requests))
+        assert loaded == families
     finally:
         proxy.close()
