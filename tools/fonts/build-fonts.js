@@ -49,11 +49,11 @@ function hangulSyllables() {
   return Array.from(codes);
 }
 
-let syllables = null;
+const KOREAN_SYLLABLES = hangulSyllables();
+
 function koreanTexts(face) {
-  syllables = syllables || hangulSyllables();
   const ranges = parseRange(face.range);
-  return syllables.some((code) => ranges.some(([lo, hi]) => code >= lo && code <= hi));
+  return KOREAN_SYLLABLES.some((code) => ranges.some(([lo, hi]) => code >= lo && code <= hi));
 }
 
 // The @font-face blocks of a Fontsource style sheet with their comment names.
