@@ -620,7 +620,8 @@
     return ref;
   }
 
-  // What has been asked for in this page: FONTS families by name, "g:" + family, "u:" + id + source length.
+  // What has been asked for in this page: FONTS families by name, "g:" + family, "u:" + id + source length,
+  // and the served sheet by its path.
   const requested = new Set();
   const failedFamilies = new Set();
   const userFonts = new Map();  // DesignFont id → source, filled by clean
