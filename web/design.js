@@ -620,10 +620,17 @@
     return ref;
   }
 
-  // What has been asked for in this page: FONTS families by name, "g:" + family, "u:" + id + source length.
+  // What has been asked for in this page: FONTS families by name, "g:" + family, "u:" + id + source length,
+  // and the served sheet by its path.
   const requested = new Set();
   const failedFamilies = new Set();
   const userFonts = new Map();  // DesignFont id → source, filled by clean
+
+  // The families the program serves itself, from the style sheet that tools/fonts/build-fonts.js writes:
+  // their Latin letters and, for Noto Sans KR, the Korean the pages write. They are never asked of the web.
+  const SERVED_FAMILIES = ['Big Shoulders Display', 'Instrument Serif', 'Inter Tight', 'Noto Sans KR', 'Oswald',
+                           'Outfit', 'Orbitron', 'Silkscreen', 'Pacifico'];
+  const SERVED_CSS = '/fonts/fonts.css';
 
   const GOOGLE_CSS = 'https://fonts.googleapis.com/css2?family=';
   // From a variable weight range to a weight list to the default weight.
@@ -655,19 +662,32 @@
     }
   }
 
+  function linkStyleSheet(href) {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = href;
+    document.head.appendChild(link);
+  }
+
+  // The pages link the served sheet themselves; a page that does not gets it once, on first use.
+  function useServedFonts() {
+    if (requested.has(SERVED_CSS)) return;
+    requested.add(SERVED_CSS);
+    if (!document.querySelector('link[href="' + SERVED_CSS + '"]')) linkStyleSheet(SERVED_CSS);
+  }
+
   function loadFont(ref) {
     if (typeof ref !== 'string') return;
     if (ref.startsWith('g:')) {
       if (!requested.has(ref)) loadGoogle(ref.slice(2));
     } else if (ref.startsWith('u:')) {
       loadUserFont(ref.slice(2));
+    } else if (SERVED_FAMILIES.indexOf(ref) >= 0) {
+      useServedFonts();
     } else if (!requested.has(ref) && FONT_FAMILIES.indexOf(ref) >= 0) {
       requested.add(ref);
-      const link = document.createElement('link');
-      link.rel = 'stylesheet';
       const axes = AXES_OF.get(ref);
-      link.href = GOOGLE_CSS + familyQuery(ref) + (axes ? ':' + axes : '') + '&display=swap';
-      document.head.appendChild(link);
+      linkStyleSheet(GOOGLE_CSS + familyQuery(ref) + (axes ? ':' + axes : '') + '&display=swap');
     }
   }
 
@@ -683,6 +703,10 @@
   }
 
   async function loadGoogle(family) {
+    if (SERVED_FAMILIES.indexOf(family) >= 0) {
+      useServedFonts();
+      return true;
+    }
     const key = 'g:' + family;
     if (requested.has(key)) return !failedFamilies.has(family);
     requested.add(key);

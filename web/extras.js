@@ -36,7 +36,7 @@
     if (pomo) {
       X.tm = { kind: 'pomo', work: Number(pomo[1]), brk: Number(pomo[2]), min: 10, big: big };
       start();
-    } else if (minutes > 0) {
+    } else if (isFinite(minutes) && minutes > 0) {
       X.tm = { kind: 'timer', work: 25, brk: 5, min: minutes, big: big };
       start();
     }
@@ -45,9 +45,15 @@
     }).slice(0, 4);
   }
 
+  // A phase of 0 minutes or less lasts one, as in the program's own timer: a focus timer whose two phases
+  // ended as they began would finish one phase after the other for ever.
+  function phase(name, minutes, round) {
+    var ms = (minutes > 0 ? minutes : 1) * 60000;
+    return { phase: name, end: Date.now() + ms, total: ms, round: round, paused: null };
+  }
+
   function start() {
-    var minutes = X.tm.kind === 'pomo' ? X.tm.work : X.tm.min;
-    X.run = { phase: 'work', end: Date.now() + minutes * 60000, total: minutes * 60000, round: 1, paused: null };
+    X.run = phase('work', X.tm.kind === 'pomo' ? X.tm.work : X.tm.min, 1);
   }
 
   /* ── markup ──────────────────────────────────────────────────────── */
@@ -64,6 +70,7 @@
   var bigTime = big.appendChild(el('div', 'xbt', 'xbt'));
   var bigBar = big.appendChild(el('div', 'xbar')).appendChild(el('i', '', 'xbb'));
   var bigNow = big.appendChild(el('div', 'xbn', 'xbn'));
+  var bottom = layer.appendChild(el('div', 'xbot', 'xbot'));
   var glow = layer.appendChild(el('div', 'xglow', 'xglow'));
   pill.hidden = true;
   big.hidden = true;
@@ -116,6 +123,12 @@
       if (time[1]) t.appendChild(el('small')).textContent = time[1];
       chip.appendChild(el('span', 'xcd')).textContent = difference(offsetMinutes(tz, d) - shown);
     });
+  }
+
+  // The bottom widget row shows only with widgets in it, and then the faces keep clear of it.
+  function drawWidgets() {
+    bottom.hidden = !bottom.childElementCount;
+    stage.classList.toggle('xpad', !bottom.hidden);
   }
 
   /* ── timer ───────────────────────────────────────────────────────── */
@@ -219,9 +232,9 @@
     if (X.tm.kind !== 'pomo') {
       X.run = null;
     } else if (run.phase === 'work') {
-      X.run = { phase: 'brk', end: Date.now() + X.tm.brk * 60000, total: X.tm.brk * 60000, round: run.round, paused: null };
+      X.run = phase('brk', X.tm.brk, run.round);
     } else {
-      X.run = { phase: 'work', end: Date.now() + X.tm.work * 60000, total: X.tm.work * 60000, round: run.round + 1, paused: null };
+      X.run = phase('work', X.tm.work, run.round + 1);
     }
     tickTimer();
   }
@@ -276,10 +289,12 @@
   doc.addEventListener('keydown', wakeAudio, true);
   root.addEventListener('vt:ui', function () {
     drawCities();
+    drawWidgets();
     tickTimer();
   });
   readOverlay();
   drawCities();
+  drawWidgets();
   tickTimer();
   root.VTD.frames.loop(frame, { show: function () { lastSecond = null; } }).wake();
 })(window);

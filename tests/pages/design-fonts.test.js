@@ -18,6 +18,7 @@ function fakePage(answer = () => ({status: 404, body: ''})) {
     document: {
       head: {appendChild: (node) => page.head.push(node)},
       createElement: (tag) => ({tag}),
+      querySelector: (selector) => (page.linksServedFonts && selector === 'link[href="/fonts/fonts.css"]' ? {} : null),
       fonts: {add: (face) => page.fontsAdded.push(face.family)},
       addEventListener: () => {},
     },
@@ -70,11 +71,58 @@ test('loadFont adds one style-sheet link per listed family and nothing for other
     VTD.loadFont(ref);
   }
   same(page.head.map((n) => [n.tag, n.rel, n.href]), [
-    ['link', 'stylesheet', CSS2 + 'Inter+Tight:ital,wght@0,100..900;1,100..900&display=swap'],
+    ['link', 'stylesheet', '/fonts/fonts.css'],
     ['link', 'stylesheet', CSS2 + 'Bebas+Neue&display=swap'],
     ['link', 'stylesheet', CSS2 + 'Press+Start+2P&display=swap'],
   ]);
   assert.equal(page.requests.length, 0);
+});
+
+// The families that web/fonts/fonts.css declares, as the generator wrote it.
+function servedFamilies() {
+  const css = fs.readFileSync(path.join(WEB, 'fonts', 'fonts.css'), 'utf8');
+  return [...new Set(Array.from(css.matchAll(/font-family:"([^"]+)"/g), (m) => m[1]))];
+}
+
+test('the families the program serves are never asked of the web; every other listed family is', async () => {
+  const served = servedFamilies();
+  assert.equal(served.length, 9);
+  for (const pageLinks of [false, true]) {
+    const page = fakePage(() => ({status: 200, body: FONT_CSS}));
+    page.linksServedFonts = pageLinks;
+    const {VTD} = loadDesign(page.globals);
+    for (const family of served) {
+      assert.ok(VTD.FONTS.some((f) => f.name === family), family);
+      VTD.loadFont(family);
+      VTD.loadFont('g:' + family);
+      assert.equal(await VTD.loadGoogle(family), true, family);
+    }
+    await settle();
+    assert.equal(page.requests.length, 0);
+    same(page.head.map((n) => n.href), pageLinks ? [] : ['/fonts/fonts.css']);
+  }
+  const page = fakePage();
+  const {VTD} = loadDesign(page.globals);
+  for (const font of VTD.FONTS) VTD.loadFont(font.name);
+  const web = page.head.filter((n) => n.href.startsWith(CSS2)).map((n) => decodeURIComponent(n.href.slice(CSS2.length)));
+  same(web.map((q) => q.split(/[:&]/)[0].replace(/\+/g, ' ')),
+       VTD.FONTS.map((f) => f.name).filter((name) => !served.includes(name)));
+});
+
+// The Hangul syllables of a text.
+const syllables = (text) => [...new Set(Array.from(text).filter((ch) => ch >= '\uac00' && ch <= '\ud7a3'))];
+
+test('every Korean syllable the pages write lies in a served slice of Noto Sans KR', () => {
+  const css = fs.readFileSync(path.join(WEB, 'fonts', 'fonts.css'), 'utf8');
+  const ranges = Array.from(css.matchAll(/font-family:"Noto Sans KR";[^}]*unicode-range:([^}]+)/g), (m) => m[1])
+                     .join(',').split(',').map((part) => part.replace(/^U\+/i, '').split('-').map((h) => parseInt(h, 16)));
+  const covered = (ch) => ranges.some(([lo, hi = lo]) => ch.codePointAt(0) >= lo && ch.codePointAt(0) <= hi);
+  const dates = [5, 6, 7, 8, 9, 10, 11].map((day) => new Date(2026, 0, day, day * 2).toLocaleString('ko-KR', {
+    weekday: 'long', year: 'numeric', month: 'long', day: 'numeric', hour: 'numeric', hour12: true}));
+  for (const [name, text] of [...['app/app.js', 'faces.js', 'i18n.js', 'design.js'].map((file) =>
+                                [file, fs.readFileSync(path.join(WEB, file), 'utf8')]), ['dates', dates.join(' ')]]) {
+    same(syllables(text).filter((ch) => !covered(ch)), [], name);
+  }
 });
 
 test('loadGoogle walks from weight ranges to the plain family and installs the first real style sheet', async () => {

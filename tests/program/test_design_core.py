@@ -96,11 +96,15 @@ def test_fonts_link_once_and_broken_user_fonts_stay_quiet(page):
         await new Promise((r) => setTimeout(r, 300));
     """)
     assert page.errors() == []
-    # Without a network the style sheet itself fails to load; only the request matters here.
-    hrefs = page.eval("""(VTD.loadFont('Inter Tight'), VTD.loadFont('Inter Tight'), VTD.loadFont('Comic Sans'),
+    # A family the program serves comes from its own sheet, the others from the web; without a network that
+    # sheet fails to load, and only the request matters here.
+    hrefs = page.eval("""(VTD.loadFont('Inter Tight'), VTD.loadFont('Oswald'), VTD.loadFont('Bebas Neue'),
+                         VTD.loadFont('Bebas Neue'), VTD.loadFont('Comic Sans'),
                          [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.href))""")
-    assert hrefs == ["https://fonts.googleapis.com/css2?family=Inter+Tight:ital,wght@0,100..900;1,100..900"
-                     "&display=swap"]
+    assert hrefs == ["vellumtide://app/fonts/fonts.css", "https://fonts.googleapis.com/css2?family=Bebas+Neue&display=swap"]
+    page.wait_for("[...document.fonts].some((f) => f.family.replace(/\"/g, '') === 'Oswald')")
+    assert page.eval_async("""await document.fonts.load('16px "Oswald"');
+        return [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'Oswald').map((f) => f.status)""") == ["loaded"]
 
 
 def test_design_text_is_shown_as_text(page):

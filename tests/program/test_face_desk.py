@@ -4,7 +4,7 @@ the real program (its metrics feed over fixture /proc and /sys trees, a test med
 bus, timers started through the bridge), its page shown in the program's automation view; the page-only
 cases use a stand-in bridge that records the commands and sends the core's events."""
 from conftest import program, wait_until
-from face_page import face_address, open_face, page_errors
+from face_page import face_address, move_clock, open_face, page_errors
 from shell_program import write_settings
 from test_feeds_program import start_player, write_tree
 
@@ -254,4 +254,38 @@ def test_the_tools_layer_stays_empty_on_the_desktop_and_honours_its_overlay_para
         document.querySelector('#xpill .xpt').textContent]""")
     assert got[0] == ["Kolkata", "Tokyo", "UTC", "Paris"]
     assert got[1:] == ["+5.5h", "timer", "25:00"]
+    page.close()
+
+
+def test_hand_made_timer_addresses_leave_the_tools_layer_running():
+    # Two 0-minute phases: each lasts a minute, so finishing one does not finish the next at once.
+    page = open_face(face_address("flip", extra="&pomo=0-0"))
+    pill = "[VTX.state() && VTX.state().phase, document.querySelector('#xpill .xpl').textContent, " \
+           "document.querySelector('#xpill .xpt').textContent]"
+    assert page.eval(pill) == ["work", "Focus 1", "01:00"]
+    move_clock(page, "__clock.now() + 61000")
+    assert page.eval(pill) == ["brk", "Break 1", "01:00"]
+    assert page_errors(page) == []
+    page.close()
+    for value, want in [("Infinity", None), ("1e999", None), ("2.5min", "02:30")]:
+        page = open_face(face_address("flip", extra="&timer=" + value))
+        got = page.eval("[VTX.state() && VTX.state().kind, document.getElementById('xpill').hidden, "
+                        "document.querySelector('#xpill .xpt').textContent]")
+        assert got == (["timer", False, want] if want else [None, True, ""]), value
+        assert page_errors(page) == []
+        page.close()
+
+
+def test_the_widget_row_shows_only_with_widgets_and_then_the_faces_keep_clear_of_it():
+    page = open_face(face_address("minimal"))
+    row = """[document.getElementById('xbot').parentNode.id, document.getElementById('xbot').hidden,
+        document.getElementById('stage').classList.contains('xpad'),
+        getComputedStyle(document.querySelector('.th[data-t=minimal]')).paddingBottom,
+        getComputedStyle(document.querySelector('.th[data-t=design]')).paddingBottom]"""
+    assert page.eval(row) == ["xl", True, False, "0px", "0px"]
+    page.eval("(document.getElementById('xbot').append(document.createElement('div')), "
+              "dispatchEvent(new Event('vt:ui')), 0)")
+    assert page.eval(row) == ["xl", False, True, "144px", "0px"]  # 20% of the 720 px side
+    page.eval("(document.getElementById('xbot').textContent = '', dispatchEvent(new Event('vt:ui')), 0)")
+    assert page.eval(row) == ["xl", True, False, "0px", "0px"]
     page.close()
