@@ -71,8 +71,10 @@ account::Result<fs::path> unpack_release(const InstalledProgram& installed, cons
     if (current_version(installed) == version) return target;
     std::optional<TempFolder> incoming = TempFolder::make(installed.root, kIncomingPrefix);
     if (!incoming) return Failure{"the update cannot be unpacked: " + std::string(std::strerror(errno))};
-    if (std::optional<std::string> refused = unpack_archive(archive, incoming->path())) return Failure{*refused};
-    if (!holds_program(incoming->path())) return Failure{"the update's archive holds no program at bin/vellumtide"};
+    if (std::optional<std::string> refused = unpack_archive(archive, incoming->path()))
+        return Failure{*refused};
+    if (!holds_program(incoming->path()))
+        return Failure{"the update's archive holds no program at bin/vellumtide"};
     // Its folder was made private; the rest of the tree has its normalised modes already.
     std::error_code error;
     fs::permissions(incoming->path(),

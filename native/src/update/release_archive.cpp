@@ -38,8 +38,7 @@ std::optional<fs::path> name_inside(const char* name) {
 // Why a release may not carry this member; none when it may.
 std::optional<std::string> member_refusal(archive_entry* entry, const fs::path& name) {
     const std::string shown = name.string();
-    if (archive_entry_hardlink(entry) != nullptr)
-        return "the update's archive holds a hard link: " + shown;
+    if (archive_entry_hardlink(entry) != nullptr) return "the update's archive holds a hard link: " + shown;
     if ((archive_entry_perm(entry) & (S_ISUID | S_ISGID)) != 0)
         return "the update's archive holds a setuid or setgid member: " + shown;
     switch (archive_entry_filetype(entry)) {
@@ -48,7 +47,8 @@ std::optional<std::string> member_refusal(archive_entry* entry, const fs::path& 
             return std::nullopt;
         case AE_IFLNK: {
             const char* target = archive_entry_symlink(entry);
-            const fs::path lands = (fs::path("root") / name.parent_path() / (target ? target : "")).lexically_normal();
+            const fs::path lands =
+                (fs::path("root") / name.parent_path() / (target ? target : "")).lexically_normal();
             if (target != nullptr && !fs::path(target).is_absolute() && stays_within(lands, "root"))
                 return std::nullopt;
             return "the update's archive holds a link that leaves its folder: " + shown + " -> " +
@@ -61,7 +61,8 @@ std::optional<std::string> member_refusal(archive_entry* entry, const fs::path& 
 
 // Folders and executable files 0755, other files 0644: no setuid or setgid, no group or world write.
 mode_t normalised_perm(archive_entry* entry) {
-    const bool searchable = archive_entry_filetype(entry) == AE_IFDIR || (archive_entry_perm(entry) & S_IXUSR) != 0;
+    const bool searchable =
+        archive_entry_filetype(entry) == AE_IFDIR || (archive_entry_perm(entry) & S_IXUSR) != 0;
     return searchable ? 0755 : 0644;
 }
 
@@ -73,7 +74,8 @@ std::optional<std::string> copy_data(archive* reader, archive* writer) {
         const int read = archive_read_data_block(reader, &block, &size, &offset);
         if (read == ARCHIVE_EOF) return std::nullopt;
         if (read < ARCHIVE_WARN) return cannot_unpack(reader);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) return cannot_unpack(writer);
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            return cannot_unpack(writer);
     }
 }
 
@@ -132,7 +134,8 @@ std::optional<std::string> unpack_archive(const fs::path& archive, const fs::pat
                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     if (archive_read_open_filename(reader.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK)
         return cannot_unpack(reader.get());
-    if (std::optional<std::string> failed = unpack_members(reader.get(), writer.get(), real_into)) return failed;
+    if (std::optional<std::string> failed = unpack_members(reader.get(), writer.get(), real_into))
+        return failed;
     // Folders get their modes when the writer closes.
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) return cannot_unpack(writer.get());
     return link_leaving(real_into);

@@ -18,7 +18,8 @@ std::optional<std::string> signed_version_mismatch(std::string_view comment, con
     const std::string signed_for = signed_version_of(comment);
     if (signed_for == announced) return std::nullopt;
     if (signed_for.empty())
-        return "The update's signature does not say which version it was signed for (its trusted comment has no "
+        return "The update's signature does not say which version it was signed for (its trusted comment has "
+               "no "
                "\"version:\"), so it cannot be checked against the announced version " +
                announced + ".";
     return "The update was signed for version " + signed_for + " but the update endpoint announced version " +

@@ -42,7 +42,8 @@ std::optional<TempFolder> TempFolder::make(const fs::path& parent, const std::st
 
 void TempFolder::remove_abandoned(const fs::path& parent, const std::string& prefix) {
     std::error_code error;
-    for (fs::directory_iterator it(parent, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+    for (fs::directory_iterator it(parent, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
         if (!it->path().filename().string().starts_with(prefix)) continue;
         const int folder = open_folder(it->path());
         if (folder < 0) continue;  // a link, something else, or another user's

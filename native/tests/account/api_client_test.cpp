@@ -190,14 +190,16 @@ TEST_F(ApiClientTest, ADownloadEndsWhenItStallsNotWhenItIsSlow) {
     const StallLimit stall{100, 2};
     const std::string base = stand_in.address(stand_in.port());
     std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::tmpfile(), std::fclose);
-    Result<std::uint16_t> slow = api_download(stand_in.server(), base + "/slow", "*/*", file.get(), 5000, stall);
+    Result<std::uint16_t> slow =
+        api_download(stand_in.server(), base + "/slow", "*/*", file.get(), 5000, stall);
     ASSERT_FALSE(failed(slow)) << failure_text(slow);
     EXPECT_EQ(std::ftell(file.get()), 4002);
 
     for (const char* path : {"/stalled", "/late"}) {
         SCOPED_TRACE(path);
         const auto started = std::chrono::steady_clock::now();
-        Result<std::uint16_t> ended = api_download(stand_in.server(), base + path, "*/*", file.get(), 5000, stall);
+        Result<std::uint16_t> ended =
+            api_download(stand_in.server(), base + path, "*/*", file.get(), 5000, stall);
         ASSERT_TRUE(failed(ended));
         EXPECT_TRUE(failure_text(ended).starts_with("network: Operation too slow")) << failure_text(ended);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));

@@ -38,7 +38,8 @@ void write_archive(const fs::path& path, const std::vector<Member>& members) {
         const bool has_data = m.type == AE_IFREG && !m.hard_link;
         if (m.type == AE_IFLNK) archive_entry_set_symlink(entry.get(), m.content_or_target.c_str());
         if (m.hard_link) archive_entry_set_hardlink(entry.get(), m.content_or_target.c_str());
-        archive_entry_set_size(entry.get(), has_data ? static_cast<la_int64_t>(m.content_or_target.size()) : 0);
+        archive_entry_set_size(entry.get(),
+                               has_data ? static_cast<la_int64_t>(m.content_or_target.size()) : 0);
         ASSERT_EQ(archive_write_header(out.get(), entry.get()), ARCHIVE_OK) << m.name;
         if (has_data) archive_write_data(out.get(), m.content_or_target.data(), m.content_or_target.size());
     }
@@ -129,9 +130,10 @@ TEST_F(ReleaseArchiveTest, NothingIsWrittenThroughALinkTheArchiveMade) {
     const fs::path outside = folder / "outside";
     fs::create_directories(outside);
     // The link stays inside by its name, but the file after it would be written through it.
-    const std::optional<std::string> refused =
-        unpack({kFolder, {"./share/", AE_IFDIR, 0755, ""}, {"./bin", AE_IFLNK, 0777, "share"},
-                {"./bin/vellumtide", AE_IFREG, 0755, "x"}});
+    const std::optional<std::string> refused = unpack({kFolder,
+                                                       {"./share/", AE_IFDIR, 0755, ""},
+                                                       {"./bin", AE_IFLNK, 0777, "share"},
+                                                       {"./bin/vellumtide", AE_IFREG, 0755, "x"}});
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->starts_with("the update's archive cannot be unpacked")) << *refused;
     EXPECT_FALSE(fs::exists(into / "share" / "vellumtide"));
