@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   g++ cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libgtest-dev libgmock-dev
-  libbrotli-dev brotli libsodium-dev libcurl4-openssl-dev
+  libbrotli-dev brotli libsodium-dev libcurl4-openssl-dev libarchive-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libayatana-appindicator3-dev libdbusmenu-glib-dev libnotify-dev
   libx11-dev libxrandr-dev libxss-dev libxext-dev

@@ -10,7 +10,8 @@
 #                 kept in the repository (minisign asks for its password, if it has one)
 #   --url-base    the https folder the archive will be served from
 #   --out         where the archive, its .minisig and latest.json are written
-#   --build       a configured build folder (default: build): installed into a staging prefix first
+#   --build       a configured build folder (default: build-app, scripts/build.sh app): installed into a
+#                 staging prefix first
 #   --tree        an installed version folder to pack as it is, with --version naming its version
 #
 # The signature's trusted comment carries "version:V", which the program checks against the
@@ -18,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build tree= version= key= base= out= notes=
+build=build-app tree= version= key= base= out= notes=
 while [ $# -gt 0 ]; do
   case "$1" in
     --secret-key) key=$2 ;;

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/deps.sh --run
-bash scripts/build.sh release
-program=$root/build/native/vellumtide
+bash scripts/build.sh app
+program=$root/build-app/native/vellumtide
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$program" "$@"

@@ -38,6 +38,8 @@ phase() {
 phase "packages" bash scripts/deps.sh --test || exit 1
 phase "build" bash scripts/build.sh release || { echo "0 passed, 1 failed"; exit 1; }
 phase "sanitized build" bash scripts/build.sh asan || { echo "0 passed, 1 failed"; exit 1; }
+# The program users run and install, without test hooks: the tests check that it refuses them.
+phase "app build" bash scripts/build.sh app || { echo "0 passed, 1 failed"; exit 1; }
 
 count() { echo "$1 $2 $3" >>"$out/counts"; }
 

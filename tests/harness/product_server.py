@@ -15,6 +15,7 @@ are "METHOD /path" (or "/path" for any method) and whose values say
     headers  a list of [name, value] pairs (or an object of them); a value's characters up to U+00FF go out as single bytes
     delay    seconds to wait before anything is sent
     stall    seconds to wait after the head and the first half of the body, then close the connection
+    trickle  seconds over which the body is sent, in twenty even pieces (a slow link)
     drop     close the connection without any reply
     keep     store the request's body as the backup (answers 200 {})
     kept     send the stored backup (an empty body when there is none)
@@ -115,6 +116,13 @@ class Handler(BaseHTTPRequestHandler):
         if not any(name.lower() == "content-type" for name, _ in headers):
             self.send_header("Content-Type", "application/json")
         self.end_headers()
+        if "trickle" in route:
+            piece = max(1, -(-len(payload) // 20))
+            for start in range(0, len(payload), piece):
+                time.sleep(route["trickle"] / 20)
+                self.wfile.write(payload[start:start + piece])
+                self.wfile.flush()
+            return
         if "stall" in route:
             self.wfile.write(payload[: len(payload) // 2])
             self.wfile.flush()

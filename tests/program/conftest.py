@@ -50,6 +50,11 @@ def build_dir():
     return Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))
 
 
+def app_build_dir():
+    """The build users run and install (scripts/build.sh app, no test hooks); VT_APP_BUILD_DIR overrides."""
+    return Path(os.environ.get("VT_APP_BUILD_DIR", ROOT / "build-app"))
+
+
 def program(name):
     """Absolute path of a built program: "vellumtide" or a test program such as "vt-platform-host"."""
     for candidate in (build_dir() / "native" / name, build_dir() / "native" / "tests" / "platform" / name):

@@ -93,3 +93,33 @@ def test_server_failures_are_the_commands_error_texts(desktop, signed_out):
     assert all(header(r, "cookie") is None for r in server.requests())
     # The program is still answering.
     assert invoke(session, "get_all")["ok"]["version"] == "0.1.0"
+
+
+def test_a_backup_redirected_without_its_body_fails_and_stays_unsynced(desktop, webdriver):
+    folder = config_dir(desktop)
+    folder.mkdir(parents=True)
+    (folder / "account.json").write_text('{"token":"s3ss10n","email":"me@example.com","nick":null}')
+    server = StandInServer(desktop)
+    session = webdriver(program("vellumtide"), server.program_args())
+    session.get(PAGE)
+    landing = f"https://127.0.0.1:{server.ready['port']}/api/me/backup-moved"
+
+    for status in (301, 302, 303):
+        server.routes({"GET /api/me/backup": {"body": None},
+                       "PUT /api/me/backup": {"status": status, "headers": [["Location", landing]]},
+                       "/api/me/backup-moved": {"status": 200, "body": {}}})
+        assert invoke(session, "sync_push") == {"error": "network: the server redirected the request with status "
+                                                         f"{status}, after which it would be sent again without its body"}
+        assert invoke(session, "get_all")["ok"]["settings"]["synced"] == 0
+    assert "backup-moved" not in json.dumps(server.requests())
+    assert not (folder / "settings.json").exists() or json.loads((folder / "settings.json").read_text())["synced"] == 0
+
+    for status in (307, 308):
+        server.routes({"GET /api/me/backup": {"body": None},
+                       "PUT /api/me/backup": {"status": status, "headers": [["Location", landing]]},
+                       "PUT /api/me/backup-moved": {"keep": True}})
+        pushed = invoke(session, "sync_push")["ok"]
+        moved = server.requests()[-1]
+        assert moved["path"] == "/api/me/backup-moved" and header(moved, "cookie") == "vt_user=s3ss10n"
+        assert json.loads(moved["body"])["storage"]["vellumtide-desktop"]["synced"] == pushed
+        assert invoke(session, "get_all")["ok"]["settings"]["synced"] == pushed

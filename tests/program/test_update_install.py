@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 from bridge import heard, invoke, listen
-from conftest import ROOT, build_dir, program, wait_until
+from conftest import ROOT, app_build_dir, build_dir, program, wait_until
 from shell_program import Tray, config_dir, start_helper, tray_name, write_settings
 from stand_in_server import StandInServer
 
@@ -29,28 +29,41 @@ def install(prefix):
                    capture_output=True)
 
 
-def publish_release(folder, server):
+def publish_release(folder, server, trickle=None):
     """A throw-away key pair, and version 0.2.0 (the probe as bin/vellumtide) released with the release
-    script into FOLDER/releases and served by the stand-in; gives the flags that point the program at it."""
+    script into FOLDER/releases and served by the stand-in (over TRICKLE seconds when given); gives the
+    flags that point the program at it."""
     if not shutil.which("minisign") or not PROBE.exists():
         pytest.skip("minisign or the version probe is missing")
     keys = folder / "keys"
     keys.mkdir()
     subprocess.run(["minisign", "-G", "-W", "-p", keys / "update.pub", "-s", keys / "update.key"], check=True,
                    capture_output=True)
-    tree = folder / "tree"
-    (tree / "bin").mkdir(parents=True)
-    shutil.copy(PROBE, tree / "bin" / "vellumtide")
+    out = release(folder, server, probe_tree(folder))
+    archive = {"file": str(out / ARCHIVE), **({"trickle": trickle} if trickle else {})}
+    server.routes({"GET /latest.json": {"file": str(out / "latest.json")}, f"GET /releases/{ARCHIVE}": archive})
     base = f"https://127.0.0.1:{server.ready['port']}"
-    out = folder / "releases"
-    subprocess.run(["bash", ROOT / "scripts" / "release.sh", "--secret-key", keys / "update.key",
-                    "--url-base", f"{base}/releases", "--out", out, "--tree", tree, "--version", "0.2.0"],
-                   check=True, capture_output=True)
-    server.routes({"GET /latest.json": {"file": str(out / "latest.json")},
-                   f"GET /releases/{ARCHIVE}": {"file": str(out / ARCHIVE)}})
     return [f"--update-endpoint={base}/latest.json",
             f"--update-key={base64.b64encode((keys / 'update.pub').read_bytes()).decode()}",
             f"--update-ca={server.ready['ca']}"]
+
+
+def probe_tree(folder):
+    """FOLDER/tree afresh: version 0.2.0's folder with the probe as bin/vellumtide."""
+    tree = folder / "tree"
+    shutil.rmtree(tree, ignore_errors=True)
+    (tree / "bin").mkdir(parents=True)
+    shutil.copy(PROBE, tree / "bin" / "vellumtide")
+    return tree
+
+
+def release(folder, server, tree):
+    """TREE packed and signed as version 0.2.0 with FOLDER's key by the release script into FOLDER/releases."""
+    out = folder / "releases"
+    subprocess.run(["bash", ROOT / "scripts" / "release.sh", "--secret-key", folder / "keys" / "update.key",
+                    "--url-base", f"https://127.0.0.1:{server.ready['port']}/releases", "--out", out,
+                    "--tree", tree, "--version", "0.2.0"], check=True, capture_output=True)
+    return out
 
 
 def test_the_install_puts_the_program_its_menu_entry_and_icons_in_place(desktop):
@@ -69,19 +82,44 @@ def test_the_install_puts_the_program_its_menu_entry_and_icons_in_place(desktop)
         assert desktop.run(["identify", "-format", "%wx%h", str(icon)]).stdout == f"{size}x{size}"
 
 
-def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the_tray(desktop):
+def test_the_program_users_run_and_install_refuses_the_test_hooks(desktop):
+    built = app_build_dir() / "native" / "vellumtide"
+    if not built.exists():
+        pytest.skip(f"the program is not built in {app_build_dir()} (scripts/build.sh app)")
+    prefix = desktop.folder / "prefix"
+    subprocess.run(["cmake", "--install", str(app_build_dir()), "--prefix", str(prefix)], check=True,
+                   capture_output=True)
+    for launcher in (built, prefix / "bin" / "vellumtide"):
+        for flag in ("--update-endpoint=https://127.0.0.1:1/latest.json", "--update-key=AAAA",
+                     "--update-ca=/tmp/ca.pem", "--product-server=https://127.0.0.1:1",
+                     "--product-server-ca=/tmp/ca.pem"):
+            ran = desktop.run([str(launcher), flag], timeout=30)
+            assert ran.returncode != 0, (launcher, flag)
+            assert f"{flag.split('=')[0]}= is accepted only by builds made for tests" in ran.stderr, ran.stderr
+
+
+def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the_tray_over_a_slow_link(desktop):
+    """The archive takes 25 s to arrive, longer than a request to the server may take. An installation
+    that was killed earlier left its download and half-unpacked tree, which go when the program starts."""
     start_helper(desktop, "fake_sni_watcher.py")
     daemon = start_helper(desktop, "fake_notifications.py")
     server = StandInServer(desktop)
     prefix = desktop.folder / "prefix"
     install(prefix)
-    args = server.program_args() + publish_release(desktop.folder, server)
+    args = server.program_args() + publish_release(desktop.folder, server, trickle=25)
     write_settings(desktop, {"general": {"autostart": True, "lang": "en"}})
     launcher = str(prefix / "bin" / "vellumtide")
     temp = desktop.folder / "tmp"  # where the download goes
-    temp.mkdir()
+    left = [prefix / "lib" / "vellumtide" / ".incoming-k1ll3d" / "bin", temp / "vellumtide-update-k1ll3d"]
+    for folder in left:
+        folder.mkdir(parents=True)
+        (folder / "part").write_bytes(b"\0" * 4096)
     process = desktop.start([launcher, *args], log_name="vellumtide.log", env={**desktop.env, "TMPDIR": str(temp)})
     wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
+    wait_until(lambda: not left[0].parent.exists() and not left[1].exists(),
+               what="the leftovers of the killed installation to go")
+    assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "current"]
+    assert os.listdir(temp) == []
 
     autostart = wait_until(lambda: list((config_dir(desktop).parent / "autostart").glob("*.desktop")),
                            what="the start-at-login entry")[0]
@@ -96,7 +134,7 @@ def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the
     tray.click("Install update (0.2.0)")
 
     started_file = prefix / "lib" / "vellumtide" / "0.2.0" / "started.json"
-    started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=60,
+    started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=90,
                                     what="the new version's start"))
     assert started == {"version": "0.2.0", "args": [launcher, *args], "pid": process.pid}
     assert process.wait(timeout=10) == 0
@@ -139,3 +177,40 @@ def test_an_update_that_fails_to_download_or_verify_installs_nothing_and_says_wh
         assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.1.0"
     assert [e for e in heard(session) if e["t"] == "updating"] == [{"t": "updating"}] * 3
     assert invoke(session, "update_check") == {"ok": "0.2.0"}
+
+
+def test_an_archive_with_a_link_out_a_setuid_file_or_a_linked_program_installs_nothing(desktop, webdriver):
+    """Validly signed, yet not what a release holds: each is refused before anything is put in place."""
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    elsewhere = desktop.folder / "elsewhere"
+    elsewhere.mkdir()
+    shutil.copy(PROBE, elsewhere / "vellumtide")
+
+    def link_out(tree):
+        shutil.rmtree(tree / "bin")
+        (tree / "bin").symlink_to(elsewhere)
+
+    def setuid(tree):
+        os.chmod(tree / "bin" / "vellumtide", 0o4755)
+
+    def linked_program(tree):
+        (tree / "lib").mkdir()
+        os.replace(tree / "bin" / "vellumtide", tree / "lib" / "vellumtide")
+        (tree / "bin" / "vellumtide").symlink_to("../lib/vellumtide")
+
+    root = prefix / "lib" / "vellumtide"
+    for change, text in [(link_out, f"the update's archive holds a link that leaves its folder: bin -> {elsewhere}"),
+                         (setuid, "the update's archive holds a setuid or setgid member: bin/vellumtide"),
+                         (linked_program, "the update's archive holds no program at bin/vellumtide")]:
+        tree = probe_tree(desktop.folder)
+        change(tree)
+        release(desktop.folder, server, tree)
+        assert invoke(session, "update_install") == {"error": text}
+        assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+        assert os.readlink(root / "current") == "0.1.0"
+    assert os.listdir(elsewhere) == ["vellumtide"]

@@ -28,6 +28,12 @@ bool is_followed_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The client repeats a request after these without its body (a PUT stays a PUT, a POST becomes a GET);
+// only 307 and 308 send the body again.
+bool redirect_drops_body(long status) {
+    return status == 301 || status == 302 || status == 303;
+}
+
 bool header_named(std::string_view line, std::string_view name) {
     if (line.size() <= name.size() || line[name.size()] != ':') return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -49,8 +55,11 @@ struct Transfer {
     long head_status = 0;
     bool head_has_location = false;
     bool final_head = false;
+    bool sends_body = false;
+    long refused_redirect = 0;  // the status of a redirect that would have lost the body
 
-    void header_line(std::string_view line) {
+    // False ends the transfer.
+    bool header_line(std::string_view line) {
         if (line.starts_with("HTTP/")) {
             set_cookies.clear();
             head_has_location = false;
@@ -61,6 +70,10 @@ struct Transfer {
         } else if (line == "\r\n" || line == "\n") {
             const bool informational = head_status / 100 == 1;
             const bool followed = is_followed_redirect(head_status) && head_has_location;
+            if (followed && sends_body && redirect_drops_body(head_status)) {
+                refused_redirect = head_status;
+                return false;
+            }
             if (!informational && !followed) final_head = true;
         } else if (header_named(line, "set-cookie")) {
             std::string_view value = line.substr(std::string_view("set-cookie:").size());
@@ -69,6 +82,7 @@ struct Transfer {
         } else if (header_named(line, "location")) {
             head_has_location = true;
         }
+        return true;
     }
 
     bool take_body(const char* data, std::size_t size) {
@@ -88,8 +102,8 @@ struct Transfer {
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* transfer) {
-    static_cast<Transfer*>(transfer)->header_line(std::string_view(data, size * count));
-    return size * count;
+    const bool go_on = static_cast<Transfer*>(transfer)->header_line(std::string_view(data, size * count));
+    return go_on ? size * count : 0;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* transfer) {
@@ -174,6 +188,7 @@ Result<ApiReply> api_request(const ProductServer& server, std::string_view metho
     if (!headers) return network_failure("the request headers cannot be built");
 
     Transfer transfer;
+    transfer.sends_body = !is_get;
     char error_buffer[CURL_ERROR_SIZE] = {};
     const std::string url = server.base + std::string(path);
     configure(curl.get(), server, url, proxy_from_environment(), headers.get(), transfer, error_buffer);
@@ -187,6 +202,11 @@ Result<ApiReply> api_request(const ProductServer& server, std::string_view metho
     }
 
     const CURLcode code = curl_easy_perform(curl.get());
+    if (transfer.refused_redirect != 0) {
+        return network_failure("the server redirected the request with status " +
+                               std::to_string(transfer.refused_redirect) +
+                               ", after which it would be sent again without its body");
+    }
     if (code != CURLE_OK && !transfer.final_head) {
         return network_failure(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
     }
@@ -194,7 +214,8 @@ Result<ApiReply> api_request(const ProductServer& server, std::string_view metho
 }
 
 Result<std::uint16_t> api_download(const ProductServer& server, const std::string& url,
-                                   std::string_view accept, std::FILE* out, std::size_t limit) {
+                                   std::string_view accept, std::FILE* out, std::size_t limit,
+                                   StallLimit stall) {
     init_curl_once();
     CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return network_failure("the HTTPS client cannot be created");
@@ -208,6 +229,10 @@ Result<std::uint16_t> api_download(const ProductServer& server, const std::strin
     char error_buffer[CURL_ERROR_SIZE] = {};
     configure(curl.get(), server, url, proxy_from_environment(), headers.get(), transfer, error_buffer);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kRequestTimeoutMs);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, stall.bytes_per_second);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, stall.seconds);
     const CURLcode code = curl_easy_perform(curl.get());
     if (transfer.over_limit)
         return Failure{"the download is larger than " + std::to_string(limit) + " bytes"};

@@ -34,10 +34,19 @@ Result<ApiReply> api_request(const ProductServer& server, std::string_view metho
                              const std::string& token,
                              const std::optional<nlohmann::json>& body = std::nullopt);
 
+// A download has no time limit as a whole, so a large one gets through a slow link; it ends when it
+// moves fewer than `bytes_per_second` for `seconds` on end (the wait for the reply included).
+struct StallLimit {
+    long bytes_per_second = 1024;
+    long seconds = 30;
+};
+
 // Streams the body of a GET of `url` (https only, trusted as `server` says, no session cookie) into
-// `out`, refusing one longer than `limit` bytes; gives the final status.
+// `out`, refusing one longer than `limit` bytes; gives the final status. A stalled transfer gives
+// "network: " and the client's description.
 Result<std::uint16_t> api_download(const ProductServer& server, const std::string& url,
-                                   std::string_view accept, std::FILE* out, std::size_t limit);
+                                   std::string_view accept, std::FILE* out, std::size_t limit,
+                                   StallLimit stall = {});
 
 // The reply's "error" string, else "http_" and the status.
 std::string api_error_text(const ApiReply& reply);

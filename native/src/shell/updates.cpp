@@ -69,10 +69,9 @@ TaskResult ProgramUpdates::update_install() {
 // Downloads into a private folder of its own, verifies, unpacks beside the running version and
 // switches the link. The download's folder is gone before the program ends.
 std::optional<std::string> ProgramUpdates::put_in_place(const update::Release& release) {
-    std::error_code error;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    remove_install_leftovers();
     std::optional<update::TempFolder> folder =
-        update::TempFolder::make(error ? "/tmp" : temp, "vellumtide-update-");
+        update::TempFolder::make(update::download_parent(), update::kDownloadPrefix);
     if (!folder) return std::string("the update cannot be downloaded: no private temporary folder");
     account::Result<std::filesystem::path> archive =
         update::download_verified(settings_, release, folder->path());
@@ -81,15 +80,25 @@ std::optional<std::string> ProgramUpdates::put_in_place(const update::Release& r
         update::unpack_release(*installed_, std::get<std::filesystem::path>(archive), release.version_text);
     if (account::failed(unpacked)) return account::failure_text(unpacked);
     if (std::optional<std::string> failed = update::switch_current(*installed_, release.version_text)) {
+        std::error_code error;
         std::filesystem::remove_all(std::get<std::filesystem::path>(unpacked), error);
         return failed;
     }
     return std::nullopt;
 }
 
+// What an installation that was killed, crashed or lost its power left: the download's folder and the
+// half-unpacked tree. Folders of an installation still under way (another program of this install, one
+// per display) are held and stay; so do the versions and "current".
+void ProgramUpdates::remove_install_leftovers() {
+    update::TempFolder::remove_abandoned(update::download_parent(), update::kDownloadPrefix);
+    if (installed_) update::TempFolder::remove_abandoned(installed_->root, update::kIncomingPrefix);
+}
+
 void ProgramUpdates::start_update_loop() {
     try {
         std::thread([this] {
+            remove_install_leftovers();
             std::this_thread::sleep_for(kFirstCheckDelay);
             for (;;) {
                 const bool on =

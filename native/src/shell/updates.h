@@ -29,11 +29,13 @@ public:
     TaskResult update_check();
     TaskResult update_install();
 
-    // Checks 10 s after start, then every 6 hours while General.auto_update is on.
+    // Removes what unfinished installations left, then checks 10 s after start and every 6 hours while
+    // General.auto_update is on.
     void start_update_loop();
 
 private:
     std::optional<std::string> put_in_place(const update::Release& release);
+    void remove_install_leftovers();
 
     Shell* shell_ = nullptr;
     update::UpdaterSettings settings_;

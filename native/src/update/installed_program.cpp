@@ -1,18 +1,13 @@
 #include "update/installed_program.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "update/release_archive.h"
 #include "update/temp_folder.h"
-
-extern char** environ;
 
 namespace vt::update {
 namespace {
@@ -20,32 +15,20 @@ namespace {
 namespace fs = std::filesystem;
 using account::Failure;
 
-// GNU tar keeps every member below the target folder (no absolute names, no ".."); the archive
-// was verified before it gets here.
-bool untar(const fs::path& archive, const fs::path& into) {
-    std::vector<std::string> args{"tar",    "--extract",      "--gzip",      "--no-same-owner",
-                                  "--file", archive.string(), "--directory", into.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    // Its messages would go to the program's own output, which stays quiet; the exit status says enough.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "tar", &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// bin/vellumtide as a regular, executable file in a real bin folder: nothing a link could lead elsewhere.
+bool holds_program(const fs::path& version_folder) {
+    struct stat bin {};
+    struct stat program {};
+    return ::lstat((version_folder / "bin").c_str(), &bin) == 0 && S_ISDIR(bin.st_mode) &&
+           ::lstat(program_in(version_folder).c_str(), &program) == 0 && S_ISREG(program.st_mode) &&
+           (program.st_mode & S_IXUSR) != 0;
 }
 
-bool is_executable_file(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) != 0;
+// The version "current" names; empty when it names none.
+std::string current_version(const InstalledProgram& installed) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(installed.root / kCurrentLink, error);
+    return error ? std::string() : target.filename().string();
 }
 
 }  // namespace
@@ -82,20 +65,23 @@ std::optional<std::string> why_updates_cannot_install(const std::optional<Instal
 
 account::Result<fs::path> unpack_release(const InstalledProgram& installed, const fs::path& archive,
                                          const std::string& version) {
-    std::optional<TempFolder> incoming = TempFolder::make(installed.root, ".incoming-");
-    if (!incoming) return Failure{"the update cannot be unpacked: " + std::string(std::strerror(errno))};
-    if (!untar(archive, incoming->path())) return Failure{"the update's archive cannot be unpacked"};
-    if (!is_executable_file(program_in(incoming->path())))
-        return Failure{"the update's archive holds no program at bin/vellumtide"};
     if (version == installed.running) return Failure{"the update is the version that is running"};
-    // The unpacked tree keeps the archive's modes; its folder was made private, like the others not.
+    const fs::path target = installed.root / version;
+    // Another program of this install (one per display) put it in place and in use already.
+    if (current_version(installed) == version) return target;
+    std::optional<TempFolder> incoming = TempFolder::make(installed.root, kIncomingPrefix);
+    if (!incoming) return Failure{"the update cannot be unpacked: " + std::string(std::strerror(errno))};
+    if (std::optional<std::string> refused = unpack_archive(archive, incoming->path()))
+        return Failure{*refused};
+    if (!holds_program(incoming->path()))
+        return Failure{"the update's archive holds no program at bin/vellumtide"};
+    // Its folder was made private; the rest of the tree has its normalised modes already.
     std::error_code error;
     fs::permissions(incoming->path(),
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     error);
 
-    const fs::path target = installed.root / version;
     fs::remove_all(target, error);  // a tree left by an installation that did not finish
     fs::rename(incoming->path(), target, error);
     if (error) return Failure{"the update cannot be put in place: " + error.message()};
@@ -104,6 +90,7 @@ account::Result<fs::path> unpack_release(const InstalledProgram& installed, cons
 }
 
 std::optional<std::string> switch_current(const InstalledProgram& installed, const std::string& version) {
+    if (current_version(installed) == version) return std::nullopt;
     const fs::path link = installed.root / kCurrentLink;
     const fs::path fresh = installed.root / (".current-" + std::to_string(::getpid()));
     std::error_code error;

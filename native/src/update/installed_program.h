@@ -14,6 +14,8 @@
 namespace vt::update {
 
 inline constexpr const char* kCurrentLink = "current";
+// The private folder an archive is unpacked in, beside the versions, until it takes the version's name.
+inline constexpr const char* kIncomingPrefix = ".incoming-";
 
 struct InstalledProgram {
     std::filesystem::path root;  // PREFIX/lib/vellumtide
@@ -34,7 +36,8 @@ std::filesystem::path launch_path(const InstalledProgram& installed);
 std::optional<std::string> why_updates_cannot_install(const std::optional<InstalledProgram>& installed);
 
 // Unpacks a verified archive (gzip-compressed tar of one version's folder) into ROOT/`version`
-// through a private folder beside it, so a half-unpacked tree never carries the version's name.
+// through a private folder beside it, so a half-unpacked tree never carries the version's name. The
+// version "current" names is never replaced: when it is `version`, that tree is the one given.
 account::Result<std::filesystem::path> unpack_release(const InstalledProgram& installed,
                                                       const std::filesystem::path& archive,
                                                       const std::string& version);

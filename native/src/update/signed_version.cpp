@@ -17,6 +17,11 @@ std::string signed_version_of(std::string_view comment) {
 std::optional<std::string> signed_version_mismatch(std::string_view comment, const std::string& announced) {
     const std::string signed_for = signed_version_of(comment);
     if (signed_for == announced) return std::nullopt;
+    if (signed_for.empty())
+        return "The update's signature does not say which version it was signed for (its trusted comment has "
+               "no "
+               "\"version:\"), so it cannot be checked against the announced version " +
+               announced + ".";
     return "The update was signed for version " + signed_for + " but the update endpoint announced version " +
            announced +
            ". The endpoint response may have been tampered with to force installing a different release.";

@@ -57,6 +57,12 @@ account::Result<fs::path> fetch(const UpdaterSettings& settings, const std::stri
 
 }  // namespace
 
+fs::path download_parent() {
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    return error ? fs::path("/tmp") : temp;
+}
+
 account::Result<std::optional<Release>> check_for_release(const UpdaterSettings& settings,
                                                           const bundle::Version& running) {
     const account::ProductServer server{settings.endpoint, settings.ca_file};

@@ -22,6 +22,11 @@ struct UpdaterSettings {
 // Archives above this are refused while they download.
 inline constexpr std::size_t kArchiveLimit = std::size_t{256} << 20;
 
+// Downloads go to a private folder of this name in the temporary folder.
+inline constexpr const char* kDownloadPrefix = "vellumtide-update-";
+// $TMPDIR, else /tmp.
+std::filesystem::path download_parent();
+
 // The release the endpoint offers when it is newer than `running`, or none.
 account::Result<std::optional<Release>> check_for_release(const UpdaterSettings& settings,
                                                           const bundle::Version& running);

@@ -182,6 +182,30 @@ TEST_F(ApiClientTest, ADownloadStreamsIntoAFileAndStopsAtItsLimit) {
     }
 }
 
+// A download is limited by its pace, not its length: a slow one arrives whole, a stalled one ends.
+TEST_F(ApiClientTest, ADownloadEndsWhenItStallsNotWhenItIsSlow) {
+    stand_in.routes({{"/slow", {{"filler", 4000}, {"trickle", 3}}},
+                     {"/stalled", {{"filler", 4000}, {"stall", 30}}},
+                     {"/late", {{"delay", 30}, {"filler", 4000}}}});
+    const StallLimit stall{100, 2};
+    const std::string base = stand_in.address(stand_in.port());
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::tmpfile(), std::fclose);
+    Result<std::uint16_t> slow =
+        api_download(stand_in.server(), base + "/slow", "*/*", file.get(), 5000, stall);
+    ASSERT_FALSE(failed(slow)) << failure_text(slow);
+    EXPECT_EQ(std::ftell(file.get()), 4002);
+
+    for (const char* path : {"/stalled", "/late"}) {
+        SCOPED_TRACE(path);
+        const auto started = std::chrono::steady_clock::now();
+        Result<std::uint16_t> ended =
+            api_download(stand_in.server(), base + path, "*/*", file.get(), 5000, stall);
+        ASSERT_TRUE(failed(ended));
+        EXPECT_TRUE(failure_text(ended).starts_with("network: Operation too slow")) << failure_text(ended);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    }
+}
+
 TEST_F(ApiClientTest, TheTimeLimitCoversTheHeadAndTheBody) {
     stand_in.routes({{"/late", {{"delay", 30}, {"body", json::object()}}},
                      {"/stalled",
@@ -272,6 +296,33 @@ TEST_F(ApiClientTest, RedirectsStayOnHttpsAndKeepTheCookieFromOtherHostsAndPorts
     const std::vector<std::string> calls = stand_in.calls();
     // The plain address is never asked; the loop is followed 10 times after the first request.
     EXPECT_EQ(calls.size() - before, 1u + 11u);
+}
+
+// Only 307 and 308 send a body again; after any other redirect the request would arrive without it.
+TEST_F(ApiClientTest, ARedirectKeepsTheBodyOrFails) {
+    const std::string landing = stand_in.address(stand_in.port()) + "/landing";
+    for (const int status : {301, 302, 303, 307, 308}) {
+        stand_in.routes({{"/moved", {{"status", status}, {"headers", {{"Location", landing}}}}},
+                         {"/landing", {{"body", {{"landed", true}}}}}});
+        for (const std::string method : {"PUT", "POST"}) {
+            SCOPED_TRACE(method + " " + std::to_string(status));
+            const std::size_t before = stand_in.requests().size();
+            Result<ApiReply> result = api_request(stand_in.server(), method, "/moved", "t", json{{"a", 1}});
+            const std::vector<json> requests = stand_in.requests();
+            if (status == 307 || status == 308) {
+                ASSERT_FALSE(failed(result)) << failure_text(result);
+                EXPECT_EQ(std::get<ApiReply>(result).body, (json{{"landed", true}}));
+                EXPECT_EQ(requests.back()["method"], method);
+                EXPECT_EQ(json::parse(requests.back()["body"].get<std::string>()), (json{{"a", 1}}));
+            } else {
+                ASSERT_TRUE(failed(result));
+                EXPECT_EQ(failure_text(result), "network: the server redirected the request with status " +
+                                                    std::to_string(status) +
+                                                    ", after which it would be sent again without its body");
+                EXPECT_EQ(requests.size() - before, 1u);
+            }
+        }
+    }
 }
 
 }  // namespace

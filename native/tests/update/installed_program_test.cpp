@@ -88,6 +88,10 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
     std::ofstream(garbage) << "not an archive";
     const fs::path tree = prefix / "tree";
     write_program(tree, "0.2.0");
+    const fs::path linked_tree = prefix / "linked";
+    write_program(linked_tree / "lib", "0.2.0");
+    fs::create_directories(linked_tree / "bin");
+    fs::create_symlink("../lib/bin/vellumtide", program_in(linked_tree));
     fs::create_directories(root / "0.2.0" / "half");  // left by an installation that did not finish
 
     struct Case {
@@ -98,7 +102,10 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
     const Case cases[] = {
         {"no program inside", archive_of(empty_tree), "0.2.0",
          "the update's archive holds no program at bin/vellumtide"},
-        {"not an archive", garbage, "0.2.0", "the update's archive cannot be unpacked"},
+        {"a link for a program", archive_of(linked_tree), "0.2.0",
+         "the update's archive holds no program at bin/vellumtide"},
+        {"not an archive", garbage, "0.2.0",
+         "the update's archive cannot be unpacked: Unrecognized archive format"},
         {"the running version", archive_of(tree), "0.1.0", "the update is the version that is running"},
     };
     for (const Case& c : cases) {
@@ -111,6 +118,22 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
     }
     ASSERT_FALSE(account::failed(unpack_release(installed, archive_of(tree), "0.2.0")));
     EXPECT_FALSE(fs::exists(root / "0.2.0" / "half"));
+}
+
+// Another program of the install (one per display) installed the version first: its tree, in use, stays.
+TEST_F(InstalledProgramTest, TheVersionInUseIsNeverReplaced) {
+    write_program(root / "0.2.0", "0.2.0");
+    ASSERT_EQ(switch_current(installed, "0.2.0"), std::nullopt);
+    const fs::path tree = prefix / "tree";
+    write_program(tree, "0.2.0");
+    std::ofstream(tree / "extra") << "from this download";
+    account::Result<fs::path> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
+    ASSERT_FALSE(account::failed(unpacked)) << account::failure_text(unpacked);
+    EXPECT_EQ(std::get<fs::path>(unpacked), root / "0.2.0");
+    EXPECT_FALSE(fs::exists(root / "0.2.0" / "extra"));
+    EXPECT_EQ(switch_current(installed, "0.2.0"), std::nullopt);
+    EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
 }
 
 }  // namespace

@@ -141,9 +141,11 @@ TEST(Minisign, TheSignedVersionMustBeTheAnnouncedOne) {
               "The update was signed for version 0.0.9 but the update endpoint announced version 0.2.0. The "
               "endpoint response may have been tampered with to force installing a different release.");
     EXPECT_EQ(signed_version_mismatch("version:0.2.0 file:release.bin", "0.2.0"), std::nullopt);
-    EXPECT_EQ(signed_version_mismatch("timestamp:1 file:release.bin", "0.2.0"),
-              "The update was signed for version  but the update endpoint announced version 0.2.0. The "
-              "endpoint response may have been tampered with to force installing a different release.");
+    for (const char* unnamed : {"timestamp:1 file:release.bin", "version: file:release.bin"}) {
+        EXPECT_EQ(signed_version_mismatch(unnamed, "0.2.0"),
+                  "The update's signature does not say which version it was signed for (its trusted comment "
+                  "has no \"version:\"), so it cannot be checked against the announced version 0.2.0.");
+    }
     EXPECT_EQ(signed_version_of("file:a version:1.2.3-rc.1 hashed"), "1.2.3-rc.1");
 }
 

@@ -1,0 +1,144 @@
+#include "update/release_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <system_error>
+
+namespace vt::update {
+namespace {
+
+namespace fs = std::filesystem;
+using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+constexpr const char* kCannotUnpack = "the update's archive cannot be unpacked";
+
+std::string cannot_unpack(archive* failed) {
+    const char* why = archive_error_string(failed);
+    return why ? std::string(kCannotUnpack) + ": " + why : std::string(kCannotUnpack);
+}
+
+// Within `root`, or `root` itself, by the names alone.
+bool stays_within(const fs::path& path, const fs::path& root) {
+    const fs::path relative = path.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// The member's name relative to the version folder; none for an absolute name or one that climbs out.
+std::optional<fs::path> name_inside(const char* name) {
+    if (name == nullptr || *name == '\0') return std::nullopt;
+    fs::path path = fs::path(name).lexically_normal();
+    if (path.is_absolute() || *path.begin() == "..") return std::nullopt;
+    return path.has_filename() ? path : path.parent_path();  // a folder's "bin/" is "bin"
+}
+
+// Why a release may not carry this member; none when it may.
+std::optional<std::string> member_refusal(archive_entry* entry, const fs::path& name) {
+    const std::string shown = name.string();
+    if (archive_entry_hardlink(entry) != nullptr) return "the update's archive holds a hard link: " + shown;
+    if ((archive_entry_perm(entry) & (S_ISUID | S_ISGID)) != 0)
+        return "the update's archive holds a setuid or setgid member: " + shown;
+    switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+        case AE_IFDIR:
+            return std::nullopt;
+        case AE_IFLNK: {
+            const char* target = archive_entry_symlink(entry);
+            const fs::path lands =
+                (fs::path("root") / name.parent_path() / (target ? target : "")).lexically_normal();
+            if (target != nullptr && !fs::path(target).is_absolute() && stays_within(lands, "root"))
+                return std::nullopt;
+            return "the update's archive holds a link that leaves its folder: " + shown + " -> " +
+                   (target ? target : "");
+        }
+        default:
+            return "the update's archive holds " + shown + ", which is neither a file, a folder nor a link";
+    }
+}
+
+// Folders and executable files 0755, other files 0644: no setuid or setgid, no group or world write.
+mode_t normalised_perm(archive_entry* entry) {
+    const bool searchable =
+        archive_entry_filetype(entry) == AE_IFDIR || (archive_entry_perm(entry) & S_IXUSR) != 0;
+    return searchable ? 0755 : 0644;
+}
+
+std::optional<std::string> copy_data(archive* reader, archive* writer) {
+    for (;;) {
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int read = archive_read_data_block(reader, &block, &size, &offset);
+        if (read == ARCHIVE_EOF) return std::nullopt;
+        if (read < ARCHIVE_WARN) return cannot_unpack(reader);
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            return cannot_unpack(writer);
+    }
+}
+
+std::optional<std::string> unpack_members(archive* reader, archive* writer, const fs::path& into) {
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int next = archive_read_next_header(reader, &entry);
+        if (next == ARCHIVE_EOF) return std::nullopt;
+        if (next < ARCHIVE_WARN) return cannot_unpack(reader);
+        const std::optional<fs::path> name = name_inside(archive_entry_pathname(entry));
+        if (!name)
+            return "the update's archive holds a member outside its folder: " +
+                   std::string(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
+        if (std::optional<std::string> refusal = member_refusal(entry, *name)) return refusal;
+        archive_entry_set_pathname(entry, (into / *name).c_str());
+        archive_entry_set_perm(entry, normalised_perm(entry));
+        if (archive_write_header(writer, entry) < ARCHIVE_WARN) return cannot_unpack(writer);
+        if (std::optional<std::string> failed = copy_data(reader, writer)) return failed;
+        if (archive_write_finish_entry(writer) < ARCHIVE_WARN) return cannot_unpack(writer);
+    }
+}
+
+// Each link checked alone stays inside, but links through links can still climb out ("up -> here/..",
+// "here -> ."): the tree as written is checked by the paths the links really lead to.
+std::optional<std::string> link_leaving(const fs::path& into) {
+    std::error_code error;
+    const fs::path root = fs::canonical(into, error);
+    fs::recursive_directory_iterator walk(into, error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        if (!walk->is_symlink(error)) continue;
+        const fs::path lands = fs::weakly_canonical(walk->path(), error);
+        if (error || !stays_within(lands, root))
+            return "the update's archive holds a link that leaves its folder: " +
+                   walk->path().lexically_relative(into).string();
+    }
+    if (error) return std::string(kCannotUnpack) + ": " + error.message();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> unpack_archive(const fs::path& archive, const fs::path& into) {
+    std::error_code error;
+    // Written through a path without links, so the check that nothing is written through a link
+    // the archive made does not trip over a link above the folder (a home folder that is one).
+    const fs::path real_into = fs::canonical(into, error);
+    if (error) return std::string(kCannotUnpack) + ": " + error.message();
+
+    Reader reader(archive_read_new(), archive_read_free);
+    Writer writer(archive_write_disk_new(), archive_write_free);
+    if (!reader || !writer) return std::string(kCannotUnpack);
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    // Modes as normalised above; owners, ACLs and attributes are not taken from the archive.
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    if (archive_read_open_filename(reader.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK)
+        return cannot_unpack(reader.get());
+    if (std::optional<std::string> failed = unpack_members(reader.get(), writer.get(), real_into))
+        return failed;
+    // Folders get their modes when the writer closes.
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN) return cannot_unpack(writer.get());
+    return link_leaving(real_into);
+}
+
+}  // namespace vt::update

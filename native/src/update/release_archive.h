@@ -1,0 +1,19 @@
+#pragma once
+// Unpacking a release archive (a gzip-compressed tar of one version's folder) in this process, with
+// libarchive. Even a validly signed archive is held to what a release holds: folders, regular files,
+// and symbolic links that stay inside the folder. Nothing runs a tool that could outlive the program.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vt::update {
+
+// Unpacks `archive` into the existing, private folder `into`. Modes are normalised (folders and
+// executable files 0755, other files 0644); an archive with a setuid or setgid member, a hard link,
+// a device, a pipe, a member named outside the folder or a link that leads out of it is refused.
+// None on success, else the error text; on failure `into` holds whatever was written so far.
+std::optional<std::string> unpack_archive(const std::filesystem::path& archive,
+                                          const std::filesystem::path& into);
+
+}  // namespace vt::update

@@ -1,0 +1,146 @@
+#include "update/release_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+namespace vt::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One member of a hand-made archive: a file (with `content`), a folder, a link (to `target`), or
+// another type, with the mode it carries.
+struct Member {
+    std::string name;
+    mode_t type = AE_IFREG;
+    mode_t perm = 0644;
+    std::string content_or_target;
+    bool hard_link = false;
+};
+
+void write_archive(const fs::path& path, const std::vector<Member>& members) {
+    std::unique_ptr<archive, decltype(&archive_write_free)> out(archive_write_new(), archive_write_free);
+    archive_write_add_filter_gzip(out.get());
+    archive_write_set_format_pax_restricted(out.get());
+    ASSERT_EQ(archive_write_open_filename(out.get(), path.c_str()), ARCHIVE_OK);
+    for (const Member& m : members) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                            archive_entry_free);
+        archive_entry_set_pathname(entry.get(), m.name.c_str());
+        archive_entry_set_filetype(entry.get(), m.type);
+        archive_entry_set_perm(entry.get(), m.perm);
+        const bool has_data = m.type == AE_IFREG && !m.hard_link;
+        if (m.type == AE_IFLNK) archive_entry_set_symlink(entry.get(), m.content_or_target.c_str());
+        if (m.hard_link) archive_entry_set_hardlink(entry.get(), m.content_or_target.c_str());
+        archive_entry_set_size(entry.get(),
+                               has_data ? static_cast<la_int64_t>(m.content_or_target.size()) : 0);
+        ASSERT_EQ(archive_write_header(out.get(), entry.get()), ARCHIVE_OK) << m.name;
+        if (has_data) archive_write_data(out.get(), m.content_or_target.data(), m.content_or_target.size());
+    }
+    ASSERT_EQ(archive_write_close(out.get()), ARCHIVE_OK);
+}
+
+struct ReleaseArchiveTest : ::testing::Test {
+    ReleaseArchiveTest() { fs::create_directories(into); }
+    ~ReleaseArchiveTest() override { fs::remove_all(folder); }
+
+    std::optional<std::string> unpack(const std::vector<Member>& members) {
+        write_archive(archive, members);
+        return unpack_archive(archive, into);
+    }
+    static mode_t mode_of(const fs::path& path) {
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    }
+
+    fs::path folder = fs::temp_directory_path() / ("vt-release-archive-" + std::to_string(::getpid()));
+    fs::path archive = folder / "release.tar.gz";
+    fs::path into = folder / "into";
+};
+
+const Member kFolder{"./", AE_IFDIR, 0755, ""};
+const Member kBin{"./bin/", AE_IFDIR, 0755, ""};
+
+TEST_F(ReleaseArchiveTest, UnpacksFilesFoldersAndInsideLinksWithNormalisedModes) {
+    EXPECT_EQ(unpack({kFolder,
+                      {"./bin/", AE_IFDIR, 0777, ""},
+                      {"./bin/vellumtide", AE_IFREG, 0777, "#!/bin/sh\n"},
+                      {"./share/", AE_IFDIR, 0775, ""},
+                      {"./share/notes.txt", AE_IFREG, 0666, "notes"},
+                      {"./share/own.txt", AE_IFREG, 0600, "own"},
+                      {"./share/readme", AE_IFLNK, 0777, "notes.txt"},
+                      {"./share/program", AE_IFLNK, 0777, "../bin/vellumtide"},
+                      {"./here", AE_IFLNK, 0777, "."}}),
+              std::nullopt);
+    EXPECT_EQ(mode_of(into / "bin"), 0755u);
+    EXPECT_EQ(mode_of(into / "bin" / "vellumtide"), 0755u);
+    EXPECT_EQ(mode_of(into / "share"), 0755u);
+    EXPECT_EQ(mode_of(into / "share" / "notes.txt"), 0644u);
+    EXPECT_EQ(mode_of(into / "share" / "own.txt"), 0644u);
+    EXPECT_EQ(fs::read_symlink(into / "share" / "program"), "../bin/vellumtide");
+    std::ifstream notes(into / "share" / "readme");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "notes");
+}
+
+TEST_F(ReleaseArchiveTest, RefusesWhatAReleaseDoesNotHold) {
+    const fs::path outside = folder / "outside";
+    struct Case {
+        std::vector<Member> members;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{kFolder, {"./bin", AE_IFLNK, 0777, outside.string()}},
+         "the update's archive holds a link that leaves its folder: bin -> " + outside.string()},
+        {{kFolder, kBin, {"./bin/up", AE_IFLNK, 0777, "../../outside"}},
+         "the update's archive holds a link that leaves its folder: bin/up -> ../../outside"},
+        {{kFolder, {"./here", AE_IFLNK, 0777, "."}, {"./up", AE_IFLNK, 0777, "here/.."}},
+         "the update's archive holds a link that leaves its folder: up"},
+        {{kFolder, kBin, {"./bin/vellumtide", AE_IFREG, 04755, "x"}},
+         "the update's archive holds a setuid or setgid member: bin/vellumtide"},
+        {{kFolder, {"./share/", AE_IFDIR, 02755, ""}},
+         "the update's archive holds a setuid or setgid member: share"},
+        {{kFolder, kBin, {"./bin/pipe", AE_IFIFO, 0644, ""}},
+         "the update's archive holds bin/pipe, which is neither a file, a folder nor a link"},
+        {{kFolder, kBin, {"./bin/a", AE_IFREG, 0644, "a"}, {"./bin/b", AE_IFREG, 0644, "bin/a", true}},
+         "the update's archive holds a hard link: bin/b"},
+        {{kFolder, {"../outside/x", AE_IFREG, 0644, "x"}},
+         "the update's archive holds a member outside its folder: ../outside/x"},
+        {{kFolder, {outside.string() + "/x", AE_IFREG, 0644, "x"}},
+         "the update's archive holds a member outside its folder: " + outside.string() + "/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        fs::create_directories(outside);
+        EXPECT_EQ(unpack(c.members), c.text);
+        EXPECT_TRUE(fs::is_empty(outside));
+        fs::remove_all(outside);
+    }
+}
+
+TEST_F(ReleaseArchiveTest, NothingIsWrittenThroughALinkTheArchiveMade) {
+    const fs::path outside = folder / "outside";
+    fs::create_directories(outside);
+    // The link stays inside by its name, but the file after it would be written through it.
+    const std::optional<std::string> refused = unpack({kFolder,
+                                                       {"./share/", AE_IFDIR, 0755, ""},
+                                                       {"./bin", AE_IFLNK, 0777, "share"},
+                                                       {"./bin/vellumtide", AE_IFREG, 0755, "x"}});
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with("the update's archive cannot be unpacked")) << *refused;
+    EXPECT_FALSE(fs::exists(into / "share" / "vellumtide"));
+
+    std::ofstream(archive) << "not an archive";
+    EXPECT_TRUE(unpack_archive(archive, into)->starts_with("the update's archive cannot be unpacked"));
+}
+
+}  // namespace
+}  // namespace vt::update
