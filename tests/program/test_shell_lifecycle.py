@@ -11,7 +11,6 @@ from bridge import invoke
 from conftest import program, wait_until
 from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
                            wait_exit, write_settings)
-from test_platform_windows import children
 
 
 def main_window_shown(desktop):
@@ -162,7 +161,7 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
     wait_until(lambda: {k: invoke(session, "get_all")["ok"]["settings"]["mini"].get(k) for k in "xy"}
                == {"x": 300, "y": 200}, what="the move in the settings")
 
-    (running,) = wait_until(lambda: children_named(wrapper.name, "vellumtide"), what="the program")
+    (running,) = wait_until(lambda: programs_run_by(wrapper), what="the program")
     os.kill(running, signal_number)
     status_file = Path(f"{wrapper}.status")
     status = wait_until(lambda: status_file.exists() and status_file.read_text(), timeout=15,
@@ -172,15 +171,15 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
     assert (saved["mini"]["x"], saved["mini"]["y"], saved["mini"]["on"]) == (300, 200, True)
 
 
-def children_named(parent_command, name):
-    """PIDs of the processes called `name` whose parent's command is `parent_command`."""
-    parents = {pid for pid in map(int, filter(str.isdigit, os.listdir("/proc")))
-               if command_of(pid) == parent_command[:15]}
-    return [pid for parent in parents for pid in children(parent, name)]
-
-
-def command_of(pid):
-    try:
-        return Path(f"/proc/{pid}/comm").read_text().strip()
-    except OSError:
-        return None
+def programs_run_by(script):
+    """PIDs of the programs called vellumtide whose parent runs `script`."""
+    found = []
+    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+        try:
+            parent = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+            if (Path(f"/proc/{pid}/comm").read_text().strip() == "vellumtide"
+                    and str(script).encode() in Path(f"/proc/{parent}/cmdline").read_bytes()):
+                found.append(pid)
+        except (OSError, IndexError, ValueError):
+            pass
+    return found
