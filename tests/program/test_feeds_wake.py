@@ -7,7 +7,7 @@ import pytest
 from conftest import program, wait_until
 from shell_program import HARNESS, start_helper, write_settings
 from test_feeds_program import FULLSCREEN_WINDOW
-from test_wins_faces import invoke, shown
+from test_wins_faces import invoke, painted, shown
 
 PAGE = "vellumtide://app/app/index.html"
 # Figures come every 2 s once a face window exists; the threads slept through new windows for up to
@@ -63,7 +63,7 @@ def test_clocks_switched_on_by_the_action_get_figures_and_keep_the_display_awake
     wait_until(lambda: clock_windows_shown(desktop), what="the clock window")
     wait_until(lambda: heard(session, "sys"), timeout=PROMPTLY, what="system figures for the clock")
     wait_until(lambda: "inhibit" in said(), timeout=PROMPTLY, what="keep-awake held")
-    desktop.screenshot("feeds-wake-clocks-on")
+    painted(desktop, "feeds-wake-clocks-on", [(960, 540), (100, 1000)])
 
     invoke(session, "act", {"name": "clocks_off"})
     wait_until(lambda: "uninhibit" in said(), timeout=PROMPTLY, what="keep-awake released")
@@ -86,7 +86,7 @@ def test_a_saver_from_the_action_gets_figures_and_ends_on_mouse_movement(desktop
     session = hidden_program({"widgets": {"sys": True}})
     invoke(session, "act", {"name": "saver"})
     wait_until(lambda: heard(session, "sys"), timeout=PROMPTLY, what="system figures for the saver")
-    desktop.screenshot("feeds-wake-saver")
+    painted(desktop, "feeds-wake-saver", [(960, 540), (100, 1000)])
 
     # A saver started while the user works ends at the first movement after a pause of 1.5 s; the
     # ticker looks once a second. So: move the mouse for a moment, pause, and again, until it goes.
@@ -106,4 +106,4 @@ def test_the_idle_saver_gets_figures(desktop, hidden_program):
     wait_until(lambda: invoke(session, "get_all")["rt"]["saver"], timeout=90, step=0.5,
                what="the saver after a minute without input")
     wait_until(lambda: heard(session, "sys"), timeout=PROMPTLY, what="system figures for the idle saver")
-    desktop.screenshot("feeds-wake-idle-saver")
+    painted(desktop, "feeds-wake-idle-saver", [(960, 540), (100, 1000)])
