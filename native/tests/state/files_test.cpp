@@ -312,7 +312,7 @@ TEST_F(StateFiles, no_copy_of_the_token_outlives_a_failed_save_or_a_sign_out) {
 // Two programs (one per display) share the folder: each save writes a file of its own, so the
 // account file is always one program's whole document.
 TEST_F(StateFiles, account_saves_of_two_processes_never_mix) {
-    const Account accounts[] = {{"token-" + std::string(3000, 'a'), "a@b.c", std::nullopt},
+    const Account accounts[] = {{"token-" + std::string(60000, 'a'), "a@b.c", std::nullopt},
                                 {"token-b", "b@c.d", "kim"}};
     save_account(dir, accounts[0]);
     std::vector<pid_t> savers;
@@ -325,7 +325,7 @@ TEST_F(StateFiles, account_saves_of_two_processes_never_mix) {
         savers.push_back(child);
     }
     int bad_reads = 0;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const Account read = read_account_file(dir);
         if (read != accounts[0] && read != accounts[1]) ++bad_reads;
     }
