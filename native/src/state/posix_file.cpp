@@ -117,9 +117,11 @@ std::optional<pid_t> writer_of(std::string_view name, std::string_view stem) {
     return pid;
 }
 
-// A process we may not signal still runs (EPERM): only ESRCH says it is gone.
-bool still_runs(pid_t pid) {
-    return pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH);
+// A running process may still rename its file; a process we may not signal runs too (EPERM), only
+// ESRCH says it is gone. This process has no save under way (the caller's promise), so a file with
+// its pid is an earlier program's.
+bool may_still_be_renamed(pid_t writer) {
+    return writer != ::getpid() && (::kill(writer, 0) == 0 || errno != ESRCH);
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ void remove_abandoned_files(const std::filesystem::path& stem) {
     std::filesystem::directory_iterator entry(stem.parent_path(), error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::optional<pid_t> writer = writer_of(entry->path().filename().string(), stem_name);
-        if (writer && !still_runs(*writer)) ::unlink(entry->path().c_str());
+        if (writer && !may_still_be_renamed(*writer)) ::unlink(entry->path().c_str());
     }
 }
 

@@ -25,7 +25,9 @@ void delete_handler(gpointer data) {
 
 void on_end_request(std::function<void()> handler) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        g_unix_signal_add_full(G_PRIORITY_HIGH, signal, on_signal, new Handler(handler), delete_handler);
+        // At the priority of the window events, so those that came first (the user's last move of
+        // the mini clock) are followed before the exit saves the settings.
+        g_unix_signal_add_full(G_PRIORITY_DEFAULT, signal, on_signal, new Handler(handler), delete_handler);
     }
 }
 
