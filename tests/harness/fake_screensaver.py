@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A stand-in screen locker for tests: owns org.freedesktop.ScreenSaver on the session bus, answers
-GetActive, Inhibit and UnInhibit, and emits ActiveChanged when a line "active true" or "active false"
-arrives on standard input.
+GetActive, Inhibit and UnInhibit (printing "inhibit" and "uninhibit" lines as they come), and emits
+ActiveChanged when a line "active true" or "active false" arrives on standard input.
 
     /usr/bin/python3 tests/harness/fake_screensaver.py [--active]
 """
@@ -33,8 +33,10 @@ def on_call(connection, sender, path, interface, method, params, invocation):
     if method == "GetActive":
         invocation.return_value(GLib.Variant("(b)", (args.active,)))
     elif method == "Inhibit":
+        print("inhibit", flush=True)
         invocation.return_value(GLib.Variant("(u)", (1,)))
     else:
+        print("uninhibit", flush=True)
         invocation.return_value(None)
 
 

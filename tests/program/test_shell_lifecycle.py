@@ -1,8 +1,13 @@
 """Start, second launch and the end of the real program, as a user meets them on the desktop."""
+import os
+import signal
 import subprocess
 import time
 from pathlib import Path
 
+import pytest
+
+from bridge import invoke
 from conftest import program, wait_until
 from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
                            wait_exit, write_settings)
@@ -127,3 +132,54 @@ def test_without_a_display_the_program_ends_at_once_with_its_reason(desktop):
     assert done.returncode != 0
     assert "Vellumtide을 시작하지 못했어요: " in done.stderr
     assert not config_dir(desktop).exists()  # nothing was read or written
+
+
+# Runs the program and writes its exit status beside this script once it ends: WebKitWebDriver starts
+# this script, so the test can both drive the program and read how it ended.
+STATUS_WRAPPER = """#!/bin/sh
+"$VT_PROGRAM" "$@"
+echo $? > "$0.status"
+"""
+
+
+@pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT],
+                         ids=["SIGTERM", "SIGHUP", "SIGINT"])
+def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver, tmp_path, signal_number):
+    """A logout or a shutdown (SIGTERM, SIGHUP) or Ctrl-C in a terminal (SIGINT): the settings are saved,
+    with the mini clock where the user moved it since the last save, and the exit status is 0."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    write_settings(desktop, {"mini": {"on": True}})
+    wrapper = tmp_path / "vellumtide-run"
+    wrapper.write_text(STATUS_WRAPPER)
+    wrapper.chmod(0o755)
+    desktop.env["VT_PROGRAM"] = program("vellumtide")
+    session = webdriver(str(wrapper))
+    session.get("vellumtide://app/app/index.html")
+    mini = wait_until(lambda: visible_windows(desktop, "Vellumtide mini"), what="the mini clock")[0]
+
+    desktop.run(["xdotool", "windowmove", "--sync", mini, "300", "200"])
+    wait_until(lambda: {k: invoke(session, "get_all")["ok"]["settings"]["mini"].get(k) for k in "xy"}
+               == {"x": 300, "y": 200}, what="the move in the settings")
+
+    (running,) = wait_until(lambda: programs_run_by(wrapper), what="the program")
+    os.kill(running, signal_number)
+    status_file = Path(f"{wrapper}.status")
+    status = wait_until(lambda: status_file.exists() and status_file.read_text(), timeout=15,
+                        what="the program to end")
+    assert status.strip() == "0"
+    saved = read_settings(desktop)
+    assert (saved["mini"]["x"], saved["mini"]["y"], saved["mini"]["on"]) == (300, 200, True)
+
+
+def programs_run_by(script):
+    """PIDs of the programs called vellumtide whose parent runs `script`."""
+    found = []
+    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+        try:
+            parent = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+            if (Path(f"/proc/{pid}/comm").read_text().strip() == "vellumtide"
+                    and str(script).encode() in Path(f"/proc/{parent}/cmdline").read_bytes()):
+                found.append(pid)
+        except (OSError, IndexError, ValueError):
+            pass
+    return found

@@ -1,24 +1,46 @@
 #include "platform/bounded_json.h"
 
 namespace vt::platform {
+namespace {
 
-BoundedJson parse_bounded_json(std::string_view text) {
-    using Event = nlohmann::json::parse_event_t;
-    bool too_deep = false;
-    // The parser itself keeps its own stack; the callback drops every container below the bound, so no
-    // deep value is ever built.
-    auto within_bound = [&too_deep](int depth, Event event, nlohmann::json&) {
-        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth) {
-            too_deep = true;
-            return false;
+// Whether arrays and objects in `text` nest deeper than `limit`, counted as a JSON reader sees them:
+// brackets inside strings are text. Exact for valid JSON, and invalid text is refused by the parser
+// anyway. One pass, so the parser that follows may build its value without watching the depth.
+bool nested_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return true;
-    };
-    BoundedJson parsed{nlohmann::json::parse(text, within_bound, false), {}};
-    if (too_deep) {
-        parsed.value = nullptr;
-        parsed.error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-    } else if (parsed.value.is_discarded()) {
+    }
+    return false;
+}
+
+}  // namespace
+
+// The depth is checked before parsing rather than by a parser callback: nlohmann's callback parser
+// looks through the whole enclosing array each time an object in it ends, which made a list of n
+// objects (the alarms) cost n² steps.
+BoundedJson parse_bounded_json(std::string_view text) {
+    if (nested_deeper_than(text, kMaxJsonDepth))
+        return {nullptr, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+    // The parser keeps its own stack, so no nesting it accepts can exhaust ours.
+    BoundedJson parsed{nlohmann::json::parse(text, nullptr, false), {}};
+    if (parsed.value.is_discarded()) {
         parsed.value = nullptr;
         parsed.error = "not JSON";
     }

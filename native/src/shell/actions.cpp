@@ -5,7 +5,6 @@
 #include "shell/effects.h"
 #include "shell/tray.h"
 #include "state/clock.h"
-#include "wins/main_window.h"
 
 namespace vt::shell {
 
@@ -107,7 +106,7 @@ void act(Shell& shell, std::string_view name) {
     if (name == "open")
         show_main_window(shell, true);
     else if (name == "main")
-        wins::toggle_main_window(main_window(shell));
+        toggle_main_window(shell);
     else if (name == "mini")
         toggle_mini(shell, &Mini::on);
     else if (name == "through")

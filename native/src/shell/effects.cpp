@@ -27,6 +27,11 @@ void show_main_window(Shell& shell, bool show) {
     shell.parts.background.notice_change();
 }
 
+void toggle_main_window(Shell& shell) {
+    wins::toggle_main_window(main_window(shell));
+    shell.parts.background.notice_change();
+}
+
 void notify(Shell& shell, const std::string& title, const std::string& text) {
     if (!with_lock(shell.app->settings, [](const Settings& s) { return s.general.notify; })) return;
     shell.os.notifier.notify(title, text);

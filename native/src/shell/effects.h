@@ -13,7 +13,9 @@ void save(Shell& shell);
 void emit_state(Shell& shell);
 void emit_desk(Shell& shell, const nlohmann::json& payload);
 wins::MainWindowDeps main_window(Shell& shell);
+// Both tell the background threads: the full-screen scan runs while the main window shows.
 void show_main_window(Shell& shell, bool show);
+void toggle_main_window(Shell& shell);
 // A desktop notification, only while General.notify is on.
 void notify(Shell& shell, const std::string& title, const std::string& text);
 

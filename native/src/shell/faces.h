@@ -12,10 +12,7 @@ public:
     // The state exists from setup on; every call comes after it.
     void attach(Shell& shell) { shell_ = &shell; }
     void sync_clock_windows() override { faces_.sync_clock_windows(shell_->app); }
-    void sync_mini_window() override {
-        faces_.sync_mini_window(shell_->app);
-        shell_->parts.background.notice_change();
-    }
+    void sync_mini_window() override { faces_.sync_mini_window(shell_->app); }
     void set_saver(bool on) override { faces_.set_saver(shell_->app, on); }
     void push_face() override { faces_.push_face(*shell_->app); }
 

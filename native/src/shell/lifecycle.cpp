@@ -17,6 +17,7 @@ bool launched_at_login(const std::vector<std::string>& args) {
 
 bool setup(Shell& shell, const std::vector<std::string>& args, const std::string& png) {
     std::filesystem::path dir = resolve_config_dir();
+    remove_abandoned_saves(dir);
     Settings settings = read_settings_file(dir);
     Account account = read_account_file(dir);
     bool show = !(launched_at_login(args) && settings.general.start_hidden);

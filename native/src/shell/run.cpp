@@ -12,6 +12,7 @@
 #include "bundle/serve.h"
 #include "feeds/face_sight.h"
 #include "platform/desktop.h"
+#include "platform/end_request.h"
 #include "platform/locale.h"
 #include "platform/sight.h"
 #include "platform/single_instance.h"
@@ -170,6 +171,9 @@ int run(int argc, char** argv) {
     });
     loop.set_exit_hook([&shell](std::optional<int> code) { return allow_exit(shell, code); });
     loop.on_exit([&shell](int) { on_program_exit(shell); });
+    // The end of the session (SIGTERM, SIGHUP) and Ctrl-C end the program as Quit does: the exit
+    // handlers save the settings, and the code is 0.
+    platform::on_end_request([&loop] { loop.request_exit(0); });
     loop.post([&shell, &args, png = tray_png(context)] {
         if (!setup(shell, args, png))
             platform::fatal(std::string(kStartFailed) + ": the tray icon cannot be shown");

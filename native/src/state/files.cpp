@@ -87,20 +87,31 @@ Account read_account_file(const fs::path& dir) {
     return read ? std::move(read.value()) : Account{};
 }
 
+void remove_abandoned_saves(const fs::path& dir) {
+    if (dir.empty()) return;
+    posix_file::remove_abandoned_files(dir / SETTINGS_TMP);
+    posix_file::remove_abandoned_files(dir / ACCOUNT_TMP);
+}
+
 void save_account(const fs::path& dir, const Account& account) {
     if (dir.empty()) return;
     // Errors are dropped: the account in memory stays in force; a missing file reads as signed out.
     posix_file::make_private_dirs(dir);
-    const fs::path tmp = dir / ACCOUNT_TMP;
     if (account.token.empty()) {
         ::unlink((dir / ACCOUNT_FILE).c_str());
-        ::unlink(tmp.c_str());  // a copy left by a crash would keep the token after sign-out
+        // Copies a crash left (also under the older fixed name) would keep the token after sign-out.
+        ::unlink((dir / ACCOUNT_TMP).c_str());
+        posix_file::remove_abandoned_files(dir / ACCOUNT_TMP);
+        // Until the folder reaches the disk, a power cut brings the file with the token back.
+        posix_file::sync_folder(dir);
         return;
     }
-    // The temporary file holds the token too: it never outlives a failed save.
-    if (!posix_file::write_synced_file(tmp, write_account_json(account), 0600) ||
-        !posix_file::replace_file(tmp, dir / ACCOUNT_FILE))
-        ::unlink(tmp.c_str());
+    // A name of its own per save, as for the settings: two programs sharing the folder never
+    // write into one file. It holds the token too, so it never outlives a failed save.
+    const fs::path tmp =
+        posix_file::write_new_synced_file(dir / ACCOUNT_TMP, write_account_json(account), 0600);
+    if (tmp.empty()) return;
+    if (!posix_file::replace_file(tmp, dir / ACCOUNT_FILE)) ::unlink(tmp.c_str());
 }
 
 }  // namespace vt

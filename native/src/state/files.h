@@ -27,8 +27,15 @@ void save_settings(App& app);
 // is no regular file or larger than 64 KiB).
 Account read_account_file(const std::filesystem::path& dir);
 
-// Writes "account.json" (folder 0700, file 0600, through a temporary file and a rename) while
-// the token is not empty, deletes it otherwise. Errors are dropped. Callers hold App.account.
+// Writes "account.json" (folder 0700, file 0600, through a temporary file of its own,
+// "account.json.tmp-<pid>-<n>", and a rename) while the token is not empty. Otherwise deletes it
+// with every temporary copy of a save that did not finish and flushes the folder to disk, so the
+// token stays gone after a power cut. Errors are dropped. Callers hold App.account.
 void save_account(const std::filesystem::path& dir, const Account& account);
+
+// Removes the temporary files of settings and account saves that a program ended in the middle of
+// (killed, crashed, a power cut); those of another program still running stay. Call at start,
+// before this program saves.
+void remove_abandoned_saves(const std::filesystem::path& dir);
 
 }  // namespace vt

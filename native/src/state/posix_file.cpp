@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace vt::posix_file {
@@ -67,14 +70,6 @@ bool write_sync_close(Fd fd, std::string_view content) {
 
 }  // namespace
 
-bool write_synced_file(const std::filesystem::path& path, std::string_view content, mode_t mode) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (!fd) return false;
-    // A private file must be private even when an older file of that name was not.
-    if ((mode & 077) == 0 && ::fchmod(fd.get(), mode) != 0) return false;
-    return write_sync_close(std::move(fd), content);
-}
-
 std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, std::string_view content,
                                             mode_t mode) {
     static std::atomic<unsigned> counter{0};
@@ -94,10 +89,51 @@ std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, s
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    // The rename itself reaches the disk only with the folder; a failure here loses nothing.
-    Fd folder(::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) ::fsync(folder.get());
+    // The rename itself reaches the disk only with the folder.
+    sync_folder(to.parent_path());
     return true;
+}
+
+void sync_folder(const std::filesystem::path& dir) {
+    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) ::fsync(folder.get());
+}
+
+namespace {
+
+// The writer's pid in "<stem>-<pid>-<n>", or nothing when `name` is no such name.
+std::optional<pid_t> writer_of(std::string_view name, std::string_view stem) {
+    if (!name.starts_with(stem) || !name.substr(stem.size()).starts_with('-')) return std::nullopt;
+    name.remove_prefix(stem.size() + 1);
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !digits(name.substr(0, dash)) || !digits(name.substr(dash + 1)))
+        return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+    if (error != std::errc() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// A running process may still rename its file; a process we may not signal runs too (EPERM), only
+// ESRCH says it is gone. This process has no save under way (the caller's promise), so a file with
+// its pid is an earlier program's.
+bool may_still_be_renamed(pid_t writer) {
+    return writer != ::getpid() && (::kill(writer, 0) == 0 || errno != ESRCH);
+}
+
+}  // namespace
+
+void remove_abandoned_files(const std::filesystem::path& stem) {
+    const std::string stem_name = stem.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(stem.parent_path(), error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::optional<pid_t> writer = writer_of(entry->path().filename().string(), stem_name);
+        if (writer && !may_still_be_renamed(*writer)) ::unlink(entry->path().c_str());
+    }
 }
 
 }  // namespace vt::posix_file

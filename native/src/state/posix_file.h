@@ -41,10 +41,6 @@ enum class ReadStatus { ok, missing, failed };
 // file) fails without waiting on it or reading it.
 ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_bytes, std::string& content);
 
-// Creates or truncates `path` with `mode` (exactly that when it grants others nothing), writes every byte,
-// flushes it to disk and closes it.
-bool write_synced_file(const std::filesystem::path& path, std::string_view content, mode_t mode);
-
 // Creates a file of its own beside `stem` ("<stem>-<pid>-<n>", never an existing one), writes
 // `content` with `mode` (less the umask), flushes it to disk and closes it. Its path, or empty
 // on failure (nothing is left behind then).
@@ -53,5 +49,15 @@ std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, s
 
 // Replaces `to` with `from` by a rename and flushes the folder entry to disk.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes the entries of `dir` (names created, renamed or removed) to disk; a failure loses nothing
+// that was on disk before.
+void sync_folder(const std::filesystem::path& dir);
+
+// Removes the files that write_new_synced_file(`stem`, …) left in its folder when the process that
+// wrote them ended before renaming them ("<stem>-<pid>-<n>" whose pid no longer runs). Files of a
+// running process are kept, except this process's own: call it only while no save of `stem` is
+// under way here.
+void remove_abandoned_files(const std::filesystem::path& stem);
 
 }  // namespace vt::posix_file

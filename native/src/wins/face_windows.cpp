@@ -19,15 +19,20 @@ bool same_place(const MonitorInfo& a, const MonitorInfo& b) {
 }  // namespace
 
 FaceWindowSet::FaceWindowSet(platform::Windows& windows, platform::Monitors& monitors,
-                             platform::Bridge& bridge, LanguageOf ui_lang)
-    : windows_(windows), monitors_(monitors), bridge_(bridge), ui_lang_(std::move(ui_lang)) {}
+                             platform::Bridge& bridge, LanguageOf ui_lang, FacesChanged changed)
+    : windows_(windows),
+      monitors_(monitors),
+      bridge_(bridge),
+      ui_lang_(std::move(ui_lang)),
+      changed_(std::move(changed)) {}
 
 std::string FaceWindowSet::language(const Settings& settings) const {
     return ui_lang_(settings.general.lang);
 }
 
-void FaceWindowSet::emit_state(App& app) {
+void FaceWindowSet::publish(App& app) {
     vt::emit_state(app, bridge_, [this, &app] { push_face(app); });
+    changed_();
 }
 
 std::vector<std::string> FaceWindowSet::labels_with_prefix(std::string_view prefix) {
@@ -116,7 +121,7 @@ void FaceWindowSet::sync_clock_windows(const AppHandle& app) {
                 }
             }
         }
-        emit_state(*app);
+        publish(*app);
     });
 }
 

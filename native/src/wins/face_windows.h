@@ -22,18 +22,22 @@ inline constexpr const char* kMiniLabel = "mini";
 
 // The language the pages speak for a `General.lang` value ("ko" or "en").
 using LanguageOf = std::function<std::string(const std::string& general_lang)>;
+// Told after every sync that may have opened, closed, shown or hidden a face
+// window, so whatever follows the face windows (the ticker, the feeds) looks again.
+using FacesChanged = std::function<void()>;
 
 class FaceWindowSet {
 public:
     FaceWindowSet(platform::Windows& windows, platform::Monitors& monitors, platform::Bridge& bridge,
-                  LanguageOf ui_lang);
+                  LanguageOf ui_lang, FacesChanged changed);
 
     // Opens, navigates, hides, shows and closes the clock and wallpaper windows to match the settings,
-    // App.rt.clocks, App.rt.fs and the monitors; then publishes the state.
+    // App.rt.clocks, App.rt.fs and the monitors; then publishes the state and tells of the change.
     void sync_clock_windows(const AppHandle& app);
-    // Creates, updates, hides, shows or closes the mini clock.
+    // Creates, updates, hides, shows or closes the mini clock; then tells of the change.
     void sync_mini_window(const AppHandle& app);
-    // Opens a screen-saver window on every monitor, or closes them all; then publishes the state.
+    // Opens a screen-saver window on every monitor, or closes them all; then publishes the state and tells of
+    // the change.
     void set_saver(const AppHandle& app, bool on);
     // Sends each open window but the main window its "face" payload.
     void push_face(App& app);
@@ -52,13 +56,15 @@ private:
     // Hides the mini clock while a full-screen program covers the monitor at its corner, else shows it.
     void show_mini_unless_covered(App& app, const Settings& settings,
                                   std::optional<platform::PhysicalPosition> corner);
-    void emit_state(App& app);
+    // Publishes the state and tells of the change: every sync of the clock windows and the saver ends here.
+    void publish(App& app);
     std::string language(const Settings& settings) const;
 
     platform::Windows& windows_;
     platform::Monitors& monitors_;
     platform::Bridge& bridge_;
     LanguageOf ui_lang_;
+    FacesChanged changed_;
     // The monitor each per-monitor window was placed on. Only touched on the main thread.
     std::map<std::string, MonitorInfo> placed_;
 };

@@ -76,6 +76,7 @@ void FaceWindowSet::sync_mini_window(const AppHandle& app) {
         windows_.set_ignore_cursor_events(kMiniLabel, settings.mini.click_through);
         show_mini_unless_covered(*app, settings, windows_.outer_position(kMiniLabel));
     });
+    changed_();
 }
 
 }  // namespace vt::wins

@@ -20,7 +20,7 @@ void FaceWindowSet::set_saver(const AppHandle& app, bool on) {
             for (const std::string& label : labels_with_prefix("saver-")) close_window(*app, label);
         }
         with_lock(app->rt, [on](Runtime& rt) { rt.saver = on; });
-        emit_state(*app);
+        publish(*app);
     });
 }
 

@@ -29,8 +29,10 @@ TEST(BoundedJson, nesting_beyond_the_bound_is_refused_before_a_value_exists) {
         // Deep in a member nobody reads, far past what a recursive copy survives.
         {R"({"name":"x","args":{"ignored":)" + nested_objects(100000) + "}}", too_deep},
         {nested_arrays(200000), too_deep},
-        // Brackets inside strings are text, not nesting.
+        // Brackets inside strings are text, not nesting; a string ends at its first unescaped quote.
         {"[\"" + std::string(5000, '[') + "\"]", ""},
+        {"[\"\\\"[\"," + nested_arrays(127) + "]", ""},
+        {"[\"\\\\\"," + nested_arrays(128) + "]", too_deep},
         {"", "not JSON"},
         {"{\"a\":", "not JSON"},
         {"[1] [2]", "not JSON"},
@@ -52,6 +54,15 @@ TEST(BoundedJson, a_value_within_the_bound_is_whole) {
     EXPECT_EQ(parsed.value,
               nlohmann::json::parse(R"({"op":"invoke","args":{"list":[1,"ü",null,{"b":true}]}})"));
     EXPECT_EQ(parse_bounded_json(nested_arrays(128)).value, nlohmann::json::parse(nested_arrays(128)));
+
+    // A long list of objects, as the settings carry their alarms.
+    std::string alarms = "[";
+    for (int i = 0; i < 20000; ++i)
+        alarms += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"days":[true,false]})";
+    alarms += "]";
+    const BoundedJson many = parse_bounded_json(alarms);
+    ASSERT_TRUE(many.ok());
+    EXPECT_EQ(many.value, nlohmann::json::parse(alarms));
 }
 
 }  // namespace

@@ -61,10 +61,12 @@ TEST(Act, MainHidesAVisibleWindowAndRaisesAMinimisedOrHiddenOne) {
     EXPECT_TRUE(windows.find("main")->visible);
     EXPECT_EQ(windows.find("main")->options.page, "/app/index.html");
 
+    const int notices = f.background.notices;
     act(f.shell, "main");
     EXPECT_FALSE(windows.find("main")->visible);
     act(f.shell, "main");
     EXPECT_TRUE(windows.find("main")->visible);
+    EXPECT_EQ(f.background.notices, notices + 2);  // the threads follow the main window at once
 
     windows.minimize("main");
     act(f.shell, "main");

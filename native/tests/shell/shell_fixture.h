@@ -81,7 +81,9 @@ public:
     explicit RecordingBackground(Journal& journal) : journal_(journal) {}
     void start() override { journal_.note("background start"); }
     void release_keep_awake() override { journal_.note("release_keep_awake"); }
-    void notice_change() override {}
+    void notice_change() override { ++notices; }
+
+    int notices = 0;
 
 private:
     Journal& journal_;

@@ -70,6 +70,14 @@ protected:
         return child;
     }
 
+    // The pid of a process that has ended.
+    static pid_t ended_pid() {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }
+
     fs::path root, dir;
 };
 
@@ -290,12 +298,73 @@ TEST_F(StateFiles, account_file_is_private_and_replaced_whole) {
 TEST_F(StateFiles, no_copy_of_the_token_outlives_a_failed_save_or_a_sign_out) {
     fs::create_directories(dir / "account.json" / "in-the-way");  // the rename cannot replace it
     save_account(dir, Account{"secret-token", "e", std::nullopt});
-    EXPECT_FALSE(fs::exists(dir / "account.json.tmp"));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"account.json"});
 
     fs::remove_all(dir / "account.json");
-    put(dir / "account.json.tmp", R"({"token":"left-by-a-crash","email":"e","nick":null})");
+    const std::string left = R"({"token":"left-by-a-crash","email":"e","nick":null})";
+    put(dir / "account.json.tmp", left);  // the fixed name of older versions
+    put(dir / ("account.json.tmp-" + std::to_string(ended_pid()) + "-0"), left);
+    put(dir / ("account.json.tmp-" + std::to_string(::getpid()) + "-9"), left);
     save_account(dir, Account{});
-    EXPECT_FALSE(fs::exists(dir / "account.json.tmp"));
+    EXPECT_TRUE(names_in(dir).empty());
+}
+
+// Two programs (one per display) share the folder: each save writes a file of its own, so the
+// account file is always one program's whole document.
+TEST_F(StateFiles, account_saves_of_two_processes_never_mix) {
+    const Account accounts[] = {{"token-" + std::string(60000, 'a'), "a@b.c", std::nullopt},
+                                {"token-b", "b@c.d", "kim"}};
+    save_account(dir, accounts[0]);
+    std::vector<pid_t> savers;
+    for (const Account& account : accounts) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            while (true) save_account(dir, account);
+        }
+        savers.push_back(child);
+    }
+    int bad_reads = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Account read = read_account_file(dir);
+        if (read != accounts[0] && read != accounts[1]) ++bad_reads;
+    }
+    for (const pid_t saver : savers) {
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+    }
+    EXPECT_EQ(bad_reads, 0);
+}
+
+// A save killed between its temporary file and the rename leaves that file; the next start
+// removes it unless the program that wrote it still runs (another display's program).
+TEST_F(StateFiles, temporary_files_of_ended_saves_are_removed_at_start) {
+    const std::string ended = std::to_string(ended_pid());
+    const std::string running = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());  // a crashed program that had this pid
+    for (const std::string& name : std::vector<std::string>{
+             "settings.json.tmp-" + ended + "-3", "settings.json.tmp-" + own + "-0",
+             "account.json.tmp-" + ended + "-1", "settings.json.tmp-" + running + "-7",
+             "account.json.tmp-" + running + "-0", "settings.json.tmp", "settings.json.tmp-" + ended + "-",
+             "settings.json.tmp-" + ended + "-1-2", "settings.json.tmp-x-1",
+             "settings.json.tmp" + ended + "-1", "other.json.tmp-" + ended + "-1", "settings.json.bad"})
+        put(dir / name, "{}");
+    write_settings_file(dir, Settings{});
+
+    remove_abandoned_saves(dir);
+    std::vector<std::string> kept = {"account.json.tmp-" + running + "-0",
+                                     "other.json.tmp-" + ended + "-1",
+                                     "settings.json",
+                                     "settings.json.bad",
+                                     "settings.json.tmp",
+                                     "settings.json.tmp" + ended + "-1",
+                                     "settings.json.tmp-" + ended + "-",
+                                     "settings.json.tmp-" + ended + "-1-2",
+                                     "settings.json.tmp-" + running + "-7",
+                                     "settings.json.tmp-x-1"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names_in(dir), kept);
+    remove_abandoned_saves(root / "missing");  // no folder yet: nothing to do
 }
 
 TEST_F(StateFiles, new_account_folder_is_private) {

@@ -60,8 +60,11 @@ struct FaceFixture {
     platform::fake::FakeDesktop desktop;
     platform::fake::FakeMonitors monitors;
     AppHandle app;
+    // For each change told: whether a face window existed at that moment.
+    std::vector<bool> told_with_faces;
     FaceWindowSet faces{desktop.windows(), monitors, desktop.bridge(),
-                        [](const std::string&) { return "en"; }};
+                        [](const std::string&) { return "en"; },
+                        [this] { told_with_faces.push_back(any_face_window(windows().labels())); }};
 };
 
 Settings clock_and_wallpaper() {
@@ -342,6 +345,50 @@ TEST(Saver, OpensOnEveryMonitorFocusedAndClosesEverySaverWindow) {
     EXPECT_TRUE(f.urls().empty());
     EXPECT_FALSE(with_lock(f.app->rt, [](const Runtime& rt) { return rt.saver; }));
     EXPECT_EQ(f.events("desk").back().payload["saver"], false);
+}
+
+// The ticker and the feeds sleep until told: every way the face windows change tells them, once the
+// windows are there (or gone).
+TEST(FaceWindows, EverySyncTellsOfTheChangeOnceItIsDone) {
+    FaceFixture f(clock_and_wallpaper());
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool faces_after;
+    };
+    const Step steps[] = {
+        {"clocks on",
+         [&] {
+             with_lock(f.app->rt, [](Runtime& rt) { rt.clocks = true; });
+             f.faces.sync_clock_windows(f.app);
+         },
+         true},
+        {"clocks off",
+         [&] {
+             with_lock(f.app->rt, [](Runtime& rt) { rt.clocks = false; });
+             f.faces.sync_clock_windows(f.app);
+         },
+         false},
+        {"saver on", [&] { f.faces.set_saver(f.app, true); }, true},
+        {"saver off", [&] { f.faces.set_saver(f.app, false); }, false},
+        {"mini on",
+         [&] {
+             f.change([](Settings& s) { s.mini.on = true; });
+             f.faces.sync_mini_window(f.app);
+         },
+         true},
+        {"mini off",
+         [&] {
+             f.change([](Settings& s) { s.mini.on = false; });
+             f.faces.sync_mini_window(f.app);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        f.told_with_faces.clear();
+        step.run();
+        EXPECT_EQ(f.told_with_faces, std::vector<bool>{step.faces_after}) << step.what;
+    }
 }
 
 TEST(FacePush, ReachesEveryWindowButTheMainWindowWithItsOwnPayload) {
