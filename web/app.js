@@ -225,7 +225,8 @@
     ['rh', 'rm', 'rs'].forEach(function (id) {
       var circle = doc.getElementById(id);
       var r = Number(circle.getAttribute('r'));
-      var arc = svg('g', { class: 'rg-arc', stroke: circle.getAttribute('stroke') });
+      // Round joins: the engine pads the repaint box of a mitred stroke by the miter limit (4 widths).
+      var arc = svg('g', { class: 'rg-arc', stroke: circle.getAttribute('stroke'), 'stroke-linejoin': 'round' });
       var pieces = [];
       for (var i = 0; i < RING_PIECES; i++) {
         pieces.push(arc.appendChild(svg('path', { d: ringPath(r, i / RING_PIECES, (i + 1) / RING_PIECES),
