@@ -369,7 +369,10 @@
       setText($('#ld'), formatted(c.d, { month: 'numeric', day: 'numeric' }));
     },
     dots: function (c, t) { renderDots(t); },
-    sky: renderSky
+    sky: renderSky,
+    rings: function (c) {
+      setText($('.rg-d'), formatted(c.d, { weekday: 'short', day: 'numeric' }));
+    }
   };
 
   // Sweeping parts: each is written when its drawing has moved by half a device pixel, which follows from
