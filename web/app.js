@@ -136,7 +136,12 @@
       card.appendChild(half);
       return half.firstChild;
     });
-    flipCards.push({ node: card, halves: halves, value: null, timer: 0 });
+    var entry = { node: card, halves: halves, value: null };
+    // The card is put back at rest as its lower flap lands, in the frame that draws the landing.
+    card.addEventListener('animationend', function (event) {
+      if (event.animationName === 'flip-bottom') settleCard(entry);
+    });
+    flipCards.push(entry);
     return card;
   }
 
@@ -250,11 +255,14 @@
 
   /* ── faces: per-second and per-frame updates ─────────────────────── */
 
+  function settleCard(card) {
+    card.halves[1].textContent = card.value;
+    card.node.classList.remove('go');
+  }
   function flip(card, v) {
     if (card.value === v) return;
     var old = card.value === null ? v : card.value;
     card.value = v;
-    clearTimeout(card.timer);
     var h = card.halves;
     if (old === v || reducedMotion || S.t !== 'flip') {
       h.forEach(function (b) { b.textContent = v; });
@@ -268,10 +276,6 @@
     card.node.classList.remove('go');
     void card.node.offsetWidth;  // restarts the flap animation
     card.node.classList.add('go');
-    card.timer = setTimeout(function () {
-      h[1].textContent = v;
-      card.node.classList.remove('go');
-    }, 620);
   }
 
   var alarmDigits = [];
