@@ -3,29 +3,30 @@
 # same private display. CPU is the share of one core used by the whole process tree (the program and its
 # web, network and GPU processes) over the measured span; memory is the tree's PSS at the end.
 #
-#   bench/clock_cpu.sh [--seconds N] [--settle N] [--both] [--faces]
+#   bench/clock_cpu.sh [--seconds N] [--settle N] [--both] [--faces [--before BUILD_DIR]]
 #
 # --faces measures the program's own face windows instead, beside a bare engine window, on two monitors:
 # shown, covered and blanked, and the time to their first paint (bench/face_windows.py; needs root for
-# Xorg's dummy driver).
+# Xorg's dummy driver); --before measures an earlier build's program beside this one's.
 # --both also measures the program with GPU compositing on (hardware acceleration "always"), to show what
 # the default (never) saves. Uses the test host; VT_BUILD_DIR picks the build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-seconds=60 settle=8 both=0 faces=0
+seconds=60 settle=8 both=0 faces=0 before=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --both) both=1; shift ;;
     --faces) faces=1; shift ;;
-    *) echo "usage: $0 [--seconds N] [--settle N] [--both] [--faces]" >&2; exit 2 ;;
+    --before) before=(--before "$2"); shift 2 ;;
+    *) echo "usage: $0 [--seconds N] [--settle N] [--both] [--faces [--before BUILD_DIR]]" >&2; exit 2 ;;
   esac
 done
 
-[ "$faces" = 1 ] && exec /usr/bin/python3 bench/face_windows.py --seconds "$seconds" --settle "$settle"
+[ "$faces" = 1 ] && exec /usr/bin/python3 bench/face_windows.py --seconds "$seconds" --settle "$settle" "${before[@]}"
 
 host=${VT_BUILD_DIR:-$root/build}/native/tests/platform/vt-platform-host
 [ -x "$host" ] || { echo "build the test host first: $host" >&2; exit 1; }

@@ -136,7 +136,12 @@
       card.appendChild(half);
       return half.firstChild;
     });
-    flipCards.push({ node: card, halves: halves, value: null, timer: 0 });
+    var entry = { node: card, halves: halves, value: null };
+    // The card is put back at rest as its lower flap lands, in the frame that draws the landing.
+    card.addEventListener('animationend', function (event) {
+      if (event.animationName === 'flip-bottom') settleCard(entry);
+    });
+    flipCards.push(entry);
     return card;
   }
 
@@ -206,13 +211,58 @@
     }
   }
 
+  /* A ring's arc is drawn as sixty fixed pieces, each shown once the arc has passed it, and a tip from the
+     last whole piece to the arc's end. A write then repaints the tip's small box and, once a piece, that
+     piece's box; a dash array rewritten on the ring's circle would repaint the whole ring every time. The
+     ring's circle keeps its dash array as the arc's value, undrawn. */
+  var RING_PIECES = 60;
+  var ringArcs = {};
+  function ringPoint(r, turn) {
+    var a = 2 * Math.PI * turn;
+    return (r * Math.cos(a)).toFixed(3) + ' ' + (r * Math.sin(a)).toFixed(3);
+  }
+  // An arc of radius r from `from` to `to` turns, clockwise; a dot (a zero-length line) when they meet.
+  function ringPath(r, from, to) {
+    var start = 'M' + ringPoint(r, from);
+    return start + (to > from ? 'A' + r + ' ' + r + ' 0 0 1 ' + ringPoint(r, to) : 'L' + ringPoint(r, from));
+  }
+  function buildRings() {
+    ['rh', 'rm', 'rs'].forEach(function (id) {
+      var circle = doc.getElementById(id);
+      var r = Number(circle.getAttribute('r'));
+      // Round joins: the engine pads the repaint box of a mitred stroke by the miter limit (4 widths).
+      var arc = svg('g', { class: 'rg-arc', stroke: circle.getAttribute('stroke'), 'stroke-linejoin': 'round' });
+      var pieces = [];
+      for (var i = 0; i < RING_PIECES; i++) {
+        pieces.push(arc.appendChild(svg('path', { d: ringPath(r, i / RING_PIECES, (i + 1) / RING_PIECES),
+                                                  visibility: 'hidden' })));
+      }
+      var tip = arc.appendChild(svg('path', { d: ringPath(r, 0, 0) }));
+      circle.parentNode.insertBefore(arc, circle.nextSibling);
+      ringArcs[id] = { r: r, pieces: pieces, tip: tip, whole: 0 };
+    });
+  }
+  // Draws ring `id`'s arc over `fraction` (0 to 1) of its turn, touching only the pieces that change.
+  function drawRing(id, fraction) {
+    var ring = ringArcs[id];
+    var whole = Math.max(0, Math.min(RING_PIECES, Math.floor(fraction * RING_PIECES)));
+    for (var i = Math.min(whole, ring.whole); i < Math.max(whole, ring.whole); i++) {
+      ring.pieces[i].setAttribute('visibility', i < whole ? 'visible' : 'hidden');
+    }
+    ring.whole = whole;
+    ring.tip.setAttribute('d', ringPath(ring.r, whole / RING_PIECES, Math.max(whole / RING_PIECES, fraction)));
+  }
+
   /* ── faces: per-second and per-frame updates ─────────────────────── */
 
+  function settleCard(card) {
+    card.halves[1].textContent = card.value;
+    card.node.classList.remove('go');
+  }
   function flip(card, v) {
     if (card.value === v) return;
     var old = card.value === null ? v : card.value;
     card.value = v;
-    clearTimeout(card.timer);
     var h = card.halves;
     if (old === v || reducedMotion || S.t !== 'flip') {
       h.forEach(function (b) { b.textContent = v; });
@@ -226,10 +276,6 @@
     card.node.classList.remove('go');
     void card.node.offsetWidth;  // restarts the flap animation
     card.node.classList.add('go');
-    card.timer = setTimeout(function () {
-      h[1].textContent = v;
-      card.node.classList.remove('go');
-    }, 620);
   }
 
   var alarmDigits = [];
@@ -327,7 +373,10 @@
       setText($('#ld'), formatted(c.d, { month: 'numeric', day: 'numeric' }));
     },
     dots: function (c, t) { renderDots(t); },
-    sky: renderSky
+    sky: renderSky,
+    rings: function (c) {
+      setText($('.rg-d'), formatted(c.d, { weekday: 'short', day: 'numeric' }));
+    }
   };
 
   // Sweeping parts: each is written when its drawing has moved by half a device pixel, which follows from
@@ -349,13 +398,15 @@
     }
     return drawingPixels;
   }
-  // Writes `text` into `name` of part `id` when `value` moved by a step; returns when the next step is due.
-  function sweepPart(id, name, value, text, pixelsPerUnit, rate, wall) {
+  // Writes `text` into `name` of part `id` when `value` moved by a step, and then calls `drawn` (if given)
+  // with the value; returns when the next step is due.
+  function sweepPart(id, name, value, text, pixelsPerUnit, rate, wall, drawn) {
     var frames = root.VTD.frames;
     var move = frames.sweep(sweptValues[id], value, frames.step(pixelsPerUnit), rate, wall);
     if (move.write) {
       sweptValues[id] = value;
       setAttr(id, name, text);
+      if (drawn) drawn(value);
     }
     return move.due;
   }
@@ -376,7 +427,10 @@
       var d = VTF.ringDashes(c, S.h24, reducedMotion);
       // a dash of 100 runs once round a ring of radius r
       var perDash = function (r) { return 2 * Math.PI * r * pixelsAcross('rh') / 200 / 100; };
-      var ring = function (id, dash, r, rate) { return sweepPart(id, 'stroke-dasharray', parseFloat(dash), dash, perDash(r), rate, wall); };
+      var ring = function (id, dash, r, rate) {
+        return sweepPart(id, 'stroke-dasharray', parseFloat(dash), dash, perDash(r), rate, wall,
+                         function (value) { drawRing(id, value / 100); });
+      };
       var due = Math.min(ring('rh', d.h, 88, 100 / (S.h24 ? 86400000 : 43200000)), ring('rm', d.m, 72, 100 / 3600000));
       if (!S.sec) return due;
       return Math.min(due, ring('rs', d.s, 56, reducedMotion ? 0 : 100 / 60000));
@@ -582,6 +636,7 @@
   alarmDigits = buildSegments($('#al'));
   lcdDigits = buildSegments($('#lc'));
   buildTicks();
+  buildRings();
 
   if (address.d !== null && root.VTD) {
     root.VTD.decode(address.d).then(function (design) {

@@ -57,11 +57,26 @@ def test_analog_hands_turn_with_the_time_and_the_second_hand_follows_the_seconds
     page.close()
 
 
+# The length of each ring's drawn arc (its visible pieces and tip) in percent of the ring.
+DRAWN_ARCS = """['rh', 'rm', 'rs'].map(function (id) {
+  var circle = document.getElementById(id), length = 0;
+  circle.nextElementSibling.querySelectorAll('path').forEach(function (path) {
+    if (getComputedStyle(path).visibility === 'visible') length += path.getTotalLength();
+  });
+  return 100 * length / (2 * Math.PI * circle.r.baseVal.value);
+})"""
+
+
 def test_rings_measure_the_hour_in_twelve_or_twenty_four_hours():
     for h24, hour_arc in ((False, "29.17 100"), (True, "64.58 100")):
         page = open_face(face_address("rings", h24=h24), at=(2026, 0, 5, 15, 30, 0))
         arcs = page.eval("['rh','rm','rs'].map(id => document.getElementById(id).getAttribute('stroke-dasharray'))")
         assert arcs == [hour_arc, "50.00 100", "0.00 100"], h24
+        drawn = page.eval(DRAWN_ARCS)
+        assert all(abs(got - float(arc.split()[0])) < 0.05 for got, arc in zip(drawn, arcs)), (h24, drawn)
+        set_local(page, 15, 59, 45)
+        drawn = page.eval(DRAWN_ARCS)
+        assert abs(drawn[1] - 99.58) < 0.05 and abs(drawn[2] - 75) < 0.05, ("drawn as the arcs grow", drawn)
         page.close()
 
 

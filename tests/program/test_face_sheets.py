@@ -85,3 +85,41 @@ def test_every_face_fits_a_4k_monitor_in_landscape_and_portrait():
                 problems["%s %dx%d" % (face, width, height)] = overflow
             page.close()
     assert problems == {}
+
+
+# The farthest corner of each line of the rings face's text from the rings' centre, and the inner edge of
+# the seconds ring (radius 56, stroke 11, in a drawing 200 units across).
+RING_TEXT = """(function () {
+  var box = document.querySelector('.rg svg').getBoundingClientRect();
+  var cx = box.left + box.width / 2, cy = box.top + box.height / 2;
+  var lines = [];
+  document.querySelectorAll('.rg-t span').forEach(function (span) {
+    var range = document.createRange();
+    range.selectNodeContents(span);
+    Array.from(range.getClientRects()).forEach(function (r) {
+      var far = Math.max(Math.hypot(r.left - cx, r.top - cy), Math.hypot(r.right - cx, r.top - cy),
+                         Math.hypot(r.left - cx, r.bottom - cy), Math.hypot(r.right - cx, r.bottom - cy));
+      lines.push([span.textContent, Math.round(far * 10) / 10]);
+    });
+  });
+  return { inner: box.width * (56 - 5.5) / 200, lines: lines };
+})()"""
+
+
+def test_the_rings_text_stays_inside_the_inner_ring_of_the_mini_clock():
+    shots = []
+    for lang in ("en", "ko"):
+        for h24 in (False, True):
+            page = open_face(face_address("rings", role="mini", lang=lang, h24=h24), at=(2026, 0, 5, 10, 8, 42),
+                             size=(340, 130), transparent=True)
+            page.wait_for("document.querySelector('.rg-s .rg-d').textContent")
+            got = page.eval(RING_TEXT)
+            texts = [text for text, _ in got["lines"]]
+            assert "10" in texts and "08" in texts, texts
+            assert any(text in ("5 Mon", "5일 (월)") for text in texts), "a short date"
+            assert (lang == "en" and "AM" in texts or lang == "ko" and "오전" in texts) != h24, texts
+            outside = [line for line in got["lines"] if line[1] > got["inner"]]
+            assert outside == [], (lang, h24, got["inner"])
+            shots.append(page.snapshot(os.path.join(OUT, "faces", "rings-mini-%s-%s.png" % (lang, "24h" if h24 else "12h"))))
+            page.close()
+    montage(shots, os.path.join(OUT, "faces-rings-mini.png"), "2x")
