@@ -4,18 +4,23 @@ program ships.
 Each case shows one design, or one built-in face of the clock-face page as a clock window loads it,
 full-screen (1920x1080) in its own page, lets it settle, then reads the CPU time of the page's processes
 (the web process, this UI process, and the X server that shows the frames) over a fixed window. An empty
-page and the bare page that writes the time once a second are the baselines.
-Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces] [BEFORE_WEB]
+page and the bare page that writes the time once a second are the baselines. Over the same window the
+damage meter (bench/damage.py) sums the screen area the X server is told was drawn: frames a second,
+pixels a frame and pixels a second.
+Run: /usr/bin/python3 bench/design_cpu.py [seconds] [designs|faces] [BEFORE_WEB|-] [WORDS]
 
 With BEFORE_WEB (a copy of web/ from an earlier commit, e.g. made by `git archive`), each case is measured
-twice in turn, with those pages and with the current ones, so that a change is compared under one load.
+twice in turn, with those pages and with the current ones, so that a change is compared under one load
+("-": the current pages only). WORDS (comma-separated) keeps the baselines and the cases whose name holds
+one of them, e.g. "analog,minimal".
 """
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "harness"))
+from damage import DamageMeter  # noqa: E402
 from engine import engine  # noqa: E402
+from web_trees import BEFORE, serve_before  # noqa: E402
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><style>
 html,body{margin:0;height:100%%;background:#000}#host{position:absolute;inset:0}</style></head>
@@ -57,20 +62,6 @@ NO_FLAPS = "var s = document.createElement('style'); s.textContent = '.fc.go .f{
 PREFIX = {"dir": ""}
 
 
-def serve_before(eng, folder):
-    """Serves every file of `folder` under vellumtide://app/before/, its face page loading its own scripts."""
-    eng._serve_app_scheme()
-    for base, _dirs, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(base, name)
-            with open(path, "rb") as f:
-                data = f.read()
-            rel = os.path.relpath(path, folder).replace(os.sep, "/")
-            if name.endswith(".html"):
-                data = re.sub(rb'(src|href)="/(?!fonts/)', rb'\1="/before/', data)
-            eng._app_pages["/before/" + rel] = data
-
-
 def face_case(face, sec=1, script=""):
     def open_page(eng):
         page = eng.open_app(PREFIX["dir"] + "face.html?role=clock&lang=en&h24=1&sec=%d&date=1&face=%s&embed=1" % (sec, face),
@@ -91,6 +82,9 @@ FACE_CASES = [
     ("face: analog without seconds", face_case("analog", sec=0)),
     ("face: rings without seconds", face_case("rings", sec=0)),
 ]
+
+# The first cases of each list are the baselines the others are compared with.
+BASELINES = 2
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -126,17 +120,19 @@ def xvfb_pid(eng):
         return None
 
 
-def measure(eng, open_page, seconds):
+def measure(eng, open_page, seconds, meter):
     page = open_page(eng)
     page.sleep(2.0)
     me = os.getpid()
     web = child_pids(me)
     x = xvfb_pid(eng)
     start = {"web": sum(cpu_seconds(p) for p in web), "ui": cpu_seconds(me), "x": cpu_seconds(x) if x else 0.0}
+    damage = meter.start(seconds)
     page.sleep(seconds)
     end = {"web": sum(cpu_seconds(p) for p in web), "ui": cpu_seconds(me), "x": cpu_seconds(x) if x else 0.0}
+    drawn = damage.result() if damage else None
     page.close()
-    return {k: 100.0 * (end[k] - start[k]) / seconds for k in start}
+    return {k: 100.0 * (end[k] - start[k]) / seconds for k in start}, drawn
 
 
 def design_page(design):
@@ -146,20 +142,29 @@ def design_page(design):
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 10.0
     which = sys.argv[2] if len(sys.argv) > 2 else "designs"
-    before = sys.argv[3] if len(sys.argv) > 3 else None
+    before = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] != "-" else None
+    words = sys.argv[4].split(",") if len(sys.argv) > 4 else None
     cases = FACE_CASES if which == "faces" else [(name, design_page(design)) for name, design in CASES]
+    if words:
+        cases = cases[:BASELINES] + [case for case in cases[BASELINES:] if any(w in case[0] for w in words)]
     eng = engine()
     if before:
         serve_before(eng, before)
-    print("CPU in %% of one core, averaged over %.0f s at 1920x1080 (web process + UI process + X server)" % seconds)
+    meter = DamageMeter()
+    print("CPU in %% of one core, averaged over %.0f s at 1920x1080 (web process + UI process + X server);" % seconds)
+    print("damage over the same window: frames a second, pixels a frame, pixels a second")
     print("load average at start: %s" % " ".join("%.2f" % v for v in os.getloadavg()))
-    print("%-72s %7s %7s %7s %7s" % ("case", "web", "ui", "X", "total"))
+    print("%-60s %6s %6s %6s %6s %7s %10s %11s" % ("case", "web", "ui", "X", "total", "frames", "px/frame", "px/s"))
     for name, open_page in cases:
-        for label, prefix in ([("before", "before/"), ("after", "")] if before else [("", "")]):
+        for label, prefix in ([("before", BEFORE), ("after", "")] if before else [("", "")]):
             PREFIX["dir"] = prefix
-            r = measure(eng, open_page, seconds)
-            print("%-72s %7.1f %7.1f %7.1f %7.1f" % ((name + " " + label).strip(), r["web"], r["ui"], r["x"],
-                                                     r["web"] + r["ui"] + r["x"]), flush=True)
+            cpu, drawn = measure(eng, open_page, seconds, meter)
+            drawn = drawn or {"fps": float("nan"), "px_frame": float("nan"), "px_s": float("nan")}
+            print("%-60s %6.1f %6.1f %6.1f %6.1f %7.1f %10.0f %11.0f" % (
+                (name + " " + label).strip(), cpu["web"], cpu["ui"], cpu["x"], cpu["web"] + cpu["ui"] + cpu["x"],
+                drawn["fps"], drawn["px_frame"], drawn["px_s"]), flush=True)
+    if meter.problem:
+        print("no damage figures: " + meter.problem)
     print("load average at end: %s" % " ".join("%.2f" % v for v in os.getloadavg()))
 
 
