@@ -349,13 +349,15 @@
     }
     return drawingPixels;
   }
-  // Writes `text` into `name` of part `id` when `value` moved by a step; returns when the next step is due.
-  function sweepPart(id, name, value, text, pixelsPerUnit, rate, wall) {
+  // Writes `text` into `name` of part `id` (and of its shadow copy `shadowId`, if any) when `value` moved by
+  // a step; returns when the next step is due.
+  function sweepPart(id, name, value, text, pixelsPerUnit, rate, wall, shadowId) {
     var frames = root.VTD.frames;
     var move = frames.sweep(sweptValues[id], value, frames.step(pixelsPerUnit), rate, wall);
     if (move.write) {
       sweptValues[id] = value;
       setAttr(id, name, text);
+      if (shadowId) setAttr(shadowId, name, text);
     }
     return move.due;
   }
@@ -365,12 +367,12 @@
       var a = VTF.handAngles(c, reducedMotion);
       var across = pixelsAcross('hh') / 200;  // pixels per unit of the 200-unit dial
       var due = Math.min(
-        sweepPart('hh', 'transform', a.h, 'rotate(' + a.h.toFixed(1) + ')', 46 * across * DEGREE, 30 / 3600000, wall),
-        sweepPart('mh', 'transform', a.m, 'rotate(' + a.m.toFixed(1) + ')', 74 * across * DEGREE, 6 / 60000, wall));
+        sweepPart('hh', 'transform', a.h, 'rotate(' + a.h.toFixed(1) + ')', 46 * across * DEGREE, 30 / 3600000, wall, 'hhs'),
+        sweepPart('mh', 'transform', a.m, 'rotate(' + a.m.toFixed(1) + ')', 74 * across * DEGREE, 6 / 60000, wall, 'mhs'));
       if (!S.sec) return due;
       var secondRate = reducedMotion ? 0 : 6 / 1000;
       return Math.min(due, sweepPart('sh', 'transform', a.s, 'rotate(' + a.s.toFixed(2) + ')', 82 * across * DEGREE,
-                                     secondRate, wall));
+                                     secondRate, wall, 'shs'));
     },
     rings: function (c, wall) {
       var d = VTF.ringDashes(c, S.h24, reducedMotion);
