@@ -27,7 +27,8 @@ BEFORE_HOUR = (2026, 0, 5, 10, 59, 59)
 # Where endless style animations (aurora's blobs) are held: well inside their first cycle.
 HELD_AT_MS = 7000
 
-# While `__look.hold` is set, timers the page starts never fire, so that a held flap stays on screen.
+# While `__look.hold` is set, timers the page starts never fire, so that a held flap stays on screen and no
+# loop moves a held animation on.
 HOLD_TIMERS = r"""
 (function () {
   var realSetTimeout = window.setTimeout;
@@ -50,7 +51,7 @@ HOLD_ANIMATIONS = """
 """
 
 # Moves the stopped clock on by one second and has the page draw it at once, as when it is shown again.
-NEXT_SECOND = "__look.hold = true; __clock.set(__clock.now() + 1000); document.dispatchEvent(new Event('visibilitychange'));"
+NEXT_SECOND = "__clock.set(__clock.now() + 1000); document.dispatchEvent(new Event('visibilitychange'));"
 
 
 def cases_of(face):
@@ -76,7 +77,7 @@ def snapshot(eng, prefix, face, case, path):
     page.eval_async("await document.fonts.ready;")
     page.sleep(0.3)
     held = HOLD_ANIMATIONS % ("null" if mid_ms is None else mid_ms, HELD_AT_MS)
-    page.eval_async((NEXT_SECOND if step else "") + held)
+    page.eval_async("__look.hold = true;" + (NEXT_SECOND if step else "") + held)
     page.snapshot(path)
     page.close()
 

@@ -361,8 +361,31 @@
     }
     return move.due;
   }
+  // Aurora's blobs drift a few pixels a second under a 70 px blur, where a step of that size changes no
+  // colour visibly, while every step repaints the whole stage. Their style animations are therefore paused
+  // and moved on to the document's time by this loop once a second, in the frame that draws the new time,
+  // rather than painted at every frame (a step is at most about 27 px of a 70 px blur).
+  var AURORA_STEP_MS = 1000;
+  var driftOrigins = new WeakMap();
+  function stepAurora(wall) {
+    var now = doc.timeline.currentTime;
+    $$('.au-b', stage).forEach(function (blob) {
+      blob.getAnimations().forEach(function (drift) {
+        if (!driftOrigins.has(drift)) {
+          driftOrigins.set(drift, now - drift.currentTime);
+          drift.pause();
+        }
+        drift.currentTime = now - driftOrigins.get(drift);
+      });
+    });
+    return (Math.floor(wall / AURORA_STEP_MS) + 1) * AURORA_STEP_MS;
+  }
+
   var DEGREE = Math.PI / 180;
   var PER_FRAME = {
+    aurora: function (c, wall) {
+      return reducedMotion ? Infinity : stepAurora(wall);
+    },
     analog: function (c, wall) {
       var a = VTF.handAngles(c, reducedMotion);
       var across = pixelsAcross('hh') / 200;  // pixels per unit of the 200-unit dial
