@@ -27,18 +27,37 @@ BEFORE_HOUR = (2026, 0, 5, 10, 59, 59)
 # Where endless style animations (aurora's blobs) are held: well inside their first cycle.
 HELD_AT_MS = 7000
 
-# While `__look.hold` is set, timers the page starts never fire, so that a held flap stays on screen and no
-# loop moves a held animation on.
+# `__look.hold()` cancels the timers and animation frames the page has asked for and drops any it asks for
+# later, so that a held flap stays on screen and no loop moves a held animation on.
 HOLD_TIMERS = r"""
 (function () {
-  var realSetTimeout = window.setTimeout;
-  window.__look = { hold: false };
-  window.setTimeout = function () { return window.__look.hold ? 0 : realSetTimeout.apply(window, arguments); };
+  var realSetTimeout = window.setTimeout, realFrame = window.requestAnimationFrame;
+  var timers = new Set(), frames = new Set(), held = false;
+  window.setTimeout = function (fn, ms) {
+    if (held) return 0;
+    var id = realSetTimeout(function () { timers.delete(id); fn(); }, ms);
+    timers.add(id);
+    return id;
+  };
+  window.requestAnimationFrame = function (fn) {
+    if (held) return 0;
+    var id = realFrame(function (t) { frames.delete(id); fn(t); });
+    frames.add(id);
+    return id;
+  };
+  window.__look = {
+    hold: function () {
+      held = true;
+      timers.forEach(clearTimeout);
+      frames.forEach(cancelAnimationFrame);
+    },
+    wait: function (ms) { return new Promise(function (done) { realSetTimeout(done, ms); }); }
+  };
 })();
 """
 
 # Holds every style animation and transition: finite ones at their end (or at `at` ms when given),
-# endless ones at HELD_AT_MS; then waits for two frames so that the held state is painted.
+# endless ones at HELD_AT_MS; then waits a moment so that the held state is painted.
 HOLD_ANIMATIONS = """
   var at = %s;
   document.getAnimations().forEach(function (a) {
@@ -47,7 +66,7 @@ HOLD_ANIMATIONS = """
     if (at !== null) a.currentTime = at;
     else a.currentTime = isFinite(timing.endTime) ? timing.endTime : %d;
   });
-  await new Promise(function (done) { requestAnimationFrame(function () { requestAnimationFrame(done); }); });
+  await __look.wait(100);
 """
 
 # Moves the stopped clock on by one second and has the page draw it at once, as when it is shown again.
@@ -77,7 +96,7 @@ def snapshot(eng, prefix, face, case, path):
     page.eval_async("await document.fonts.ready;")
     page.sleep(0.3)
     held = HOLD_ANIMATIONS % ("null" if mid_ms is None else mid_ms, HELD_AT_MS)
-    page.eval_async("__look.hold = true;" + (NEXT_SECOND if step else "") + held)
+    page.eval_async((NEXT_SECOND + "__look.hold();" if step else "__look.hold();") + held)
     page.snapshot(path)
     page.close()
 
