@@ -33,6 +33,11 @@ int main(int argc, char **argv) {
   }
   XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
   XSync(display, False);
+  /* a new damage object first reports the whole root window as drawn: not part of the span */
+  while (XPending(display)) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
 
   double area = 0;
   long rects = 0, frames = 0;

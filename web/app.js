@@ -410,18 +410,43 @@
     }
     return move.due;
   }
+  // Aurora's blobs drift a few pixels a second under a 70 px blur, where a step of that size changes no
+  // colour visibly, while every step repaints the whole stage. Their style animations are therefore paused
+  // and moved on to the document's time by this loop once a second, in the frame that draws the new time,
+  // rather than painted at every frame (a step is at most about 27 px of a 70 px blur).
+  var AURORA_STEP_MS = 1000;
+  var driftOrigins = new WeakMap();
+  function stepAurora(wall) {
+    var now = doc.timeline.currentTime;
+    $$('.au-b', stage).forEach(function (blob) {
+      blob.getAnimations().forEach(function (drift) {
+        if (!driftOrigins.has(drift)) {
+          driftOrigins.set(drift, now - drift.currentTime);
+          drift.pause();
+        }
+        drift.currentTime = now - driftOrigins.get(drift);
+      });
+    });
+    return (Math.floor(wall / AURORA_STEP_MS) + 1) * AURORA_STEP_MS;
+  }
+
   var DEGREE = Math.PI / 180;
   var PER_FRAME = {
+    aurora: function (c, wall) {
+      return reducedMotion ? Infinity : stepAurora(wall);
+    },
     analog: function (c, wall) {
       var a = VTF.handAngles(c, reducedMotion);
       var across = pixelsAcross('hh') / 200;  // pixels per unit of the 200-unit dial
-      var due = Math.min(
-        sweepPart('hh', 'transform', a.h, 'rotate(' + a.h.toFixed(1) + ')', 46 * across * DEGREE, 30 / 3600000, wall),
-        sweepPart('mh', 'transform', a.m, 'rotate(' + a.m.toFixed(1) + ')', 74 * across * DEGREE, 6 / 60000, wall));
+      // each hand turns with its shadow copy
+      var hand = function (id, angle, digits, length, rate) {
+        var text = 'rotate(' + angle.toFixed(digits) + ')';
+        return sweepPart(id, 'transform', angle, text, length * across * DEGREE, rate, wall,
+                         function () { setAttr(id + 's', 'transform', text); });
+      };
+      var due = Math.min(hand('hh', a.h, 1, 46, 30 / 3600000), hand('mh', a.m, 1, 74, 6 / 60000));
       if (!S.sec) return due;
-      var secondRate = reducedMotion ? 0 : 6 / 1000;
-      return Math.min(due, sweepPart('sh', 'transform', a.s, 'rotate(' + a.s.toFixed(2) + ')', 82 * across * DEGREE,
-                                     secondRate, wall));
+      return Math.min(due, hand('sh', a.s, 2, 82, reducedMotion ? 0 : 6 / 1000));
     },
     rings: function (c, wall) {
       var d = VTF.ringDashes(c, S.h24, reducedMotion);
