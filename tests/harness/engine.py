@@ -132,6 +132,15 @@ class Page:
     def sleep(self, seconds):
         self._eng.pump(seconds)
 
+    def settle(self, win="window", timeout=30):
+        """Waits until the fonts and pictures of the page (or of the frame `win` names) are in and it has
+        drawn two frames since."""
+        self.eval_async("""const w = %s;
+            await w.document.fonts.ready;
+            await Promise.all(Array.from(w.document.images, i => i.decode().catch(() => null)));
+            await new Promise(drawn => w.requestAnimationFrame(() => w.requestAnimationFrame(drawn)));""" % win,
+                        timeout)
+
     def errors(self):
         return self.eval("window.__vtErrors ? window.__vtErrors.slice() : []")
 
