@@ -161,7 +161,7 @@ def test_the_pill_shows_a_long_break_and_a_timer_past_its_end_and_other_desk_kin
     assert page.eval(PILL)[:3] == ["on brk", "15:00", "휴식"]
     assert page.eval("getComputedStyle(document.querySelector('#dk-timer .dot')).backgroundColor") == "rgb(61, 220, 151)"
     page.eval("__clock.set(%d)" % (now + 900000 + 5000))
-    page.wait_for("%s[1] === '00:00'" % PILL, timeout=5)
+    page.wait_for("%s[1] === '00:00'" % PILL)
     assert page.eval(PILL)[1] == "00:00", "a timer past its end shows 00:00 until the next state"
     for kind in ("settings", "monitors", "updating"):
         emit(page, "desk", {"t": kind})

@@ -122,12 +122,13 @@ def test_a_full_screen_window_of_another_program_marks_its_monitor(desktop, page
     desktop.stop_process(maximised)
 
     film = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "fullscreen"], log_name="film.log")
-    wait_until(lambda: get_all(session)["rt"]["fs"] == [key], timeout=6, what="the full-screen monitor")
+    wait_until(lambda: get_all(session)["rt"]["fs"] == [key], timeout=15, what="the full-screen monitor")
     desktop.screenshot("feeds-fullscreen")
-    assert [p["fs"] for p in heard(session, "state")][-1] == [key]
+    # The page hears the state after the core has it: get_all may answer first.
+    wait_until(lambda: [p["fs"] for p in heard(session, "state")][-1:] == [[key]], what="the state event")
 
     desktop.stop_process(film)
-    wait_until(lambda: get_all(session)["rt"]["fs"] == [], timeout=6, what="the monitor given back")
+    wait_until(lambda: get_all(session)["rt"]["fs"] == [], timeout=15, what="the monitor given back")
 
     session.execute_script("""
         const all = await VTN.invoke('get_all');

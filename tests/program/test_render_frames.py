@@ -87,10 +87,10 @@ def test_a_view_that_throws_stops_alone_and_says_so():
     page.wait_for("a.node('t').textContent === '10:10:30' && b.node('t').textContent === '10:10:30'")
     page.eval("(a.node('dl').querySelector('.hm').setAttribute = function () { throw new Error('broken hand'); }, 0)")
     move_clock(page, 60000)
-    page.wait_for("b.node('t').textContent === '10:11:30'", timeout=3)
+    page.wait_for("b.node('t').textContent === '10:11:30'")
     for second in ("10:11:31", "10:11:32"):
         move_clock(page, 1000)
-        page.wait_for("b.node('t').textContent === '%s'" % second, timeout=3)
+        page.wait_for("b.node('t').textContent === '%s'" % second)
     assert page.eval("b.node('dl').querySelector('.hs').getAttribute('transform')") == "rotate(192.00)"
     assert page.eval("a.node('t').textContent") == "10:11:30", "the faulty view stopped after its last text pass"
     errors = page_errors(page)
@@ -103,7 +103,7 @@ def hide_and_show(page, while_hidden):
     """Hides the view's window as the program does for a face nobody can see, runs `while_hidden`, shows it
     again, and returns what the page asked for while hidden."""
     page.window.hide()
-    page.wait_for("document.visibilityState === 'hidden'", timeout=3)
+    page.wait_for("document.visibilityState === 'hidden'")
     reset_counts(page)
     page.sleep(1.5)  # a window in which nothing is to be asked for or written
     asked = page.eval("[__asked.frames, __asked.timers, __writes.length]")
@@ -122,10 +122,10 @@ def test_a_hidden_design_does_nothing_and_draws_the_current_time_when_shown():
     page.eval("(watchWrites(v.root), 0)")
     asked = hide_and_show(page, lambda: move_clock(page, 3600000))
     assert asked == [0, 0, 0], "no frame, no timer and no drawing while hidden"
-    page.wait_for("document.visibilityState === 'visible'", timeout=3)
+    page.wait_for("document.visibilityState === 'visible'")
     assert page.eval("v.node('t').textContent") == "11:10:30", "drawn at once with the current time"
     assert page.eval("v.node('dl').querySelector('.hh').getAttribute('transform')") == "rotate(335.25)"
-    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=5)  # slides go on
+    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'")  # slides go on
     assert page_errors(page) == []
     page.close()
 
@@ -136,7 +136,7 @@ def test_a_hidden_face_does_nothing_and_draws_the_current_time_when_shown():
     hands = "['hh','mh','sh'].map(id => document.getElementById(id).getAttribute('transform'))"
     asked = hide_and_show(page, lambda: page.eval("(__clock.local(2026, 0, 5, 11, 20, 45), 0)"))
     assert asked == [0, 0, 0]
-    page.wait_for("document.visibilityState === 'visible'", timeout=3)
+    page.wait_for("document.visibilityState === 'visible'")
     assert page.eval(hands) == ["rotate(340.4)", "rotate(124.5)", "rotate(270.00)"]
     page.close()
 

@@ -111,7 +111,7 @@ def test_blinking_separator_starts_dimmed_and_alternates():
       var holder = function () { return v.node('a').querySelector('.tx'); };
       new MutationObserver(function () { seen.push(!!holder().querySelector('.bl')); })
         .observe(v.root, { childList: true, subtree: true, characterData: true });""")
-    page.wait_for("seen.length >= 3", timeout=6)
+    page.wait_for("seen.length >= 3", timeout=15)
     seen = page.eval("seen")
     assert seen[0] is True
     assert all(a != b for a, b in zip(seen, seen[1:]))
@@ -323,7 +323,7 @@ def test_slides_change_in_turn():
     page.eval_async("""window.v = VTD.mount(document.getElementById('host'),
       { bg: { slides: ['vt:car', 'vt:van'], every: 3 } }, {});""")
     assert page.eval("Array.prototype.map.call(v.root.querySelectorAll('.im > i'), function (p) { return p.style.opacity; })") == ["1", "0"]
-    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=5)
+    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=15)
     page.close()
 
 

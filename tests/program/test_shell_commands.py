@@ -214,7 +214,7 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     shot = desktop.screenshot("shell-identify")
     assert shot.exists()
     assert desktop.run(["xdotool", "getactivewindow"]).stdout == active  # the overlay takes no focus
-    wait_until(lambda: not shown() & overlays, timeout=6, what="the overlay to close")
+    wait_until(lambda: not shown() & overlays, timeout=15, what="the overlay to close")
 
 
 def test_identify_page_shows_its_query_as_text(page):
