@@ -170,7 +170,10 @@ def test_captures_of_the_sweeping_second_hand_and_of_rain():
         page.snapshot(os.path.join(OUT, "sweep-and-rain-%d.png" % i))
         angles.append(page.eval("v.node('dl').querySelector('.hs').getAttribute('transform')"))
         drops.append(page.eval("r.root.querySelector('canvas').toDataURL().length"))
-        page.sleep(0.15)  # at least this apart: a loaded machine only leaves the hand more time to move
+        # The next capture after the hand is written and the rain drawn again: a starved page may do neither
+        # for longer than any fixed pause.
+        written = page.eval("[turns.length, rainFrames.length]")
+        page.wait_for("turns.length > %d && rainFrames.length > %d" % tuple(written))
     assert len(set(angles)) == len(angles), "the second hand moves between captures"
     assert len(set(drops)) > 1, "the rain moves between captures"
     assert page_errors(page) == []
