@@ -25,6 +25,7 @@ test_packages=(
   gir1.2-gtk-3.0 gir1.2-webkit2-4.1
   gstreamer1.0-plugins-bad
   x11-apps conky-std
+  stress-ng
 )
 
 wanted=("${build_packages[@]}")

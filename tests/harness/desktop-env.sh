@@ -4,6 +4,7 @@
 #
 #   eval "$(tests/harness/desktop-env.sh start DIR [WxH])"   # exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*
 #   tests/harness/desktop-env.sh stop DIR
+#   tests/harness/desktop-env.sh hold DIR <&PIPE   # stops it and removes DIR once the pipe's writer ends
 set -euo pipefail
 
 cmd=${1:?start|stop}
@@ -11,6 +12,8 @@ dir=${2:?state folder}
 
 start() {
   local size=${1:-1920x1080}
+  # A start that fails half-way ends what it started.
+  trap stop EXIT
   mkdir -p "$dir"/{home,config,data,cache,runtime}
   chmod 700 "$dir/runtime"
   # Xvfb claims a free display number itself and writes it once it takes clients: picking a number here
@@ -19,11 +22,10 @@ start() {
   : >"$dir/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
-  local n=
-  for _ in $(seq 200); do
+  local n= deadline=$((SECONDS + 30))
+  while [ -z "$n" ] && [ $SECONDS -lt $deadline ]; do
     n=$(head -n1 "$dir/display")
-    [ -n "$n" ] && break
-    sleep 0.05
+    [ -n "$n" ] || sleep 0.05
   done
   [ -n "$n" ] || { echo "Xvfb did not start" >&2; exit 1; }
 
@@ -35,8 +37,9 @@ start() {
   openbox >"$dir/openbox.log" 2>&1 &
   echo $! >"$dir/openbox.pid"
   # Windows mapped before the window manager runs are placed and stacked differently: wait for it.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  deadline=$((SECONDS + 30))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ $SECONDS -lt $deadline ] || { echo "openbox did not start" >&2; exit 1; }
     sleep 0.05
   done
   xset s off -dpms 2>/dev/null || true
@@ -44,6 +47,7 @@ start() {
   for v in DISPLAY HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS; do
     printf 'export %s=%q\n' "$v" "${!v}"
   done | tee "$dir/env.sh"
+  trap - EXIT
 }
 
 # Whether a process is still running (an exited one waiting to be reaped counts as gone).
@@ -78,8 +82,17 @@ stop() {
   done
 }
 
+# Waits until whoever writes to standard input has gone, however it ended (a crashed or killed test
+# process runs no exit handlers), then stops the desktop and removes its folder.
+hold() {
+  cat >/dev/null || true
+  stop
+  rm -rf "$dir"
+}
+
 case "$cmd" in
   start) shift 2; start "$@" ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop DIR [WxH]" >&2; exit 2 ;;
+  hold) hold ;;
+  *) echo "usage: $0 start|stop|hold DIR [WxH]" >&2; exit 2 ;;
 esac

@@ -11,12 +11,13 @@ runs script in them and saves snapshots, on a private X display.
     page.close()
 
 The display (Xvfb + openbox + session bus from desktop-env.sh) is started on first use and ended
-by PID when the process exits. GTK is initialised once per process, so every test in one pytest
-run shares that display.
+by PID, its folder removed, when the process ends, even by a crash. GTK is initialised once per
+process, so every test in one pytest run shares that display.
 """
 import atexit
 import json
 import os
+import shlex
 import subprocess
 import tempfile
 import time
@@ -131,6 +132,15 @@ class Page:
     def sleep(self, seconds):
         self._eng.pump(seconds)
 
+    def settle(self, win="window", timeout=30):
+        """Waits until the fonts and pictures of the page (or of the frame `win` names) are in and it has
+        drawn two frames since."""
+        self.eval_async("""const w = %s;
+            await w.document.fonts.ready;
+            await Promise.all(Array.from(w.document.images, i => i.decode().catch(() => null)));
+            await new Promise(drawn => w.requestAnimationFrame(() => w.requestAnimationFrame(drawn)));""" % win,
+                        timeout)
+
     def errors(self):
         return self.eval("window.__vtErrors ? window.__vtErrors.slice() : []")
 
@@ -167,12 +177,17 @@ class Page:
 class Engine:
     def __init__(self):
         self._desk = tempfile.mkdtemp(prefix="vt-engine-")
-        out = subprocess.run([os.path.join(HARNESS, "desktop-env.sh"), "start", self._desk, "1920x1080"],
+        desktop_env = os.path.join(HARNESS, "desktop-env.sh")
+        # Ends the display and removes its folder once this process has gone, however it goes: a test
+        # worker that crashes or is killed runs no exit handlers. Its own session outlives a Ctrl-C.
+        self._holder = subprocess.Popen([desktop_env, "hold", self._desk], stdin=subprocess.PIPE,
+                                        start_new_session=True)
+        out = subprocess.run([desktop_env, "start", self._desk, "1920x1080"],
                              check=True, capture_output=True, text=True).stdout
         for line in out.splitlines():
             if line.startswith("export "):
-                name, _, value = line[len("export "):].partition("=")
-                os.environ[name] = value.strip("'\"")
+                name, _, value = shlex.split(line)[1].partition("=")
+                os.environ[name] = value
         self.pages = set()
         self._context = None
         atexit.register(self.stop)
@@ -198,7 +213,8 @@ class Engine:
         import gc
         gc.collect()
         self.pump(0.2)
-        subprocess.run([os.path.join(HARNESS, "desktop-env.sh"), "stop", self._desk], check=False)
+        self._holder.stdin.close()
+        self._holder.wait(60)
 
     def pump(self, seconds):
         from gi.repository import GLib

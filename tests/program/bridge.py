@@ -1,6 +1,14 @@
 """Our own helpers on a Selenium driver: the page bridge's commands and events as a page meets them."""
 
 
+# A page script's wait for a condition, with a deadline: `await until(() => ..., "what")`.
+UNTIL = """
+    const until = async (ready, what) => {
+        for (const end = Date.now() + 10000; !ready(); await new Promise(r => setTimeout(r, 20)))
+            if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    };"""
+
+
 def invoke(driver, name, args=None):
     """The command's outcome as the page sees it: {"ok": value} or {"error": text}."""
     return driver.execute_script("""

@@ -129,11 +129,13 @@ class Desktop:
 @pytest.fixture
 def desktop():
     folder = tempfile.mkdtemp(prefix="vt-desktop-")
-    d = Desktop(folder)
     try:
-        yield d
+        d = Desktop(folder)
+        try:
+            yield d
+        finally:
+            d.close()
     finally:
-        d.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -82,15 +82,15 @@ def open_face(address, at=(2026, 0, 5, 9, 41, 27), size=(1280, 720), hello=None,
     script = clock + script + (FAKE_BRIDGE % json.dumps(hello or None) if hello is not None else "")
     page = engine().open_app(address, size=size, transparent=transparent, start_script=script)
     page.wait_for("window.VT && document.querySelector('.th.on')")
-    page.sleep(0.1)
+    page.settle()
     return page
 
 
-def move_clock(page, expression, wait=0.15):
+def move_clock(page, expression):
     """Sets the pinned clock to `expression` (ms) and has the page draw at once, as it does when it is shown
     again (its loops otherwise notice a jump of the clock at their next wake, within a second)."""
     page.eval("(__clock.set(%s), document.dispatchEvent(new Event('visibilitychange')), 0)" % expression)
-    page.sleep(wait)
+    page.settle()
 
 
 def set_local(page, h, mi, s, y=2026, mo=0, d=5):

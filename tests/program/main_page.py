@@ -57,6 +57,9 @@ class MainPage:
         self.wait(f"innerWidth === {size[0]} && innerHeight === {size[1]}", f"the page at {size}")
 
     def picture(self, name):
+        # What the page shows once its fonts are in and it has drawn two frames since.
+        self.js("await document.fonts.ready;"
+                "await new Promise(drawn => requestAnimationFrame(() => requestAnimationFrame(drawn)));")
         OUT.mkdir(parents=True, exist_ok=True)
         path = OUT / f"{name}.png"
         self.desktop.run(["/usr/bin/import", "-window", self.window, str(path)], check=True)
@@ -102,14 +105,19 @@ class MainPage:
         return self.js("return window.__saves")
 
     def listen_to_sounds(self):
-        """Records the frequency of every tone the page starts from now on."""
+        """Records the frequency of every tone the page starts from now on, and when it started it (ms)."""
         self.js("""
             window.__tones = [];
+            window.__toneAt = [];
             const make = AudioContext.prototype.createOscillator;
             AudioContext.prototype.createOscillator = function () {
               const osc = make.call(this);
               const start = osc.start.bind(osc);
-              osc.start = when => { window.__tones.push(osc.frequency.value); start(when); };
+              osc.start = when => {
+                window.__tones.push(osc.frequency.value);
+                window.__toneAt.push(performance.now());
+                start(when);
+              };
               window.__ctxTime = () => this.currentTime;
               return osc;
             };""")

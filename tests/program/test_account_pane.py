@@ -7,6 +7,7 @@ import re
 import time
 
 import pytest
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -60,9 +61,15 @@ class AccountPane:
         return self.page.session.find_element(By.CSS_SELECTOR, css)
 
     def type(self, css, text, enter=False):
-        field = self.field(css)
-        field.clear()
-        field.send_keys(text + (Keys.ENTER if enter else ""))
+        def typed():
+            try:
+                field = self.field(css)
+                field.clear()
+                field.send_keys(text + (Keys.ENTER if enter else ""))
+                return True
+            except StaleElementReferenceException:  # a "settings" event drew the pane again meanwhile
+                return False
+        wait_until(typed, what=f"typing into {css}")
 
     def click(self, css):
         self.page.click(css)
@@ -184,7 +191,6 @@ def check_and_picture(pane, step, lang, theme):
     assert re.findall(r"\b(?:[a-z]+_)+[a-z]+\b", text) == [], step
     for size in (DEFAULT_SIZE, MIN_SIZE):
         page.resize(size)
-        time.sleep(0.15)
         page.picture(f"account-{step}-{lang}-{theme}-{size[0]}")
         assert page.sideways_overflow() == [], (step, size)
         # A part of the pane squeezed below its content would spill over the next one.
@@ -299,7 +305,7 @@ def test_the_restore_prompt_keeps_this_computers_settings_or_closes_with_escape(
     before = len(pane.server.requests())
     page.desktop.run(["xdotool", "windowactivate", "--sync", page.window, "key", "Escape"])
     page.wait("document.getElementById('modal').hidden", "the prompt to close")
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which no request is to go out
     assert len(pane.server.requests()) == before
     assert page.settings()["look"]["face"] == "swiss"
 

@@ -75,7 +75,7 @@ def test_foreign_raw_deflate_decodes_and_bombs_do_not(page):
 def test_store_keeps_records_newest_first(page):
     result = page.eval_async("""
         const a = await VTD.store.put({id: 'a', name: 'A', design: VTD.blank(), created: 1});
-        await new Promise((r) => setTimeout(r, 5));
+        while (Date.now() <= a.updated) await new Promise((r) => setTimeout(r, 1));  // b is stamped later
         await VTD.store.put({id: 'b', name: 'B', design: VTD.blank(), created: 2});
         const listed = (await VTD.store.list()).map((r) => r.id);
         const got = await VTD.store.get('a');
@@ -91,9 +91,12 @@ def test_store_keeps_records_newest_first(page):
 
 def test_fonts_link_once_and_broken_user_fonts_stay_quiet(page):
     page.eval_async("""
+        const loads = [], load = FontFace.prototype.load;
+        FontFace.prototype.load = function () { const p = load.call(this); loads.push(p); return p; };
         VTD.clean({fonts: [{id: 'broken', src: 'data:font/woff2;base64,AAAA'}]});
         VTD.loadFont('u:broken');
-        await new Promise((r) => setTimeout(r, 300));
+        await Promise.allSettled(loads);  // the face has failed, and the page's own handler has run
+        await new Promise((r) => setTimeout(r, 0));
     """)
     assert page.errors() == []
     # A family the program serves comes from its own sheet, the others from the web; without a network that
@@ -114,7 +117,7 @@ def test_design_text_is_shown_as_text(page):
                       {"type": "widget", "id": "w", "kind": "todo", "label": markup, "y": 70, "s": 40}]}
     result = page.eval_async("""
         const view = VTD.mount(document.getElementById('host'), %s, {});
-        await new Promise((r) => setTimeout(r, 400));
+        await new Promise((r) => setTimeout(r, 400));  // a window in which no handler is to run
         return {imgs: view.root.querySelectorAll('img[src="x"], b').length, hit: !!window.__hit,
                 text: view.root.textContent};
     """ % json.dumps(design))

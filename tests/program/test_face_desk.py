@@ -18,14 +18,12 @@ SYS = {"t": "sys", "cpu": 7.4, "mem": 4 * 1024 ** 3, "memTotal": 16 * 1024 ** 3,
 def desk(role="clock", hello=None, **options):
     page = open_face(face_address("minimal", role=role), hello=dict(HELLO, **(hello or {})), **options)
     page.wait_for("document.getElementById('dk')")
-    page.sleep(0.1)
     return page
 
 
 def emit(page, event, payload):
     import json
     page.eval("__emit(%s, %s)" % (json.dumps(event), json.dumps(payload)))
-    page.sleep(0.05)
 
 
 def opacity(page, selector):
@@ -50,8 +48,8 @@ def test_off_and_dim_darken_the_face_and_clear_again():
             ({"off": True, "dim": True}, "1", True, True), ({}, "0", False, False)]
     for payload, shade, off, dim in rows:
         emit(page, "face", dict(payload, role="clock"))
-        page.sleep(1.4)
-        assert opacity(page, "#dk-off") == shade, payload
+        # The shade fades for 1.2 s: its end, not a moment picked after it, is what the row expects.
+        page.wait_for("getComputedStyle(document.querySelector('#dk-off')).opacity === %r" % shade)
         assert page.eval("['dk-off','dk-dim'].map(c => document.documentElement.classList.contains(c))") == [off, dim]
     page.close()
 
@@ -163,7 +161,7 @@ def test_the_pill_shows_a_long_break_and_a_timer_past_its_end_and_other_desk_kin
     assert page.eval(PILL)[:3] == ["on brk", "15:00", "휴식"]
     assert page.eval("getComputedStyle(document.querySelector('#dk-timer .dot')).backgroundColor") == "rgb(61, 220, 151)"
     page.eval("__clock.set(%d)" % (now + 900000 + 5000))
-    page.sleep(0.4)
+    page.wait_for("%s[1] === '00:00'" % PILL)
     assert page.eval(PILL)[1] == "00:00", "a timer past its end shows 00:00 until the next state"
     for kind in ("settings", "monitors", "updating"):
         emit(page, "desk", {"t": kind})
@@ -187,7 +185,6 @@ def test_the_mini_clock_drags_opens_on_double_click_dims_and_never_shows_pill_or
         at.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 2, detail: 1}));
         at.dispatchEvent(new MouseEvent('dblclick', {bubbles: true, button: 0, detail: 2}));
     })()""")
-    page.sleep(0.05)
     assert page.eval("__calls.slice(1)") == [["drag", {}], ["act", {"name": "open"}]]
     assert page.eval("getComputedStyle(document.body).cursor") == "grab"
     page.close()
@@ -199,20 +196,26 @@ def test_a_saver_window_stops_the_saver_on_each_key_or_button_but_not_on_movemen
                        document.dispatchEvent(new KeyboardEvent('keydown', {key: 'a', bubbles: true}));
                        document.dispatchEvent(new KeyboardEvent('keydown', {key: 'b', bubbles: true}));
                        document.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0}));""")
-    page.sleep(0.05)
     assert page.eval("__calls.slice(1)") == [["act", {"name": "saver_off"}]] * 3
     page.close()
 
 
 def test_the_cursor_hides_three_seconds_after_the_last_move_and_not_before_a_move():
     page = desk()
-    page.sleep(3.2)
+    page.sleep(3.2)  # a window in which nothing is to happen: with no move the cursor stays
     assert not page.eval("document.documentElement.classList.contains('dk-idle')")
-    page.eval("document.dispatchEvent(new MouseEvent('mousemove', {bubbles: true}))")
-    page.sleep(1.5)
-    assert not page.eval("document.documentElement.classList.contains('dk-idle')")
-    page.sleep(1.8)
-    assert page.eval("document.documentElement.classList.contains('dk-idle')")
+    # How long after the move the cursor hides, on the page's own clock: a loaded machine may look late,
+    # but the class must not come early.
+    page.eval("""(function () {
+        var html = document.documentElement;
+        new MutationObserver(function () {
+            if (html.classList.contains('dk-idle') && !window.__hidAfter) window.__hidAfter = performance.now() - window.__movedAt;
+        }).observe(html, {attributes: true, attributeFilter: ['class']});
+        window.__movedAt = performance.now();
+        document.dispatchEvent(new MouseEvent('mousemove', {bubbles: true}));
+    })()""")
+    page.wait_for("window.__hidAfter")
+    assert page.eval("window.__hidAfter") >= 2990  # the page's clock is coarsened to a few ms
     assert page.eval("getComputedStyle(document.body).cursor") == "none"
     assert page.eval("document.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true}))") is False
     page.close()

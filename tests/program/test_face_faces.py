@@ -16,16 +16,18 @@ def test_flip_cards_keep_two_hour_digits_and_flip_to_the_next_second():
     cards = "Array.from(document.querySelectorAll('.fc')).map(c => Array.from(c.querySelectorAll('b')).map(b => b.textContent).join(''))"
     assert page.eval(cards) == ["0000", "9999", "0000", "0000", "0000", "0000"]
     assert page.eval("document.querySelector('.flw .AP').textContent") == "AM"
-    set_local(page, 9, 0, 1)
     last = "document.querySelectorAll('.fc')[5]"
+    to_second = "(__clock.local(2026, 0, 5, 9, 0, %d), document.dispatchEvent(new Event('visibilitychange')))"
+    # One script moves the clock twice, the second time within the flap's 620 ms, however loaded the machine.
+    turning = page.eval_async("""%s;
+        const turning = [%s[5], %s.classList.contains('go')];
+        await new Promise(r => setTimeout(r, 200));  // into the flap's turn
+        %s;
+        return turning;""" % (to_second % 1, cards, last, to_second % 2))
     # upper half new, lower half old, upper flap old, lower flap new while the flap turns
-    assert page.eval(cards)[5] == "1001"
-    assert page.eval(last + ".classList.contains('go')")
-    page.sleep(0.2)
-    set_local(page, 9, 0, 2)  # a second change within 620 ms
-    page.sleep(0.8)
+    assert turning == ["1001", True]
+    page.wait_for("!%s.classList.contains('go')" % last)  # the flaps are hidden again
     assert page.eval(cards)[5][:2] == "22", "both halves show the newer digit"
-    assert not page.eval(last + ".classList.contains('go')"), "the flaps are hidden again"
     assert page_errors(page) == []
     page.close()
 
@@ -205,7 +207,7 @@ def test_the_address_options_set_the_page_classes_language_and_zone():
     page.close()
     # A zone shows that zone's time; an unknown zone leaves the computer's.
     page = open_face(face_address("minimal", tz="Asia%2FSeoul"), at=(2026, 0, 5, 9, 0, 0))
-    move_clock(page, "Date.UTC(2026, 0, 5, 15, 30, 0)", wait=0.2)
+    move_clock(page, "Date.UTC(2026, 0, 5, 15, 30, 0)")
     assert page.eval("[document.querySelector('.mn-t .H').textContent, document.querySelector('.mn-t .M').textContent, document.querySelector('.mn .D').textContent, VT.tz(), VT.off('Asia/Seoul'), VT.city('Asia/Seoul')]") == \
         ["00", "30", "Tuesday, January 6", "Asia/Seoul", "GMT+9", "Seoul"]
     assert page.eval("VT.off('UTC')") == "GMT+0"
@@ -233,6 +235,6 @@ def test_a_design_code_in_the_address_mounts_the_design_and_a_bad_code_leaves_fl
     assert page_errors(page) == []
     page.close()
     page = open_face("face.html?role=clock&d=zNOTACODE&embed=1")
-    page.sleep(0.3)
+    page.sleep(0.3)  # a window in which the bad code is not to replace the face
     assert page.eval("document.querySelector('.th.on').dataset.t") == "flip"
     page.close()

@@ -38,7 +38,6 @@ def test_every_face_fits_its_window_and_the_sheets_are_saved():
             role = "mini" if kind == "mini" else "clock"
             page = open_face(face_address(face, role=role, h24=face != "swiss"), at=(2026, 0, 5, 10, 8, 42),
                              size=size, transparent=kind == "mini")
-            page.sleep(0.6)
             overflow = page.eval(OVERFLOW)
             if overflow:
                 problems["%s %s" % (face, name)] = overflow
@@ -60,7 +59,7 @@ def test_a_design_on_the_face_page_is_saved_at_monitor_and_mini_size():
             page = open_face("face.html?role=%s&lang=en&h24=1&sec=1&date=1&d=%s%s" % (role, code, tail), size=size,
                              transparent=role == "mini")
             page.wait_for("document.querySelector('.th[data-t=design].on .dz')")
-            page.sleep(0.8)
+            page.settle()
             assert page_errors(page) == []
             shots.append(page.snapshot(os.path.join(OUT, "faces", "design-%d-%s.png" % (i, role))))
             page.close()
@@ -79,7 +78,7 @@ def test_every_face_fits_a_4k_monitor_in_landscape_and_portrait():
         for face in FACES:
             page = engine().open_app_html(FRAME_HOST % (width, height, face_address(face)), size=(800, 600))
             page.wait_for("document.getElementById('f').contentWindow.VT && document.getElementById('f').contentDocument.querySelector('.th.on .H, .th.on .fc, #ticks line, #wg span, #dm i')")
-            page.sleep(0.3)
+            page.settle("document.getElementById('f').contentWindow")
             overflow = page.eval("document.getElementById('f').contentWindow.eval(%r)" % OVERFLOW)
             if overflow:
                 problems["%s %dx%d" % (face, width, height)] = overflow

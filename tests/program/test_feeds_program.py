@@ -54,11 +54,11 @@ def skip_without_face_windows(desktop, session):
     take a window away and bring it back. It is on again afterwards."""
     with_mini = wait_until(lambda: shown_windows(desktop) >= 2 and shown_windows(desktop), what="the windows")
     session.execute_script("await VTN.invoke('act', {name: 'mini'});")
-    time.sleep(1)
-    without = shown_windows(desktop)
-    session.execute_script("await VTN.invoke('act', {name: 'mini'});")
-    if without == with_mini:
+    try:
+        wait_until(lambda: shown_windows(desktop) < with_mini, what="the mini clock gone")
+    except AssertionError:
         pytest.skip("this build shows no face windows yet")
+    session.execute_script("await VTN.invoke('act', {name: 'mini'});")
     wait_until(lambda: shown_windows(desktop) == with_mini, what="the mini clock again")
 
 
@@ -74,8 +74,7 @@ def test_a_timer_from_a_shortcut_counts_down_in_the_tray_and_ends_with_a_notific
     assert (timer["kind"], timer["phase"], timer["total"]) == ("timer", "work", 60000)
     wait_until(lambda: re.fullmatch(r"Vellumtide · ⏱ 00:(5\d|60)|Vellumtide · ⏱ 01:00", tray.tooltip()),
                what="the countdown in the tooltip")
-    time.sleep(2)
-    assert re.fullmatch(r"Vellumtide · ⏱ 00:5\d", tray.tooltip())
+    wait_until(lambda: re.fullmatch(r"Vellumtide · ⏱ 00:5\d", tray.tooltip()), what="the tooltip counting down")
 
     ring = wait_until(lambda: heard(session, "ring"), timeout=70, what="the ring")[0]
     assert ring == {"t": "ring", "kind": "timer", "label": "Time's up"}
@@ -118,17 +117,18 @@ def test_a_full_screen_window_of_another_program_marks_its_monitor(desktop, page
 
     maximised = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "maximise"], log_name="max.log")
     wait_until(lambda: "READY" in maximised.log_path.read_text(), what="the maximised window")
-    time.sleep(3)  # more than one scan
+    time.sleep(3)  # a window of more than one scan in which nothing is to change
     assert get_all(session)["rt"]["fs"] == []  # stops at the window frame: not full screen
     desktop.stop_process(maximised)
 
     film = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "fullscreen"], log_name="film.log")
-    wait_until(lambda: get_all(session)["rt"]["fs"] == [key], timeout=6, what="the full-screen monitor")
+    wait_until(lambda: get_all(session)["rt"]["fs"] == [key], timeout=15, what="the full-screen monitor")
     desktop.screenshot("feeds-fullscreen")
-    assert [p["fs"] for p in heard(session, "state")][-1] == [key]
+    # The page hears the state after the core has it: get_all may answer first.
+    wait_until(lambda: [p["fs"] for p in heard(session, "state")][-1:] == [[key]], what="the state event")
 
     desktop.stop_process(film)
-    wait_until(lambda: get_all(session)["rt"]["fs"] == [], timeout=6, what="the monitor given back")
+    wait_until(lambda: get_all(session)["rt"]["fs"] == [], timeout=15, what="the monitor given back")
 
     session.execute_script("""
         const all = await VTN.invoke('get_all');
@@ -136,7 +136,7 @@ def test_a_full_screen_window_of_another_program_marks_its_monitor(desktop, page
         await VTN.invoke('set_settings', {settings: all.settings});""")
     film = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "fullscreen"], log_name="film2.log")
     wait_until(lambda: "READY" in film.log_path.read_text(), what="the second film")
-    time.sleep(3)
+    time.sleep(3)  # a window of more than one scan in which nothing is to change
     assert get_all(session)["rt"]["fs"] == []  # switched off: nothing is followed
 
 
@@ -158,9 +158,12 @@ def test_system_figures_arrive_every_two_seconds_while_a_face_shows(desktop, pag
     first = wait_until(lambda: heard(session, "sys"), timeout=10, what="system figures")[0]
     assert (first["bat"], first["charging"], first["temp"]) == (90, True, 47)
     assert first["memTotal"] > first["mem"] > 0
-    count = len(heard(session, "sys"))
-    time.sleep(4.2)
-    assert len(heard(session, "sys")) - count in (2, 3)
+    # When the next reports reach the page: a loaded machine may deliver them late, but three rounds
+    # of two seconds never arrive within 4.5 s.
+    session.execute_script("window.sysAt = []; VTN.listen('desk', e => e.payload.t === 'sys' && sysAt.push(performance.now()));")
+    at = wait_until(lambda: session.execute_script("return sysAt.length >= 4 && sysAt;"), timeout=30,
+                    what="four more rounds")
+    assert at[3] - at[0] >= 4500
 
 
 def test_a_media_players_title_and_artist_reach_the_pages_and_a_hung_player_holds_nothing(desktop, page):
@@ -171,8 +174,10 @@ def test_a_media_players_title_and_artist_reach_the_pages_and_a_hung_player_hold
     start_player(desktop, ["hung", "--title", "Never", "--hang"], "hung.log")
     player = start_player(desktop, ["test", "--title", "Night Song", "--artist", "Ann", "--artist", "Bo",
                                          "--identity", "Test Player"], "player.log")
-    media = wait_until(lambda: heard(session, "media"), timeout=12, what="the media report")[-1]
-    assert media["now"] == {"title": "Night Song", "artist": "Ann, Bo", "app": "Test Player", "playing": True}
+    # The feed may first report that nothing plays, before it has found the players.
+    playing = wait_until(lambda: [m["now"] for m in heard(session, "media") if m["now"]], timeout=12,
+                         what="the media report")
+    assert playing[0] == {"title": "Night Song", "artist": "Ann, Bo", "app": "Test Player", "playing": True}
     player.stdin.write(b"status Paused\n")
     player.stdin.flush()
     wait_until(lambda: heard(session, "media")[-1]["now"] is None, timeout=12, what="the pause")

@@ -184,13 +184,14 @@ def test_a_folder_of_another_account_is_not_used(desktop):
         subprocess.run(["rm", "-rf", str(shared), str(tmp)], check=False)
 
 
-def trickle(path, stop):
+def trickle(path, stop, connected):
     """A peer of the same user that sends one byte every 1.5 s and never finishes its message; dropped,
-    it comes back."""
+    it comes back. Each connection adds one to `connected`."""
     while not stop.is_set():
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as peer:
             try:
                 peer.connect(str(path))
+                connected.append(1)
                 while True:
                     peer.send(b"[")
                     if stop.wait(1.5):
@@ -208,11 +209,12 @@ def test_a_trickling_peer_does_not_hold_up_a_second_launch(desktop):
 
     stop = threading.Event()
     path = Path(desktop.env["XDG_RUNTIME_DIR"]) / f"com.vellumtide.desktop-{desktop.display}.socket"
-    peers = [threading.Thread(target=trickle, args=(path, stop)) for _ in range(3)]
+    connected = []
+    peers = [threading.Thread(target=trickle, args=(path, stop, connected)) for _ in range(3)]
     try:
         for peer in peers:
             peer.start()
-        time.sleep(0.5)
+        wait_until(lambda: len(connected) >= 3, what="the peers to connect")
         code, seconds = launch_again(desktop)
         assert code == 0
         assert seconds < 5, f"the launch took {seconds:.1f} s"

@@ -96,7 +96,7 @@ def test_designs_faces_and_the_arrows_set_the_default_look_and_its_preview(main_
     page.js(f"{frame}.__kept = 1")
     page.click("#left [data-mon-opt='mode'][data-val='clock']")
     wait_for_core(page, lambda s: any(m["mode"] == "clock" for m in s["layout"]["monitors"].values()), "the mode")
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which the preview is not to load again
     assert page.js(f"return {frame}.__kept") == 1
 
 
@@ -197,7 +197,7 @@ def test_the_picker_starts_on_the_looks_tab_and_copies_the_clock_options(main_pa
         assert page.js("return document.getElementById('modal').hidden")
         open_picker()
     page.js("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))")
-    time.sleep(0.4)
+    time.sleep(0.4)  # a window in which nothing is to be saved
     assert core_settings(page)["mini"]["look"]["face"] == "swiss"
 
     # A catalogue design: "d:" and a code, its name, and the default look's clock options.
@@ -216,7 +216,7 @@ def test_the_picker_starts_on_the_looks_tab_and_copies_the_clock_options(main_pa
     # On a design it opens on the designs tab with nothing lit; "Choose" at once keeps the look.
     assert open_picker() == {"tab": "designs", "lit": []}
     page.click("#modal [data-fn='pick-ok']")
-    time.sleep(0.4)
+    time.sleep(0.4)  # a window in which nothing is to be saved
     assert core_settings(page)["mini"]["look"] == mini
 
     # A built-in face clears the name.
@@ -319,7 +319,7 @@ def test_my_clocks_signed_out_and_signed_in(with_server):
     page.wait("document.querySelectorAll('#pane .dit').length === 4", "my clocks")
     assert texts(page, "#pane .dit .nm") == [HOSTILE, "Broken", "Custom design", "From the gallery"]
     assert page.js("return document.querySelectorAll('#pane .dit img').length") == 0
-    time.sleep(0.3)
+    time.sleep(0.3)  # a window in which no handler of the names is to run
     assert page.js("return window.__ran === undefined")
     wait_until(lambda: live_thumbs(page, "#pane") >= 3, what="their thumbnails")
     assert [c for c in server.calls() if c == "GET /api/me/designs"] == ["GET /api/me/designs"]
@@ -398,7 +398,6 @@ def test_pictures_of_the_design_pane_and_the_picker(with_server, lang, theme):
             wait_until(lambda: page.js("return !document.querySelector('#pane .hint') || "
                                        "!/…/.test(document.querySelector('#pane .hint').textContent)"),
                        what="the list")
-            time.sleep(0.6)
             page.picture(f"main-design-{cat}-{lang}-{theme}-{size[0]}")
             assert fits("#pane") == [] and fits("#left") == [], (cat, size)
         page.go("saver")

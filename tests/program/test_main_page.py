@@ -57,8 +57,10 @@ def test_texts_and_error_messages_read_right_in_both_languages(main_page, lang):
         ("문제가 생겼어요: " if lang == "ko" else "Something went wrong: ") + HOSTILE)
     assert page.js("return document.querySelectorAll('#toast *').length") == 0
     # Even markup that reaches the document runs no script: only the program's own files may.
-    page.js("document.body.insertAdjacentHTML('beforeend', arguments[0])", HOSTILE)
-    time.sleep(0.3)
+    # The picture fails to load; its error event reaches the markup's own handler first.
+    page.js("""document.body.insertAdjacentHTML('beforeend', arguments[0]);
+               const picture = document.body.lastElementChild;
+               await new Promise(failed => picture.addEventListener('error', failed));""", HOSTILE)
     assert page.js("return window.__ran === undefined")
 
 
@@ -81,19 +83,28 @@ def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page)
     page.js("""document.querySelector("[data-tile='general/tray_time']").click();
                document.querySelector("[data-tile='general/notify']").click();""")
     wait_until(lambda: page.saves() == 1, what="one save")
-    time.sleep(0.6)
+    time.sleep(0.6)  # a window in which no second save is to come
     assert page.saves() == 1
     settings = saved_settings(page.desktop)
     assert settings["general"]["tray_time"] is False and settings["general"]["notify"] is False
 
-    # Another "settings" event 1 s after the save is taken for its echo; one after 2 s reloads the page.
+    # Another "settings" event soon after the save is taken for its echo; one after the echo time (1.5 s)
+    # reloads the page. The page sends the first itself, half a second after the core's own event, so that
+    # no slow round trip of a loaded machine pushes it past that time.
     page.js("document.querySelector('#pane h2').dataset.mark = 1")
+    page.js("""VTN.listen('desk', e => {
+        if (e.payload.t !== 'settings' || window.__echo) return;
+        window.__echo = setTimeout(() => {
+            window.dispatchEvent(new CustomEvent('vt-event', {detail: JSON.stringify({event: 'desk', payload: {t: 'settings'}})}));
+            window.__echoed = true;
+        }, 500);
+    });""")
     page.click("[data-tile='general/auto_update']")
-    time.sleep(1.0)
-    page.emit({"t": "settings"})
-    time.sleep(0.5)
+    wait_until(lambda: page.saves() >= 2, what="the second save")
+    saved = time.monotonic()
+    page.wait("window.__echoed", "the late echo")
+    time.sleep(max(0.0, saved + 1.6 - time.monotonic()))  # past the echo time; a reload would have come
     assert page.js("return document.querySelector('#pane h2').dataset.mark") == "1"
-    time.sleep(0.6)
     page.emit({"t": "settings"})
     page.wait("!document.querySelector('#pane h2').dataset.mark", "the reload")
 
@@ -253,7 +264,7 @@ def test_the_ring_banner_and_its_sounds(main_page):
     assert page.js("return !document.getElementById('ring').hidden")
     assert page.js("return document.getElementById('ring').innerText.replace(/\\s+/g, ' ').trim()") == (
         "Alarm <b>Stand up</b> Snooze 5 min Dismiss")
-    wait_until(lambda: len(page.tones()) >= 8, timeout=3, what="the beeping to repeat")
+    wait_until(lambda: len(page.tones()) >= 8, what="the beeping to repeat")
     assert set(page.tones()) == {1046}
     # The same ringing again does not restart the beep.
     heard = len(page.tones())
@@ -264,7 +275,7 @@ def test_the_ring_banner_and_its_sounds(main_page):
     page.click("#ring [data-act='snooze']")
     page.wait("document.getElementById('ring').hidden", "the banner to go")
     heard = len(page.tones())
-    time.sleep(1.6)
+    time.sleep(1.6)  # a window of more than one beep in which none is to come
     assert len(page.tones()) == heard
 
     page.emit(ringing_state({"kind": "timer", "label": "", "id": 0, "since": 0}))
@@ -284,7 +295,7 @@ def test_with_sound_off_the_banner_and_toast_show_in_silence(main_page):
     page.listen_to_sounds()
     page.emit(ringing_state({"kind": "alarm", "label": "", "id": 1, "since": 0}))
     page.emit({"t": "ring", "kind": "pomo", "label": "Break over"})
-    time.sleep(1.6)
+    time.sleep(1.6)  # a window of more than one beep in which none is to come
     assert page.js("return !document.getElementById('ring').hidden")
     assert page.js("return document.getElementById('toast').textContent") == "Break over"
     assert page.tones() == []
@@ -305,7 +316,6 @@ def test_every_pane_fits_the_window_at_both_sizes(main_page, lang, theme):
         page.resize(size)
         for pane in PANES:
             page.go(pane)
-            time.sleep(0.15)
             page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}")
             # A pane that scrolls is pictured at its end too, where the rows below the fold show.
             if page.js("const p = document.getElementById('pane'); p.scrollTop = p.scrollHeight; return p.scrollTop > 0"):
@@ -323,12 +333,13 @@ def test_the_ring_keeps_beeping_while_the_window_is_minimised(main_page):
     page.desktop.run(["xdotool", "windowminimize", "--sync", page.window])
     wait_until(lambda: page.js("return document.visibilityState") == "hidden", what="the page to be hidden")
     page.emit(ringing_state({"kind": "alarm", "label": "", "id": 1, "since": 0}))
-    time.sleep(3)
+    # A beep at once and one every 1.4 s, of four tones each; a throttled page would beep at most once
+    # a second late, and far later once hidden for a while. Timed on the page's clock.
+    wait_until(lambda: len(page.tones()) >= 12, timeout=15, what="three beeps")
     assert page.js("return document.visibilityState") == "hidden"
-    assert len(page.tones()) >= 12  # a beep at once and one every 1.4 s: three beeps of four tones
+    assert page.js("return __toneAt[8] - __toneAt[0]") < 4000
     clock = page.js("return window.__ctxTime()")
-    time.sleep(1)
-    assert page.js("return window.__ctxTime()") - clock > 0.5  # the audio clock runs
+    wait_until(lambda: page.js("return window.__ctxTime()") - clock > 0.5, what="the audio clock to run")
 
 
 def test_the_top_bar_and_the_remembered_pane(main_page):

@@ -26,7 +26,6 @@ def page_drawn(desktop, window):
     """The page has drawn its top bar: the close button's corner turns red under the pointer."""
     x, y, w, _ = geometry(desktop, window)
     desktop.run(["xdotool", "mousemove", "--sync", str(x + w - 23), str(y + 16)])
-    time.sleep(0.3)
     pixel = desktop.run(["/usr/bin/convert", "x:root[1x1+%d+%d]" % (x + w - 10, y + 4), "-format",
                          "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"]).stdout
     return pixel.strip() == "232,17,35"
@@ -35,7 +34,7 @@ def page_drawn(desktop, window):
 def test_started_in_the_tray_the_window_opens_centred_at_its_size_and_keeps_its_minimum(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = start_program(desktop, ["--autostart"])
-    time.sleep(1)
+    time.sleep(1)  # a window in which nothing is to show
     assert not visible_windows(desktop)
     Tray(desktop, process.pid).activate()
     window = shown_window(desktop)
@@ -43,9 +42,8 @@ def test_started_in_the_tray_the_window_opens_centred_at_its_size_and_keeps_its_
     wait_until(lambda: page_drawn(desktop, window), timeout=40, what="the page, loaded while hidden")
 
     desktop.run(["xdotool", "windowsize", "--sync", window, "500", "300"])
-    time.sleep(0.5)
-    _, _, w, h = geometry(desktop, window)
-    assert (w, h) == (960, 600)
+    # The program holds the window at its minimum size.
+    wait_until(lambda: geometry(desktop, window)[2:] == (960, 600), what="the window at its minimum size")
     desktop.screenshot("main-window-minimum")
 
 
@@ -57,7 +55,7 @@ def test_the_close_button_hides_to_the_tray_or_quits_as_set(desktop):
     desktop.screenshot("main-window-default")
     click_close_button(desktop, window)
     wait_until(lambda: not visible_windows(desktop), what="the window to hide to the tray")
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which the program is not to end
     assert process.poll() is None
 
     desktop.stop_process(process)

@@ -7,6 +7,7 @@ import pytest
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 
+from bridge import UNTIL
 from conftest import program, wait_until
 
 PAGE = "vellumtide://app/host/bridge.html"
@@ -62,15 +63,16 @@ def test_many_calls_in_flight_each_get_their_own_answer(host):
 
 
 def test_page_hears_application_and_window_events_until_it_stops_listening(host):
-    got = host.execute_script("""
+    # Each emit sends "desk" and then "face": the second "face" comes after where a "desk" would have.
+    got = host.execute_script(UNTIL + """
         const heard = [];
         const stopDesk = VTN.listen('desk', e => heard.push(['desk', e.payload]));
         VTN.win.listen('face', e => heard.push(['face', e.payload]));
         await VTN.invoke('emit', {n: 7});
-        await new Promise(r => setTimeout(r, 300));
+        await until(() => heard.length >= 2, 'the first events');
         stopDesk();
         await VTN.invoke('emit', {n: 8});
-        await new Promise(r => setTimeout(r, 300));
+        await until(() => heard.some((e, i) => i >= 2 && e[0] === 'face'), 'the second face event');
         return heard;""")
     assert got == [["desk", {"t": "state", "n": 7}], ["face", {"role": "clock"}],
                    ["face", {"role": "clock"}]]
@@ -182,7 +184,7 @@ def test_foreign_page_cannot_load_in_a_window_or_a_frame(host, foreign_site):
         const frame = document.createElement('iframe');
         frame.src = '{foreign_site.url}/frame.html';
         document.body.appendChild(frame);
-        await new Promise(r => setTimeout(r, 1000));
+        await new Promise(r => setTimeout(r, 1000));  // a window in which the refused page is not to load
         let inside = null;
         try {{ inside = frame.contentDocument && frame.contentDocument.body.textContent; }} catch (e) {{}}
         return inside;""")
@@ -205,7 +207,7 @@ def test_pages_cannot_open_new_windows(desktop, host, foreign_site):
         link.target = '_blank';
         document.body.appendChild(link);
         link.click();
-        await new Promise(r => setTimeout(r, 1000));
+        await new Promise(r => setTimeout(r, 1000));  // a window in which no window is to open
         return 1""")
     after = host.execute_script("return await VTN.invoke('window', {label: arguments[0], op: 'info'})", own_label)
     assert after["labels"] == before["labels"]
@@ -247,11 +249,12 @@ def test_hidden_window_keeps_its_timers_and_pages_may_play_sound(host):
     assert audio == "running"  # no user gesture needed
 
     host.execute_script("return await VTN.invoke('window', {label: arguments[0], op: 'hide'})", label)
-    ticks = host.execute_script("""
-        let n = 0;
-        const id = setInterval(() => n++, 100);
-        await new Promise(ok => setTimeout(ok, 3000));
+    ticks = host.execute_script(UNTIL + """
+        const at = [];
+        const id = setInterval(() => at.push(performance.now()), 100);
+        await until(() => at.length >= 11, 'ten ticks');
         clearInterval(id);
-        return {n, state: document.visibilityState};""")
-    # Throttled, a hidden page gets about one tick a second; ours keeps its ten.
-    assert ticks["state"] == "hidden" and ticks["n"] >= 15, ticks
+        const gaps = at.slice(1).map((t, i) => t - at[i]).sort((a, b) => a - b);
+        return {median: gaps[5], state: document.visibilityState};""")
+    # Throttled, a hidden page gets about one tick a second; ours keeps ten, timed on the page's clock.
+    assert ticks["state"] == "hidden" and ticks["median"] < 500, ticks

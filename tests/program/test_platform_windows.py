@@ -120,7 +120,7 @@ def test_click_through_window_lets_clicks_reach_the_window_below(desktop, host):
 
     window(host, "mini", "ignore_cursor_events", on=False)
     desktop.run(["xdotool", "mousemove", "310", "260", "click", "1"])
-    desktop.run(["sleep", "0.5"])
+    desktop.run(["sleep", "0.5"])  # a window in which the click is not to pass through
     assert host.execute_script("return window.clicks") == 1  # the mini window took this one
 
 
@@ -220,10 +220,10 @@ def test_page_window_operations_and_drag_region(desktop, host):
     desktop.run(["xdotool", "mouseup", "1"])
     x, y = here["x"] + 100, here["y"] + 20
     desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
-    time.sleep(0.5)
+    time.sleep(0.5)  # apart from the drag above, so that the click and the moves are not one gesture
     for step in range(1, 11):
         desktop.run(["xdotool", "mousemove", str(x + 15 * step), str(y + 10 * step)])
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which the window is not to move
     stayed = window(host, label, "info")
     assert (stayed["x"], stayed["y"]) == (here["x"], here["y"])
 
@@ -269,7 +269,7 @@ def test_window_without_focus_leaves_the_focus_where_it_was_until_asked(desktop,
     clock_xid = mapped_info(desktop, host, "clock-m0")["xid"]
     window(host, "clock-m0", "hide")
     window(host, "clock-m0", "show")
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which the focus is not to move
     assert active() == own_xid
 
     window(host, "clock-m0", "focus")
@@ -283,9 +283,8 @@ def test_window_keeps_its_title_and_minimum_size(desktop, host):
     assert desktop.run(["xdotool", "getwindowname", str(xid)]).stdout.strip() == "Vellumtide settings"
     window(host, "settings", "resize", w=200, h=150)
     desktop.run(["xdotool", "windowsize", str(xid), "100", "100"])
-    time.sleep(0.5)
-    info = window(host, "settings", "info")
-    assert (info["w"], info["h"]) == (500, 400)
+    wait_until(lambda: (lambda info: (info["w"], info["h"]) == (500, 400))(window(host, "settings", "info")),
+               what="the window kept at its minimum")
 
 
 def test_windows_of_one_group_share_a_web_process_and_all_reload_when_it_dies(desktop, host):

@@ -69,7 +69,7 @@ def test_every_catalogue_design_draws(shape, cols, w, h):
     assert page.eval("VTC.LIST.length") == 79
     page.wait_for("views.every(function (v) { var t = v.root.querySelector('.t-time .tx'); return !t || t.innerHTML; })",
                   timeout=10)
-    page.sleep(1.5)  # pictures and fonts
+    page.settle()
     facts = page.eval_async(CHECK)
     names = page.eval("VTC.LIST.map(function (e) { return e.id; })")
     page.snapshot(os.path.join(OUT, "render-catalog-%s.png" % shape))  # also when a check below fails

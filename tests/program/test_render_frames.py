@@ -59,20 +59,18 @@ def test_parts_move_by_half_pixel_steps_and_the_loop_sleeps_until_then():
     hand = "v.node('dl').querySelector('.hm').getAttribute('transform')"
     bar = "v.node('br').querySelector('.fl').style.width"
     assert [page.eval(hand), page.eval(bar)] == ["rotate(63.00)", "50%"]
-    page.sleep(0.2)
+    page.wait_for("__asked.timers >= 1")  # the first drawing is done: the loop sleeps on a timer
     reset_counts(page)
-    page.sleep(1.5)
+    page.sleep(1.5)  # a window in which nothing is to be asked for or written
     assert page.eval("[__asked.frames, __writes.length]") == [0, 0], \
         "a still clock asks for no frames and writes nothing"
     assert page.eval("__asked.timers") >= 1, "it sleeps on a timer"
 
     move_clock(page, 1000)   # the minute hand moves 0.1 degree, 0.2 px at its tip; the bar 5 px
-    page.sleep(1.3)
+    page.wait_for("%s === '51.67%%'" % bar)  # at the loop's next wake, which writes the hand too if due
     assert page.eval(hand) == "rotate(63.00)", "less than a step: not written"
-    assert page.eval(bar) == "51.67%"
     move_clock(page, 2000)   # 0.3 degree from the last write: 0.6 px
-    page.sleep(1.3)
-    assert page.eval(hand) == "rotate(63.30)"
+    page.wait_for("%s === 'rotate(63.30)'" % hand)
     assert page.eval("__writes.filter(function (w) { return w === 'hm'; }).length") == 1
     assert page.eval("__asked.frames") == 0, "a clock that jumps is drawn on the loop's timer"
     assert page_errors(page) == []
@@ -89,10 +87,10 @@ def test_a_view_that_throws_stops_alone_and_says_so():
     page.wait_for("a.node('t').textContent === '10:10:30' && b.node('t').textContent === '10:10:30'")
     page.eval("(a.node('dl').querySelector('.hm').setAttribute = function () { throw new Error('broken hand'); }, 0)")
     move_clock(page, 60000)
-    page.wait_for("b.node('t').textContent === '10:11:30'", timeout=3)
+    page.wait_for("b.node('t').textContent === '10:11:30'")
     for second in ("10:11:31", "10:11:32"):
         move_clock(page, 1000)
-        page.wait_for("b.node('t').textContent === '%s'" % second, timeout=3)
+        page.wait_for("b.node('t').textContent === '%s'" % second)
     assert page.eval("b.node('dl').querySelector('.hs').getAttribute('transform')") == "rotate(192.00)"
     assert page.eval("a.node('t').textContent") == "10:11:30", "the faulty view stopped after its last text pass"
     errors = page_errors(page)
@@ -105,10 +103,9 @@ def hide_and_show(page, while_hidden):
     """Hides the view's window as the program does for a face nobody can see, runs `while_hidden`, shows it
     again, and returns what the page asked for while hidden."""
     page.window.hide()
-    page.sleep(0.3)
-    assert page.eval("document.visibilityState") == "hidden"
+    page.wait_for("document.visibilityState === 'hidden'")
     reset_counts(page)
-    page.sleep(1.5)
+    page.sleep(1.5)  # a window in which nothing is to be asked for or written
     asked = page.eval("[__asked.frames, __asked.timers, __writes.length]")
     while_hidden()
     page.window.show_all()
@@ -125,11 +122,10 @@ def test_a_hidden_design_does_nothing_and_draws_the_current_time_when_shown():
     page.eval("(watchWrites(v.root), 0)")
     asked = hide_and_show(page, lambda: move_clock(page, 3600000))
     assert asked == [0, 0, 0], "no frame, no timer and no drawing while hidden"
-    page.wait_for("document.visibilityState === 'visible'", timeout=3)
-    page.sleep(0.1)
+    page.wait_for("document.visibilityState === 'visible'")
     assert page.eval("v.node('t').textContent") == "11:10:30", "drawn at once with the current time"
     assert page.eval("v.node('dl').querySelector('.hh').getAttribute('transform')") == "rotate(335.25)"
-    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=5)  # slides go on
+    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'")  # slides go on
     assert page_errors(page) == []
     page.close()
 
@@ -140,8 +136,7 @@ def test_a_hidden_face_does_nothing_and_draws_the_current_time_when_shown():
     hands = "['hh','mh','sh'].map(id => document.getElementById(id).getAttribute('transform'))"
     asked = hide_and_show(page, lambda: page.eval("(__clock.local(2026, 0, 5, 11, 20, 45), 0)"))
     assert asked == [0, 0, 0]
-    page.wait_for("document.visibilityState === 'visible'", timeout=3)
-    page.sleep(0.1)
+    page.wait_for("document.visibilityState === 'visible'")
     assert page.eval(hands) == ["rotate(340.4)", "rotate(124.5)", "rotate(270.00)"]
     page.close()
 
@@ -159,23 +154,26 @@ def test_captures_of_the_sweeping_second_hand_and_of_rain():
       window.rainFrames = [];
       ctx.clearRect = function () { rainFrames.push(performance.now()); return clear.apply(this, arguments); };
       return null;""")
-    page.sleep(0.5)
+    page.wait_for("turns.length && rainFrames.length")
     page.eval("(turns.length = 0, rainFrames.length = 0)")
-    page.sleep(1.0)
+    page.sleep(1.0)  # the second the figures below are counted over
     cadence = page.eval("""(function (list) {
         var gaps = list.slice(1).map(function (t, i) { return t - list[i]; });
         return [list.length, gaps.length ? Math.max.apply(null, gaps) : 0];
       })""" + "(turns)")
     print("in one second: %d writes of the second hand (longest gap %.0f ms), %d drawings of the rain"
           % (cadence[0], cadence[1], page.eval("rainFrames.length")))
-    assert cadence[0] > 0
+    page.wait_for("turns.length > 0")  # the hand goes on being written
     os.makedirs(OUT, exist_ok=True)
     angles, drops = [], []
     for i in range(6):
         page.snapshot(os.path.join(OUT, "sweep-and-rain-%d.png" % i))
         angles.append(page.eval("v.node('dl').querySelector('.hs').getAttribute('transform')"))
         drops.append(page.eval("r.root.querySelector('canvas').toDataURL().length"))
-        page.sleep(0.15)
+        # The next capture after the hand is written and the rain drawn again: a starved page may do neither
+        # for longer than any fixed pause.
+        written = page.eval("[turns.length, rainFrames.length]")
+        page.wait_for("turns.length > %d && rainFrames.length > %d" % tuple(written))
     assert len(set(angles)) == len(angles), "the second hand moves between captures"
     assert len(set(drops)) > 1, "the rain moves between captures"
     assert page_errors(page) == []

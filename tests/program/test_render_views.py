@@ -6,6 +6,7 @@ import sys
 import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from conftest import wait_until  # noqa: E402
 from engine import engine  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "out")
@@ -110,7 +111,7 @@ def test_blinking_separator_starts_dimmed_and_alternates():
       var holder = function () { return v.node('a').querySelector('.tx'); };
       new MutationObserver(function () { seen.push(!!holder().querySelector('.bl')); })
         .observe(v.root, { childList: true, subtree: true, characterData: true });""")
-    page.wait_for("seen.length >= 3", timeout=6)
+    page.wait_for("seen.length >= 3", timeout=15)
     seen = page.eval("seen")
     assert seen[0] is True
     assert all(a != b for a, b in zip(seen, seen[1:]))
@@ -133,7 +134,7 @@ CENTRES = """
 def test_portrait_placements_follow_the_views_shape(size, portrait):
     page = open_page(size=size)
     page.eval_async(SAMPLE + "window.view = VTD.mount(document.getElementById('host'), d, {});")
-    page.sleep(0.3)
+    page.settle()
     got = page.eval_async(CENTRES)
     if portrait:
         assert got["tm"][:2] == pytest.approx([50, 30], abs=0.6)
@@ -151,7 +152,7 @@ def test_an_element_named_like_an_object_member_keeps_its_own_place_in_portrait(
     page.eval_async("""
       window.view = VTD.mount(document.getElementById('host'), {
         els: [{ id: 'constructor', type: 'shape', x: 30, y: 60, s: 20, k: 'pill', fill: '#ffcc00' }], pl: {} }, {});""")
-    page.sleep(0.3)
+    page.settle()
     got = page.eval_async(CENTRES.replace("return { tm: at('tm'), dl: at('dl'), sh: at('sh') };",
                                           "return at('constructor');"))
     assert got[:2] == pytest.approx([30, 60], abs=0.6)
@@ -164,7 +165,7 @@ def test_update_restyles_in_place_or_rebuilds():
     page.eval_async(SAMPLE + """d.bg.slides = ['vt:car', 'vt:van']; d.bg.every = 3;
       window.view = VTD.mount(document.getElementById('host'), d, {});
       window.firstCanvas = view.root.querySelector('canvas'); window.firstNode = view.node('sh');""")
-    page.sleep(0.2)
+    page.settle()
     result = page.eval_async(SAMPLE + """
       var out = {};
       var same = JSON.parse(JSON.stringify(view.design));
@@ -192,23 +193,26 @@ def test_update_restyles_in_place_or_rebuilds():
     page.close()
 
 
+def frames_stopped(page):
+    """The count of frames the page asked for, once it has asked for none over 1.1 s (its loop may sleep
+    until the next second); None while it still asks."""
+    before = page.eval("frameRequests")
+    page.sleep(1.1)
+    return before if page.eval("frameRequests") == before else None
+
+
 def test_destroy_and_an_emptied_host_end_the_loop():
     page = open_page(size=(400, 300))
     page.eval_async("""window.a = VTD.mount(document.getElementById('host'), { els: [{ type: 'time' }] }, {});
       var other = document.createElement('div'); other.className = 'host'; other.id = 'other';
       document.body.appendChild(other);
       window.b = VTD.mount(other, { els: [{ type: 'analog' }] }, {});""")
-    page.sleep(0.3)
     running = page.eval("frameRequests")
-    page.sleep(1.1)  # the loop may sleep until the next second
-    assert page.eval("frameRequests") > running
+    page.wait_for("frameRequests > %d" % running)
     page.eval_async("a.destroy(); return null;")
     assert page.eval("document.querySelectorAll('.dz').length") == 1
     page.eval_async("document.getElementById('other').innerHTML = ''; return null;")
-    page.sleep(0.3)
-    stopped = page.eval("frameRequests")
-    page.sleep(1.1)
-    assert page.eval("frameRequests") == stopped, "no view left: no more frames"
+    stopped = wait_until(lambda: frames_stopped(page), timeout=15, what="no view left: no more frames")
     page.eval_async("window.c = VTD.mount(document.getElementById('host'), { els: [{ type: 'sec' }] }, {});")
     page.wait_for("c.node(c.design.els[0].id).textContent.length === 2")
     assert page.eval("frameRequests") > stopped, "the next mount starts the loop again"
@@ -216,7 +220,7 @@ def test_destroy_and_an_emptied_host_end_the_loop():
     assert page.eval("document.querySelectorAll('.dz').length") == 1, "a destroyed view stays gone"
     page.eval_async("""window.loose = document.createElement('div');
       window.d = VTD.mount(loose, { els: [{ id: 't', type: 'text', text: 'never' }] }, {}); return null;""")
-    page.sleep(0.3)
+    page.settle()
     assert page.eval("[loose.children.length, d.node('t').textContent]") == [0, ""], \
         "a view outside the document ends at its first frame without drawing"
     page.close()
@@ -290,7 +294,7 @@ def test_transparent_and_still_views():
                 els: [{ id: 'a', type: 'time' }] };
       window.clear = VTD.mount(left, d, { transparent: true });
       window.still = VTD.mount(right, d, { live: false });""")
-    page.sleep(3.6)
+    page.sleep(3.6)  # a window past the first change of slides, in which the still view is not to change
     facts = page.eval_async("""
       var layers = Array.prototype.slice.call(clear.root.children, 0, 6);
       var canvas = still.root.querySelector('canvas');
@@ -307,10 +311,9 @@ def test_transparent_and_still_views():
     assert facts["canvasSize"][0] > 1 and facts["lit"] == 0, "a still view leaves its particle canvas blank"
     assert facts["slides"] == ["1", "0"], "and never changes slides"
     page.eval_async("still.set({ live: true }); return null;")
-    page.sleep(0.3)
-    assert page.eval_async("""var c = still.root.querySelector('canvas');
+    page.wait_for("""(function () { var c = still.root.querySelector('canvas');
       var p = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      for (var i = 3; i < p.length; i += 4) if (p[i] > 0) return true; return false;""")
+      for (var i = 3; i < p.length; i += 4) if (p[i] > 0) return true; return false; })()""")
     page.snapshot(os.path.join(OUT, "render-transparent-and-still.png"))
     page.close()
 
@@ -320,7 +323,7 @@ def test_slides_change_in_turn():
     page.eval_async("""window.v = VTD.mount(document.getElementById('host'),
       { bg: { slides: ['vt:car', 'vt:van'], every: 3 } }, {});""")
     assert page.eval("Array.prototype.map.call(v.root.querySelectorAll('.im > i'), function (p) { return p.style.opacity; })") == ["1", "0"]
-    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=5)
+    page.wait_for("v.root.querySelectorAll('.im > i')[1].style.opacity === '1'", timeout=15)
     page.close()
 
 
@@ -342,7 +345,7 @@ def test_text_from_designs_and_storage_never_becomes_markup():
           { type: 'widget', kind: 'weather', label: evil, x: 50, y: 85, s: 25 }
         ] }, { tz: 'UTC' });""" % MARKUP)
     page.wait_for("v.root.textContent.indexOf('say \"hi\"') >= 0")
-    page.sleep(0.3)
+    page.sleep(0.3)  # a window in which no handler is to run
     assert page.eval("v.root.querySelectorAll('img').length") == 0
     assert page.eval("window.ran || 0") == 0
     assert page.eval("v.root.textContent.split(%r).length - 1" % MARKUP) == 5
@@ -359,7 +362,7 @@ def test_todo_clicks_mark_and_unmark_items():
             { els: [{ id: 'w', type: 'widget', kind: 'todo', s: 60 }] }, {});""")
         page.wait_for("v.root.querySelectorAll('.wg-td').length === 2")
         page.eval_async("v.root.querySelector('.wg-td i').click(); return null;")
-        page.sleep(0.2)
+        page.settle()
         stored = page.eval("JSON.parse(localStorage.getItem('vellumtide-x'))")
         done = page.eval("v.root.querySelectorAll('.wg-td.wg-dn').length")
         if toggles:
@@ -367,7 +370,7 @@ def test_todo_clicks_mark_and_unmark_items():
             assert done == 1
             page.snapshot(os.path.join(OUT, "render-todo-done.png"))
             page.eval_async("v.root.querySelector('.wg-td').click(); return null;")
-            page.sleep(0.2)
+            page.settle()
             assert page.eval("JSON.parse(localStorage.getItem('vellumtide-x')).done") == []
             assert page.eval("v.root.querySelectorAll('.wg-td.wg-dn').length") == 0
         else:
@@ -439,8 +442,7 @@ def test_every_widget_kind_and_variant_draws():
     assert by_id["weatherline"][2] == "8°Tokyo"
     assert by_id["citycard"][2].endswith("-3.5h")
     assert by_id["todocheck"][2] == "water plantspost letterstretch"
-    page.sleep(0.5)
-    assert page.eval("v.node('nanweather').textContent").startswith("--°")
+    page.wait_for("v.node('nanweather').textContent.startsWith('--°')")
     page.snapshot(os.path.join(OUT, "render-widgets.png"))
     assert page_errors(page) == []
     page.close()

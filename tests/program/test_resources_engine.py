@@ -206,8 +206,7 @@ def test_showcase_of_the_shared_resources_is_saved_for_review():
         html = SHOWCASE % {"theme": theme, "stickers": list(STICKERS), "mark": mark}
         page = engine().open_app_html(html, size=(800, 900))
         try:
-            page.wait_for("Array.prototype.every.call(document.images, function (i) { return i.complete; })")
-            page.sleep(0.3)
+            page.settle()
             assert page.errors() == []
             assert page.eval("document.querySelectorAll('.icons svg').length") == 70
             page.snapshot(os.path.join(OUT, "resources-showcase-%s.png" % theme))

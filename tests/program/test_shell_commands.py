@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from bridge import invoke
+from bridge import UNTIL, invoke
 from conftest import program, wait_until
 from shell_program import config_dir, read_settings, start_helper, write_settings
 
@@ -91,13 +91,13 @@ def test_every_error_text_reaches_the_page_exactly(page):
 def test_set_settings_applies_keeps_and_reports(desktop, page):
     session = page({"synced": 123, "mini": {"x": 5, "y": 6, "w": 300, "h": 120}})
     before = int(time.time() * 1000)
-    outcome = session.execute_script("""
+    outcome = session.execute_script(UNTIL + """
         const heard = [];
         VTN.listen('desk', e => heard.push(e.payload.t));
         const reply = await VTN.invoke('set_settings', {settings: {
             synced: 9, changed: 1, look: {face: 'nixie'}, mini: {x: 1, y: 2, w: 3, h: 4},
             shortcuts: {clocks: 'CommandOrControl+Alt+C', pomo: 'CommandOrControl+Alt+Nope', next: '  '}}});
-        await new Promise(r => setTimeout(r, 300));
+        await until(() => heard.includes('settings'), 'the settings event');
         return {reply, heard};""")
     assert outcome["reply"] == {"badShortcuts": ["clocks", "pomo"]}
     # The windows' "state" comes before "settings"; the ticker may add a "state" of its own at any time.
@@ -181,7 +181,7 @@ def test_shortcuts_run_on_a_press_and_taken_ones_are_listed(desktop, page):
         return await VTN.invoke('set_settings', {settings: all.settings});""")
     assert reply == {"badShortcuts": ["mini", "timer"]}
     desktop.run(["xdotool", "key", "ctrl+alt+m"])  # no longer registered
-    time.sleep(0.3)
+    time.sleep(0.3)  # a window in which nothing is to happen
     assert invoke(session, "get_all")["ok"]["settings"]["mini"]["on"] is True
 
 
@@ -190,7 +190,8 @@ def test_a_held_shortcut_runs_its_action_once(desktop, page):
     desktop.run(["xset", "r", "rate", "200", "30"])  # the keyboard repeats a held key after 0.2 s
     # "next" steps through the 13 faces, so a repeated action shows as more than one step.
     desktop.run(["xdotool", "keydown", "ctrl+alt+n", "sleep", "1.5", "keyup", "ctrl+alt+n"])
-    time.sleep(0.3)
+    wait_until(lambda: invoke(session, "get_all")["ok"]["settings"]["look"]["face"] != "minimal", what="a step")
+    time.sleep(0.3)  # a window in which no further step is to come
     assert invoke(session, "get_all")["ok"]["settings"]["look"]["face"] == "flip"
     desktop.run(["xdotool", "key", "ctrl+alt+n"])  # released in between: the next press counts
     wait_until(lambda: invoke(session, "get_all")["ok"]["settings"]["look"]["face"] == "analog",
@@ -213,7 +214,7 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     shot = desktop.screenshot("shell-identify")
     assert shot.exists()
     assert desktop.run(["xdotool", "getactivewindow"]).stdout == active  # the overlay takes no focus
-    wait_until(lambda: not shown() & overlays, timeout=6, what="the overlay to close")
+    wait_until(lambda: not shown() & overlays, timeout=15, what="the overlay to close")
 
 
 def test_identify_page_shows_its_query_as_text(page):

@@ -11,6 +11,7 @@ from bridge import invoke
 from conftest import program, wait_until
 from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
                            wait_exit, write_settings)
+from test_main_window import page_drawn
 
 
 def main_window_shown(desktop):
@@ -30,8 +31,8 @@ def launch_again(desktop, *args):
 def test_second_launch_brings_the_main_window_back(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = start_program(desktop)
-    wait_until(lambda: main_window_shown(desktop), what="the main window")
-    time.sleep(1)  # let the page paint for the picture
+    window = wait_until(lambda: visible_windows(desktop), what="the main window")[0]
+    wait_until(lambda: page_drawn(desktop, window), timeout=40, what="the page painted, for the picture")
     desktop.screenshot("shell-main-window")
 
     close_main_window(desktop)
@@ -39,7 +40,7 @@ def test_second_launch_brings_the_main_window_back(desktop):
     assert process.poll() is None
 
     assert launch_again(desktop, "--autostart") == 0
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which nothing is to show
     assert not main_window_shown(desktop)
 
     assert launch_again(desktop, "--Autostart") == 0
@@ -80,7 +81,7 @@ def test_a_launch_during_the_start_is_heard_once_the_program_is_up(desktop):
     wait_until(lambda: main_window_shown(desktop), what="the main window the second launch asked for")
     close_main_window(desktop)  # the window is the program's own: it hides to the tray
     wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
-    time.sleep(0.5)
+    time.sleep(0.5)  # a window in which the program is not to end
     assert process.poll() is None, process.log_path.read_text()
 
 
@@ -94,7 +95,7 @@ def test_started_at_login_without_start_hidden_the_window_shows(desktop):
 def test_started_at_login_the_window_waits_in_the_tray(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = start_program(desktop, ["--autostart"])
-    time.sleep(1)
+    time.sleep(1)  # a window in which nothing is to show
     assert not main_window_shown(desktop)
     Tray(desktop, process.pid).activate()  # a left click on the icon
     wait_until(lambda: main_window_shown(desktop), what="the main window from the tray")

@@ -43,7 +43,7 @@ def test_monitors_are_listed_by_position_and_identified_one_by_one(two_monitors)
                            what="two overlays")
         assert boxes == ["2380,402", "780,430"]  # centred on each monitor
         desktop.screenshot("shell-identify-two-monitors")
-        wait_until(lambda: not overlay_boxes(desktop), timeout=6, what="the overlays to close")
+        wait_until(lambda: not overlay_boxes(desktop), timeout=15, what="the overlays to close")
 
         desktop.run(["xrandr", "--output", "DUMMY1", "--off"], check=True)
         wait_until(lambda: len(monitors(session)) == 1, what="the monitor to go")

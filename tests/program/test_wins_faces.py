@@ -184,7 +184,7 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         desktop.run(["xdotool", "windowmove", "--sync", str(main), "2000", "100"])
         desktop.run(["xdotool", "windowraise", str(wall_xid)])
         desktop.run(["xdotool", "mousemove", "3100", "950", "click", "1"])
-        time.sleep(0.5)
+        time.sleep(0.5)  # a window in which the wallpaper is not to rise
         assert stacking(desktop).index(wall_xid) < stacking(desktop).index(main)
         desktop.screenshot("wins-wallpaper-below-a-window")
 
@@ -259,7 +259,7 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         invoke(session, "act", {"name": "through"})
         desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
         desktop.run(["xdotool", "click", "1"])
-        time.sleep(0.5)
+        time.sleep(0.5)  # a window in which the click is not to reach the main window
         assert active_window(desktop) != main
 
         # The user's moves and resizes are remembered and used at the next start.

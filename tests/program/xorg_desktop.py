@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import Desktop, wait_until
+from conftest import HARNESS, Desktop, wait_until
 
 DUMMY_CONF = """
 Section "ServerFlags"
@@ -60,7 +60,7 @@ class XorgDesktop(Desktop):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         (self.folder / "xvfb.pid").write_text(str(xorg.pid))  # the harness ends it with the rest
         wait_until(lambda: Path(f"/tmp/.X11-unix/X{number}").exists() or xorg.poll() is not None,
-                   what="Xorg")
+                   timeout=30, what="Xorg")
         if xorg.poll() is not None:
             pytest.skip("Xorg with the dummy driver cannot run here")
         self.env = {key: value for key, value in os.environ.items() if not key.startswith("DBUS_")}
@@ -79,12 +79,16 @@ class XorgDesktop(Desktop):
 @pytest.fixture
 def two_monitors():
     folder = tempfile.mkdtemp(prefix="vt-xorg-")
-    desktop = XorgDesktop(folder)
     try:
-        desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
-        desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
-        desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
-        yield desktop
+        desktop = XorgDesktop(folder)
+        try:
+            desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
+            desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
+            desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
+            yield desktop
+        finally:
+            desktop.close()
     finally:
-        desktop.close()
+        # A start that failed or was skipped half-way leaves its recorded processes to end here.
+        subprocess.run(["bash", str(HARNESS), "stop", folder], check=False)
         shutil.rmtree(folder, ignore_errors=True)
