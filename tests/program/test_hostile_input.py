@@ -6,7 +6,6 @@ import stat
 import subprocess
 import tempfile
 import threading
-import time
 from pathlib import Path
 
 import pytest
@@ -76,11 +75,11 @@ def quit_from_tray(desktop, process):
 
 
 def launch_again(desktop, env=None):
-    """A second launch; the timeout is only a guard against the old endless wait."""
-    started = time.monotonic()
-    code = subprocess.run([program("vellumtide")], env=env or desktop.env, capture_output=True,
-                          timeout=30).returncode
-    return code, time.monotonic() - started
+    """A second launch's exit status and what it printed; the timeout only guards against the old endless
+    wait."""
+    done = subprocess.run([program("vellumtide")], env=env or desktop.env, capture_output=True, text=True,
+                          timeout=30)
+    return done.returncode, done.stderr
 
 
 def peak_memory_mib(pid):
@@ -215,9 +214,11 @@ def test_a_trickling_peer_does_not_hold_up_a_second_launch(desktop):
         for peer in peers:
             peer.start()
         wait_until(lambda: len(connected) >= 3, what="the peers to connect")
-        code, seconds = launch_again(desktop)
+        code, said = launch_again(desktop)
         assert code == 0
-        assert seconds < 5, f"the launch took {seconds:.1f} s"
+        # Held up past its hand-over deadline, a launch says so and ends without being taken. The deadline
+        # starts once the launch runs, so a slow machine does not trip it.
+        assert "did not take this launch's request in time" not in said, said
         wait_until(lambda: visible_windows(desktop), what="the window the second launch asked for")
     finally:
         stop.set()
