@@ -7,8 +7,8 @@ BEFORE = "before/"
 
 
 def serve_before(eng, folder):
-    """Serves every file of `folder` under vellumtide://app/before/; its pages load their own scripts and
-    style sheets from there and the fonts from the current tree."""
+    """Serves every file of `folder` under vellumtide://app/before/; its pages load their own scripts, style
+    sheets and fonts from there (the font sheet's name and contents change between trees)."""
     eng._serve_app_scheme()
     for base, _dirs, files in os.walk(folder):
         for name in files:
@@ -17,5 +17,5 @@ def serve_before(eng, folder):
                 data = f.read()
             rel = os.path.relpath(path, folder).replace(os.sep, "/")
             if name.endswith(".html"):
-                data = re.sub(rb'(src|href)="/(?!fonts/)', rb'\1="/' + BEFORE.encode(), data)
+                data = re.sub(rb'(src|href)="/', rb'\1="/' + BEFORE.encode(), data)
             eng._app_pages["/" + BEFORE + rel] = data
