@@ -1,6 +1,6 @@
 """CPU, memory and first paint of the program's face windows beside one bare 1 Hz window of the engine.
 
-    bench/face_windows.py [--seconds N] [--settle N] [--paint-rounds N] [--before BUILD_DIR]
+    bench/face_windows.py [--seconds N] [--settle N] [--paint-rounds N] [--before BUILD_DIR] [--cases A,B]
 
 On Xorg with the dummy driver (two monitors: DUMMY0 1920x1080, DUMMY1 1280x1024), openbox and a private
 session bus, one after the other: the test host's bare clock page in one window (the engine's floor),
@@ -16,6 +16,9 @@ start to the first contentful paint of the host's clock page and of the program'
 DUMMY0 (the page's own paint timing). Needs root (Xorg) and a build (VT_BUILD_DIR, default build/).
 With --before, the program of another build folder (an earlier commit's) is measured too, each of its
 runs right after the same run of this build, so that a change is compared under one load.
+--cases runs only the named ones of bare, a, b, none, covered, off and paint (the first paints).
+A settle of 30 s or more measures the hidden faces at rest: in the first seconds after a start the
+engine's processes still tidy up after loading (collection, returned memory), a cost that ends.
 """
 import argparse
 import json
@@ -40,6 +43,7 @@ BUILD = Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))
 HOST = BUILD / "native" / "tests" / "platform" / "vt-platform-host"
 PROGRAM = BUILD / "native" / "vellumtide"
 HOST_ARGS = ["--instance=vt-bench", "--page=/host/clock.html"]
+CASES = ["bare", "a", "b", "none", "covered", "off", "paint"]
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -127,7 +131,9 @@ def main():
     parser.add_argument("--settle", type=float, default=8)
     parser.add_argument("--paint-rounds", type=int, default=5)
     parser.add_argument("--before", type=Path, help="an earlier build folder, measured beside this one")
+    parser.add_argument("--cases", help="comma-separated: only these of " + ",".join(CASES))
     options = parser.parse_args()
+    cases = options.cases.split(",") if options.cases else CASES
     programs = {"": PROGRAM}
     if options.before:
         programs["before "] = options.before / "native" / "vellumtide"
@@ -147,17 +153,19 @@ def main():
         time.sleep(1)
         both = ["DUMMY0", "DUMMY1"]
         measured = (options.settle, options.seconds)
-        results = [run(desktop, "bare", [str(HOST), *HOST_ARGS], None, *measured)]
+        results = [run(desktop, "bare", [str(HOST), *HOST_ARGS], None, *measured)] if "bare" in cases else []
         for name, config, arrange in (
                 ("a", settings(["DUMMY0"], False), None),
                 ("b", settings(both, True), None),
                 ("none", settings([], False), None),
                 ("covered", settings(["DUMMY0"], False, "wallpaper"), lambda: cover_first_monitor(desktop)),
                 ("off", settings(both, True, keep_awake=False), lambda: blank_screen(desktop))):
+            if name not in cases:
+                continue
             for tag, binary in programs.items():
                 results.append(run(desktop, tag + name, [str(binary), "--autostart"], config, *measured,
                                    arrange=arrange))
-        for _ in range(options.paint_rounds):
+        for _ in range(options.paint_rounds if "paint" in cases else 0):
             write_config(desktop, None)
             paints["bare"].append(first_paint(desktop, HOST, HOST_ARGS, "/host/clock.html"))
             write_config(desktop, settings(["DUMMY0"], False))
@@ -173,7 +181,6 @@ def main():
 
 def report(results, paints, options):
     by = {r["name"]: r for r in results}
-    bare = by["bare"]
     print(f"face windows, {options.seconds:.0f} s after {options.settle:.0f} s settle")
     print(f"{'run':<59} {'CPU %':>7} {'PSS MiB':>8} {'web processes':>14}")
     labels = {"bare": "bare 1 Hz engine window (test host)", "a": "(a) one clock monitor, default face",
@@ -184,15 +191,18 @@ def report(results, paints, options):
         tag, _, name = r["name"].rpartition(" ")
         print(f"{(tag + ' ' if tag else '') + labels[name]:<59} {r['cpu']:7.2f} {r['pss']:8.1f} {r['pages']:14d}")
     for tag in sorted({r["name"].rpartition(" ")[0] for r in results} - {""}) + [""]:
-        a, b, none = (by[(tag + " " if tag else "") + name] for name in ("a", "b", "none"))
+        run_of = {name: by.get((tag + " " if tag else "") + name, by.get(name)) for name in CASES}
         print(f"{tag or 'this build'}:")
-        print(f"  (a) CPU / bare CPU:        {a['cpu'] / bare['cpu']:.2f}x  (target at most 4x)")
-        print(f"  (a) PSS / bare PSS:        {a['pss'] / bare['pss']:.2f}x")
-        print(f"  (b) PSS / (a) PSS:         {b['pss'] / a['pss']:.2f}x  (target at most 1.4x)")
-        print(f"  (b) CPU / bare CPU:        {b['cpu'] / bare['cpu']:.2f}x")
-        for name in ("covered", "off"):
-            print(f"  {name} CPU / no face CPU: {' ' * (7 - len(name))}"
-                  f"{by[(tag + ' ' if tag else '') + name]['cpu'] / none['cpu']:.2f}x  (target at most 1.25x)")
+        ratios = (("a", "bare", "cpu", "(a) CPU / bare CPU:       ", "4x"),
+                  ("a", "bare", "pss", "(a) PSS / bare PSS:       ", None),
+                  ("b", "a", "pss", "(b) PSS / (a) PSS:        ", "1.4x"),
+                  ("b", "bare", "cpu", "(b) CPU / bare CPU:       ", None),
+                  ("covered", "none", "cpu", "covered CPU / no face CPU:", "1.25x"),
+                  ("off", "none", "cpu", "off CPU / no face CPU:    ", "1.25x"))
+        for top, bottom, key, text, target in ratios:
+            if run_of[top] and run_of[bottom]:
+                print(f"  {text} {run_of[top][key] / run_of[bottom][key]:.2f}x"
+                      + (f"  (target at most {target})" if target else ""))
     if paints["bare"]:
         bare_paint = statistics.median(paints["bare"])
         print(f"start to first paint, median of {len(paints['bare'])}: bare window {bare_paint:.3f} s")
