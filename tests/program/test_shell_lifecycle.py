@@ -24,6 +24,18 @@ def close_main_window(desktop):
     desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"])
 
 
+def minimise(desktop, window):
+    """Asks the window manager to minimise `window` until it is: a request that comes while the window
+    manager is still mapping a window it was just asked to show is lost."""
+    def minimised():
+        if not main_window_shown(desktop):
+            return True
+        desktop.run(["xdotool", "windowminimize", window])
+        return False
+
+    wait_until(minimised, step=0.5, what="the window to minimise")
+
+
 def launch_again(desktop, *args):
     return desktop.run([program("vellumtide"), *args], timeout=20).returncode
 
@@ -46,9 +58,7 @@ def test_second_launch_brings_the_main_window_back(desktop):
     assert launch_again(desktop, "--Autostart") == 0
     wait_until(lambda: main_window_shown(desktop), what="the window to come back")
 
-    window = visible_windows(desktop)[0]
-    desktop.run(["xdotool", "windowminimize", "--sync", window])
-    wait_until(lambda: not main_window_shown(desktop), what="the window to minimise")
+    minimise(desktop, visible_windows(desktop)[0])
     assert launch_again(desktop) == 0
     wait_until(lambda: main_window_shown(desktop), what="the minimised window to come back")
     assert process.poll() is None
