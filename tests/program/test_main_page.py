@@ -319,7 +319,6 @@ def test_every_pane_fits_the_window_at_both_sizes(main_page, lang, theme):
             page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}")
             # A pane that scrolls is pictured at its end too, where the rows below the fold show.
             if page.js("const p = document.getElementById('pane'); p.scrollTop = p.scrollHeight; return p.scrollTop > 0"):
-                time.sleep(0.15)
                 page.picture(f"main-{pane}-{lang}-{theme}-{size[0]}-end")
             faults += [(pane, size, "sideways", fault) for fault in page.sideways_overflow()]
             faults += [(pane, size, "rows", fault) for fault in page.spilled_rows()]
