@@ -196,19 +196,51 @@ void Ticker::apply_schedule(std::int64_t now) {
     schedule_off_ = off;
 }
 
-// The full-screen set matters to the face windows, to the idle start of the saver and to the main
-// window's monitor map; while none of them is there the scan sleeps, and it runs at once when one
-// comes back.
-bool Ticker::fullscreen_watched() {
-    bool saver = with_lock(app_->settings, [](const Settings& s) { return s.saver.enabled; });
-    return saver || wins::any_face_window(sources_.windows.labels()) ||
-           sources_.windows.is_visible(std::string(wins::kMainLabel));
+// Who needs the full-screen set: the idle start of the saver, the main window's monitor map, a face
+// someone can see (a face the rule hid keeps its page shown) and, while a full-screen program is known,
+// every face, since only the scan sees the end of the program that hides or dims them. Faces that other
+// windows cover or a blanked display hides need no scan every two seconds: a full-screen program can
+// only come to them with a change of sight (a window mapped, raised, moved or resized, as one made full
+// screen is), and each such change brings one scan.
+struct Ticker::FullscreenAudience {
+    bool others = false;  // the idle saver, the main window shown
+    bool faces = false;   // face windows, seen or not
+    bool face_in_sight = false;
+
+    bool watches(bool fullscreen_known) const {
+        return others || face_in_sight || (faces && fullscreen_known);
+    }
+};
+
+Ticker::FullscreenAudience Ticker::fullscreen_audience() {
+    FullscreenAudience audience;
+    audience.others = with_lock(app_->settings, [](const Settings& s) { return s.saver.enabled; }) ||
+                      sources_.windows.is_visible(std::string(wins::kMainLabel));
+    for (const std::string& label : sources_.windows.labels()) {
+        if (!wins::is_face_label(label)) continue;
+        audience.faces = true;
+        if (sources_.windows.is_page_visible(label)) {
+            audience.face_in_sight = true;
+            break;
+        }
+    }
+    return audience;
 }
 
+void Ticker::sight_changed() {
+    sight_changed_ = true;
+}
+
+// The scan runs at once when someone comes to see its result, then at its turns while anyone does.
 void Ticker::follow_fullscreen(bool due) {
-    bool watched = fullscreen_watched();
-    if (watched && (due || !fullscreen_watched_)) scan_fullscreen();
-    fullscreen_watched_ = watched;
+    const bool sight = sight_changed_.exchange(false);
+    auto fullscreen_known = [this] {
+        return with_lock(app_->rt, [](const Runtime& rt) { return !rt.fs.empty(); });
+    };
+    const FullscreenAudience audience = fullscreen_audience();
+    if (audience.watches(fullscreen_known()) ? due || !fullscreen_watched_ : sight && audience.faces)
+        scan_fullscreen();
+    fullscreen_watched_ = audience.watches(fullscreen_known());
 }
 
 void Ticker::scan_fullscreen() {

@@ -2,6 +2,7 @@
 // The 250 ms ticker: timer phases, rings, idle and screen saver, alarms, the schedule, full-screen
 // programs, monitor changes, keep-awake and the minute autosave with its backup trigger.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     // moment the idle time would start the saver, the next scan while someone can see its result,
     // the autosave, the next minute). Changes wake it earlier.
     std::chrono::milliseconds next_wait();
+    // What the desktop shows changed while the scan may sleep (see fullscreen_audience): the next pass
+    // scans once for a full-screen program that may now cover the faces. Any thread; wake the ticker
+    // with a change after it.
+    void sight_changed();
     // Lets the display sleep again, as the program ends.
     void release_keep_awake();
 
@@ -57,7 +62,8 @@ private:
     void fire_alarm(std::int64_t now);
     void apply_schedule(std::int64_t now);
     bool crossed(std::uint64_t before, std::uint64_t period) const;
-    bool fullscreen_watched();
+    struct FullscreenAudience;
+    FullscreenAudience fullscreen_audience();
     void follow_fullscreen(bool due);
     void scan_fullscreen();
     void check_monitors();
@@ -76,7 +82,9 @@ private:
     bool awake_held_ = false;
     std::string last_snapshot_;
     bool look_again_ = false;
-    bool fullscreen_watched_ = false;           // someone can see the full-screen set: the scan runs
+    bool fullscreen_watched_ = false;  // someone can see the full-screen set: the scan runs
+    // Starts set: the sight of faces built before the ticker started was followed without it.
+    std::atomic<bool> sight_changed_ = true;
     std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
 };
 
