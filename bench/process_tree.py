@@ -61,6 +61,38 @@ def command(p):
         return "?"
 
 
+def thread_figures(pid):
+    """{thread name: [ns on a processor, voluntary context switches]} of one process, threads of one
+    name summed."""
+    figures = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return figures
+    for tid in tids:
+        base = f"/proc/{pid}/task/{tid}"
+        try:
+            with open(f"{base}/comm") as comm, open(f"{base}/schedstat") as schedstat, open(f"{base}/status") as status:
+                name = comm.read().strip()
+                ns = int(schedstat.read().split()[0])
+                waits = next(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            continue
+        total = figures.setdefault(name, [0, 0])
+        total[0] += ns
+        total[1] += waits
+    return figures
+
+
+def thread_rates(before, after, span):
+    """[(name, CPU % of one core, wakes a second)] between two thread_figures, busiest first."""
+    rates = []
+    for name, (ns, waits) in after.items():
+        ns0, waits0 = before.get(name, (0, 0))
+        rates.append((name, 100 * (ns - ns0) / 1e9 / span, (waits - waits0) / span))
+    return sorted(rates, key=lambda r: -r[1])
+
+
 def measure(root, span):
     """(cpu percent of one core, PSS MiB, [(name, cpu percent, PSS MiB) per process]) over `span` s."""
     start, t0 = cpu_ticks(tree(root)), time.monotonic()
