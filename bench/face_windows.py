@@ -68,14 +68,18 @@ def run(desktop, name, args, config, settle, seconds, arrange=None):
     process = desktop.start(args, log_name=f"{name}.log")
     undo = arrange() if arrange else None
     time.sleep(settle)
-    threads, t0 = thread_figures(process.pid), time.monotonic()
+    first, t0 = thread_figures(process.pid), time.monotonic()
     cpu, pss, parts = measure(process.pid, seconds)
-    threads = thread_rates(threads, thread_figures(process.pid), time.monotonic() - t0)
+    last = thread_figures(process.pid)
+    threads = thread_rates(first, last, time.monotonic() - t0)
+    threads_ended = len(first.keys() - last.keys())
+    threads_started = len(last.keys() - first.keys())
     desktop.stop_process(process)
     if undo:
         undo()
     pages = sum(1 for part in parts if part[0] == "WebKitWebProces")
-    return {"name": name, "cpu": cpu, "pss": pss, "pages": pages, "parts": parts, "threads": threads}
+    return {"name": name, "cpu": cpu, "pss": pss, "pages": pages, "parts": parts, "threads": threads,
+            "threads_started": threads_started, "threads_ended": threads_ended}
 
 
 def cover_first_monitor(desktop):
@@ -221,7 +225,8 @@ def report(results, paints, options):
         print(f"{r['name']} by process:")
         for name, cpu, pss in r["parts"]:
             print(f"  {name:<16} {cpu:6.2f}% {pss:7.1f} MiB")
-        print("  its first process by thread (CPU, wakes a second):")
+        print(f"  its first process by thread (CPU, wakes a second; {r['threads_started']} started and "
+              f"{r['threads_ended']} ended within the span):")
         for name, cpu, wakes in r["threads"]:
             if cpu >= 0.005 or wakes >= 0.05:
                 print(f"    {name:<16} {cpu:6.3f}% {wakes:6.2f}/s")

@@ -62,8 +62,7 @@ def command(p):
 
 
 def thread_figures(pid):
-    """{thread name: [ns on a processor, voluntary context switches]} of one process, threads of one
-    name summed."""
+    """{thread id: (name, ns on a processor, voluntary context switches)} of one process."""
     figures = {}
     try:
         tids = os.listdir(f"/proc/{pid}/task")
@@ -78,18 +77,21 @@ def thread_figures(pid):
                 waits = next(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches"))
         except (OSError, StopIteration):
             continue
-        total = figures.setdefault(name, [0, 0])
-        total[0] += ns
-        total[1] += waits
+        figures[tid] = (name, ns, waits)
     return figures
 
 
 def thread_rates(before, after, span):
-    """[(name, CPU % of one core, wakes a second)] between two thread_figures, busiest first."""
-    rates = []
-    for name, (ns, waits) in after.items():
-        ns0, waits0 = before.get(name, (0, 0))
-        rates.append((name, 100 * (ns - ns0) / 1e9 / span, (waits - waits0) / span))
+    """[(name, CPU % of one core, wakes a second)] between two thread_figures, threads of one name
+    summed, busiest first. Threads that ended within the span are not there (the process's own total
+    still holds them)."""
+    sums = {}
+    for tid, (name, ns, waits) in after.items():
+        _, ns0, waits0 = before.get(tid, (name, 0, 0))
+        total = sums.setdefault(name, [0, 0])
+        total[0] += ns - ns0
+        total[1] += waits - waits0
+    rates = [(name, 100 * ns / 1e9 / span, waits / span) for name, (ns, waits) in sums.items()]
     return sorted(rates, key=lambda r: -r[1])
 
 
