@@ -56,7 +56,8 @@ void Ticker::tick(std::uint32_t ticks) {
     if (now / 60'000 != last_minute_) per_minute(now);
     std::uint64_t before = std::exchange(ticks_, ticks_ + ticks);
     bool again = std::exchange(look_again_, false);
-    if (crossed(before, kFullscreenTicks) || again) follow_fullscreen(crossed(before, kFullscreenTicks));
+    if (crossed(before, kFullscreenTicks) || again || sight_scan_held_)
+        follow_fullscreen(crossed(before, kFullscreenTicks), now);
     if (crossed(before, kMonitorTicks) || again) check_monitors();
     if (crossed(before, kKeepAwakeTicks) || again) keep_awake();
     if (crossed(before, kAutosaveTicks)) autosave(now);
@@ -91,6 +92,7 @@ std::chrono::milliseconds Ticker::next_wait() {
         return static_cast<std::int64_t>(period - ticks_ % period) * kTick.count();
     };
     if (fullscreen_watched_) wait = std::min(wait, to_turn(kFullscreenTicks));
+    if (sight_scan_held_) wait = std::min(wait, std::max<std::int64_t>(0, sight_scanned_ms_ + kTick.count() - now));
     wait = std::min(wait, to_turn(kAutosaveTicks));
     return std::chrono::milliseconds(wait);
 }
@@ -227,13 +229,20 @@ Ticker::FullscreenAudience Ticker::fullscreen_audience() {
     return audience;
 }
 
-void Ticker::sight_changed() {
-    sight_changed_ = true;
+bool Ticker::sight_changed() {
+    return !sight_changed_.exchange(true);
 }
 
 // The scan runs at once when someone comes to see its result, then at its turns while anyone does.
-void Ticker::follow_fullscreen(bool due) {
-    const bool sight = sight_changed_.exchange(false);
+// Dragging a window over hidden faces changes the sight on every frame: those changes share a scan a
+// tick, the later ones held to the next tick.
+void Ticker::follow_fullscreen(bool due, std::int64_t now) {
+    const bool sight = sight_changed_ && now - sight_scanned_ms_ >= kTick.count();
+    sight_scan_held_ = sight_changed_ && !sight;
+    if (sight) {
+        sight_changed_ = false;  // before the scan, which then sees any change that sets it again
+        sight_scanned_ms_ = now;
+    }
     auto fullscreen_known = [this] {
         return with_lock(app_->rt, [](const Runtime& rt) { return !rt.fs.empty(); });
     };

@@ -70,10 +70,10 @@ void FeedThreads::start() {
     shell.parts.account.start_update_loop();
 }
 
-// A change before the start needs no note: the ticker starts as if the sight had just changed.
+// Before its start the ticker has not looked yet: it starts as if the sight had just changed.
 void FeedThreads::notice_sight_change() {
-    if (feeds::Ticker* ticker = started_ticker_.load()) ticker->sight_changed();
-    changes_.notify();
+    feeds::Ticker* ticker = started_ticker_.load();
+    if (!ticker || ticker->sight_changed()) changes_.notify();
 }
 
 void FeedThreads::release_keep_awake() {

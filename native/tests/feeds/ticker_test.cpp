@@ -404,6 +404,27 @@ TEST(TickerFullscreen, FacesNobodySeesSleepTheScanUntilTheSightChangesOrAProgram
     EXPECT_EQ(f.scan.scans, scans);
 }
 
+TEST(TickerFullscreen, ChangesOfSightWithinATickShareOneScan) {
+    TickerFixture f(kMonday0705);
+    f.open_window("clock-m0");
+    f.desktop.windows().set_page_visible("clock-m0", false);
+    f.run_for(3000);
+    const int scans = f.scan.scans;
+    // A window dragged over the hidden face changes the sight on every frame; only the first of a tick
+    // asks to wake the ticker.
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(f.ticker.sight_changed(), frame == 0 || frame == 1) << frame;
+        f.ticker.look_again();
+        f.ticker.tick(0);
+        EXPECT_EQ(f.scan.scans, scans + 1) << frame;
+    }
+    EXPECT_LE(f.ticker.next_wait(), std::chrono::milliseconds(250));
+    f.run_for(250);
+    EXPECT_EQ(f.scan.scans, scans + 2);  // the last frames' scan, a tick after the first
+    f.run_for(4000);
+    EXPECT_EQ(f.scan.scans, scans + 2);
+}
+
 TEST(TickerWait, SleepsUntilTheNextMomentARuleNeeds) {
     using std::chrono::milliseconds;
     TickerFixture f(kMonday0705 + 10'000);  // 07:05:10, nothing on screen
