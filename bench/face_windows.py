@@ -19,6 +19,8 @@ runs right after the same run of this build, so that a change is compared under 
 --cases runs only the named ones of bare, a, b, none, covered, off and paint (the first paints).
 A settle of 30 s or more measures the hidden faces at rest: in the first seconds after a start the
 engine's processes still tidy up after loading (collection, returned memory), a cost that ends.
+Besides each run's processes, the first process's threads are listed with their time on a processor
+(schedstat) and how often they woke (voluntary context switches) over the same span.
 """
 import argparse
 import json
@@ -33,7 +35,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests" / "program")]
 
-from process_tree import measure  # noqa: E402
+from process_tree import measure, thread_figures, thread_rates  # noqa: E402
 from xorg_desktop import XorgDesktop  # noqa: E402
 from conftest import WebDriver, wait_until  # noqa: E402
 from test_feeds_program import FULLSCREEN_WINDOW  # noqa: E402
@@ -66,12 +68,18 @@ def run(desktop, name, args, config, settle, seconds, arrange=None):
     process = desktop.start(args, log_name=f"{name}.log")
     undo = arrange() if arrange else None
     time.sleep(settle)
+    first, t0 = thread_figures(process.pid), time.monotonic()
     cpu, pss, parts = measure(process.pid, seconds)
+    last = thread_figures(process.pid)
+    threads = thread_rates(first, last, time.monotonic() - t0)
+    threads_ended = len(first.keys() - last.keys())
+    threads_started = len(last.keys() - first.keys())
     desktop.stop_process(process)
     if undo:
         undo()
     pages = sum(1 for part in parts if part[0] == "WebKitWebProces")
-    return {"name": name, "cpu": cpu, "pss": pss, "pages": pages, "parts": parts}
+    return {"name": name, "cpu": cpu, "pss": pss, "pages": pages, "parts": parts, "threads": threads,
+            "threads_started": threads_started, "threads_ended": threads_ended}
 
 
 def cover_first_monitor(desktop):
@@ -217,6 +225,11 @@ def report(results, paints, options):
         print(f"{r['name']} by process:")
         for name, cpu, pss in r["parts"]:
             print(f"  {name:<16} {cpu:6.2f}% {pss:7.1f} MiB")
+        print(f"  its first process by thread (CPU, wakes a second; {r['threads_started']} started and "
+              f"{r['threads_ended']} ended within the span):")
+        for name, cpu, wakes in r["threads"]:
+            if cpu >= 0.005 or wakes >= 0.05:
+                print(f"    {name:<16} {cpu:6.3f}% {wakes:6.2f}/s")
 
 
 if __name__ == "__main__":

@@ -61,6 +61,40 @@ def command(p):
         return "?"
 
 
+def thread_figures(pid):
+    """{thread id: (name, ns on a processor, voluntary context switches)} of one process."""
+    figures = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return figures
+    for tid in tids:
+        base = f"/proc/{pid}/task/{tid}"
+        try:
+            with open(f"{base}/comm") as comm, open(f"{base}/schedstat") as schedstat, open(f"{base}/status") as status:
+                name = comm.read().strip()
+                ns = int(schedstat.read().split()[0])
+                waits = next(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            continue
+        figures[tid] = (name, ns, waits)
+    return figures
+
+
+def thread_rates(before, after, span):
+    """[(name, CPU % of one core, wakes a second)] between two thread_figures, threads of one name
+    summed, busiest first. Threads that ended within the span are not there (the process's own total
+    still holds them)."""
+    sums = {}
+    for tid, (name, ns, waits) in after.items():
+        _, ns0, waits0 = before.get(tid, (name, 0, 0))
+        total = sums.setdefault(name, [0, 0])
+        total[0] += ns - ns0
+        total[1] += waits - waits0
+    rates = [(name, 100 * ns / 1e9 / span, waits / span) for name, (ns, waits) in sums.items()]
+    return sorted(rates, key=lambda r: -r[1])
+
+
 def measure(root, span):
     """(cpu percent of one core, PSS MiB, [(name, cpu percent, PSS MiB) per process]) over `span` s."""
     start, t0 = cpu_ticks(tree(root)), time.monotonic()

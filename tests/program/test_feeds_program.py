@@ -95,10 +95,12 @@ def program_pid(desktop):
     return None
 
 
+# A window "fullscreen" or "maximise"d; with "on-input" after it, a line "fullscreen" on its input makes
+# it full screen later.
 FULLSCREEN_WINDOW = """
 import gi, sys
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk
+from gi.repository import GLib, Gtk
 w = Gtk.Window(title="film")
 w.connect("window-state-event", lambda w, e: print("STATE", int(e.new_window_state), flush=True))
 w.show_all()
@@ -106,6 +108,13 @@ if sys.argv[1] == "fullscreen":
     w.fullscreen()
 else:
     w.maximize()
+def on_input(source, condition):
+    line = sys.stdin.readline()
+    if line.strip() == "fullscreen":
+        w.fullscreen()
+    return bool(line)
+if sys.argv[2:] == ["on-input"]:
+    GLib.io_add_watch(sys.stdin, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP, on_input)
 print("READY", flush=True)
 Gtk.main()
 """

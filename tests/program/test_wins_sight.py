@@ -7,8 +7,8 @@ import time
 
 import dbus.lowlevel
 
-from conftest import wait_until
-from shell_program import HARNESS, session_bus
+from conftest import program, wait_until
+from shell_program import HARNESS, session_bus, start_helper, write_settings
 from test_feeds_program import FULLSCREEN_WINDOW
 from test_wins_faces import NOT_FACES, clock, invoke, program_pid, save_settings, shown, start
 
@@ -124,3 +124,47 @@ def test_a_covered_blanked_or_locked_face_is_hidden_to_its_page_and_shows_the_ti
         assert face.run("return document.visibilityState") == "visible"
     finally:
         driver.close()
+
+
+def test_a_face_out_of_sight_still_finds_a_full_screen_program_over_it(desktop, webdriver):
+    """The main window hidden (started at login) and the only face covered: nobody sees the full-screen
+    rule's result, yet a cover that turns full screen, or a full-screen program started over it, must mark
+    the monitor at once, and its end give the monitor back."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    write_settings(desktop, {"general": {"start_hidden": True}})
+    desktop.env["VT_DRIVE_EVERY_VIEW"] = "1"
+    session = webdriver(program("vellumtide"), ["--autostart"])
+    session.get("vellumtide://app/app/index.html")
+    key = invoke(session, "get_all")["monitors"][0]["key"]
+    save_settings(session, {key: clock("wallpaper")})
+    face = FacePage(session)
+    face.wait_visibility("visible", "shown")
+
+    def window(how, name):
+        started = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, how, "on-input"], log_name=name,
+                                stdin=subprocess.PIPE)
+        wait_until(lambda: "READY" in started.log_path.read_text(), what=name)
+        return started
+
+    def full_screen_monitors(expected, what):
+        wait_until(lambda: invoke(session, "get_all")["rt"]["fs"] == expected, timeout=10, what=what)
+
+    cover = window("maximise", "cover.log")
+    face.wait_visibility("hidden", "covered")
+    assert invoke(session, "get_all")["rt"]["fs"] == []
+    cover.stdin.write(b"fullscreen\n")
+    cover.stdin.flush()
+    full_screen_monitors([key], "the cover made full screen")
+    desktop.screenshot("wins-sight-cover-made-full-screen")
+    desktop.stop_process(cover)
+    full_screen_monitors([], "the monitor given back")
+    face.wait_visibility("visible", "uncovered")
+
+    cover = window("maximise", "cover2.log")
+    face.wait_visibility("hidden", "covered again")
+    film = window("fullscreen", "film.log")
+    full_screen_monitors([key], "a film over the covered face")
+    desktop.stop_process(film)
+    full_screen_monitors([], "the film's end, the face still covered")
+    desktop.stop_process(cover)
+    face.wait_visibility("visible", "uncovered again")

@@ -40,19 +40,23 @@ std::unordered_set<std::uint64_t> unseen_faces(const platform::DesktopSight& sig
     return windows_under_others(sight.windows, faces, clear);
 }
 
-void FaceSight::follow(const platform::DesktopSight& sight) {
+bool FaceSight::follow(const platform::DesktopSight& sight) {
     const std::vector<OwnWindow> own = own_windows(windows_);
     const std::unordered_set<std::uint64_t> unseen = unseen_faces(sight, own);
     std::map<std::uint64_t, bool> now;
+    bool flipped = false;
     for (const OwnWindow& w : own) {
         if (w.id == 0 || !wins::is_face_label(w.label)) continue;
         const bool shown = unseen.count(w.id) == 0;
         auto before = page_shown_.find(w.id);
-        if (before == page_shown_.end() ? !shown : before->second != shown)
+        if (before == page_shown_.end() ? !shown : before->second != shown) {
             windows_.set_page_visible(w.label, shown);
+            flipped = true;
+        }
         now[w.id] = shown;
     }
     page_shown_ = std::move(now);
+    return flipped || (!unseen.empty() && unseen.size() == page_shown_.size());
 }
 
 }  // namespace vt::feeds

@@ -27,8 +27,11 @@ class FaceSight {
 public:
     explicit FaceSight(platform::Windows& windows) : windows_(windows) {}
 
-    // Hides the pages of the faces nobody can see and shows the others. One thread at a time.
-    void follow(const platform::DesktopSight& sight);
+    // Hides the pages of the faces nobody can see and shows the others. One thread at a time. True
+    // when the full-screen scan should look now: a page was shown or hidden (which starts or stops the
+    // scan), or there are faces and nobody sees any (the scan then sleeps, and only a change of sight
+    // can bring a full-screen program).
+    bool follow(const platform::DesktopSight& sight);
 
 private:
     platform::Windows& windows_;

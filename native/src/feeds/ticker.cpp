@@ -56,7 +56,8 @@ void Ticker::tick(std::uint32_t ticks) {
     if (now / 60'000 != last_minute_) per_minute(now);
     std::uint64_t before = std::exchange(ticks_, ticks_ + ticks);
     bool again = std::exchange(look_again_, false);
-    if (crossed(before, kFullscreenTicks) || again) follow_fullscreen(crossed(before, kFullscreenTicks));
+    if (crossed(before, kFullscreenTicks) || again || sight_scan_held_)
+        follow_fullscreen(crossed(before, kFullscreenTicks), now);
     if (crossed(before, kMonitorTicks) || again) check_monitors();
     if (crossed(before, kKeepAwakeTicks) || again) keep_awake();
     if (crossed(before, kAutosaveTicks)) autosave(now);
@@ -91,6 +92,7 @@ std::chrono::milliseconds Ticker::next_wait() {
         return static_cast<std::int64_t>(period - ticks_ % period) * kTick.count();
     };
     if (fullscreen_watched_) wait = std::min(wait, to_turn(kFullscreenTicks));
+    if (sight_scan_held_) wait = std::min(wait, std::max<std::int64_t>(0, sight_scanned_ms_ + kTick.count() - now));
     wait = std::min(wait, to_turn(kAutosaveTicks));
     return std::chrono::milliseconds(wait);
 }
@@ -196,19 +198,58 @@ void Ticker::apply_schedule(std::int64_t now) {
     schedule_off_ = off;
 }
 
-// The full-screen set matters to the face windows, to the idle start of the saver and to the main
-// window's monitor map; while none of them is there the scan sleeps, and it runs at once when one
-// comes back.
-bool Ticker::fullscreen_watched() {
-    bool saver = with_lock(app_->settings, [](const Settings& s) { return s.saver.enabled; });
-    return saver || wins::any_face_window(sources_.windows.labels()) ||
-           sources_.windows.is_visible(std::string(wins::kMainLabel));
+// Who needs the full-screen set: the idle start of the saver, the main window's monitor map, a face
+// someone can see (a face the rule hid keeps its page shown) and, while a full-screen program is known,
+// every face, since only the scan sees the end of the program that hides or dims them. Faces that other
+// windows cover or a blanked display hides need no scan every two seconds: a full-screen program can
+// only come to them with a change of sight (a window mapped, raised, moved or resized, as one made full
+// screen is), and each such change brings one scan.
+struct Ticker::FullscreenAudience {
+    bool others = false;  // the idle saver, the main window shown
+    bool faces = false;   // face windows, seen or not
+    bool face_in_sight = false;
+
+    bool watches(bool fullscreen_known) const {
+        return others || face_in_sight || (faces && fullscreen_known);
+    }
+};
+
+Ticker::FullscreenAudience Ticker::fullscreen_audience() {
+    FullscreenAudience audience;
+    audience.others = with_lock(app_->settings, [](const Settings& s) { return s.saver.enabled; }) ||
+                      sources_.windows.is_visible(std::string(wins::kMainLabel));
+    for (const std::string& label : sources_.windows.labels()) {
+        if (!wins::is_face_label(label)) continue;
+        audience.faces = true;
+        if (sources_.windows.is_page_visible(label)) {
+            audience.face_in_sight = true;
+            break;
+        }
+    }
+    return audience;
 }
 
-void Ticker::follow_fullscreen(bool due) {
-    bool watched = fullscreen_watched();
-    if (watched && (due || !fullscreen_watched_)) scan_fullscreen();
-    fullscreen_watched_ = watched;
+bool Ticker::sight_changed() {
+    return !sight_changed_.exchange(true);
+}
+
+// The scan runs at once when someone comes to see its result, then at its turns while anyone does.
+// Dragging a window over hidden faces changes the sight on every frame: those changes share a scan a
+// tick, the later ones held to the next tick.
+void Ticker::follow_fullscreen(bool due, std::int64_t now) {
+    const bool sight = sight_changed_ && now - sight_scanned_ms_ >= kTick.count();
+    sight_scan_held_ = sight_changed_ && !sight;
+    if (sight) {
+        sight_changed_ = false;  // before the scan, which then sees any change that sets it again
+        sight_scanned_ms_ = now;
+    }
+    auto fullscreen_known = [this] {
+        return with_lock(app_->rt, [](const Runtime& rt) { return !rt.fs.empty(); });
+    };
+    const FullscreenAudience audience = fullscreen_audience();
+    if (audience.watches(fullscreen_known()) ? due || !fullscreen_watched_ : sight && audience.faces)
+        scan_fullscreen();
+    fullscreen_watched_ = audience.watches(fullscreen_known());
 }
 
 void Ticker::scan_fullscreen() {

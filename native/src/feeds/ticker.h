@@ -2,6 +2,7 @@
 // The 250 ms ticker: timer phases, rings, idle and screen saver, alarms, the schedule, full-screen
 // programs, monitor changes, keep-awake and the minute autosave with its backup trigger.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     // moment the idle time would start the saver, the next scan while someone can see its result,
     // the autosave, the next minute). Changes wake it earlier.
     std::chrono::milliseconds next_wait();
+    // What the desktop shows changed while the scan may sleep (see fullscreen_audience): a pass scans
+    // once for a full-screen program that may now cover the faces, at most once a tick. Any thread.
+    // True when no scan was pending yet: wake the ticker with a change then; later changes join it.
+    bool sight_changed();
     // Lets the display sleep again, as the program ends.
     void release_keep_awake();
 
@@ -57,8 +62,9 @@ private:
     void fire_alarm(std::int64_t now);
     void apply_schedule(std::int64_t now);
     bool crossed(std::uint64_t before, std::uint64_t period) const;
-    bool fullscreen_watched();
-    void follow_fullscreen(bool due);
+    struct FullscreenAudience;
+    FullscreenAudience fullscreen_audience();
+    void follow_fullscreen(bool due, std::int64_t now);
     void scan_fullscreen();
     void check_monitors();
     void keep_awake();
@@ -76,7 +82,11 @@ private:
     bool awake_held_ = false;
     std::string last_snapshot_;
     bool look_again_ = false;
-    bool fullscreen_watched_ = false;           // someone can see the full-screen set: the scan runs
+    bool fullscreen_watched_ = false;  // someone can see the full-screen set: the scan runs
+    // Starts set: the sight of faces built before the ticker started was followed without it.
+    std::atomic<bool> sight_changed_ = true;
+    std::int64_t sight_scanned_ms_ = 0;  // when a change of sight last brought a scan
+    bool sight_scan_held_ = false;       // a change came within a tick of that scan: one more is due
     std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
 };
 

@@ -100,6 +100,7 @@ public:
     // Shows or hides the page inside its window, which stays where it is: a hidden page is "hidden" to
     // the engine (document.visibilityState), so it draws nothing until it is shown again.
     virtual bool set_page_visible(const std::string& label, bool visible) = 0;
+    virtual bool is_page_visible(const std::string& label) = 0;
     // Raises CloseRequested; the window is destroyed unless a handler prevents it.
     virtual bool close(const std::string& label) = 0;
     // Destroys at once, without a close request.

@@ -62,11 +62,18 @@ void FeedThreads::start() {
                              sources_.scan});
     figures_ = std::make_unique<feeds::SystemFigures>(sources_.metrics);
     shell.os.monitors.on_change([this] { changes_.notify(); });
+    started_ticker_ = ticker_.get();
     feeds::start_ticker_thread(*ticker_, changes_);
     feeds::start_metrics_thread(shell.app, shell.os.windows, *figures_, *effects_, changes_);
     feeds::start_media_thread(shell.app, shell.os.windows, sources_.media, media_reporter_, *effects_,
                               changes_);
     shell.parts.account.start_update_loop();
+}
+
+// Before its start the ticker has not looked yet: it starts as if the sight had just changed.
+void FeedThreads::notice_sight_change() {
+    feeds::Ticker* ticker = started_ticker_.load();
+    if (!ticker || ticker->sight_changed()) changes_.notify();
 }
 
 void FeedThreads::release_keep_awake() {

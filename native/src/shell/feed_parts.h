@@ -1,6 +1,7 @@
 #pragma once
 // The timers, the ticker and the feeds, put to work for the shell.
 
+#include <atomic>
 #include <memory>
 
 #include "feeds/effects.h"
@@ -63,6 +64,7 @@ public:
     void start() override;
     void release_keep_awake() override;
     void notice_change() override { changes_.notify(); }
+    void notice_sight_change() override;
 
 private:
     FeedSources sources_;
@@ -70,6 +72,7 @@ private:
     Shell* shell_ = nullptr;
     std::unique_ptr<ProgramFeedEffects> effects_;
     std::unique_ptr<feeds::Ticker> ticker_;
+    std::atomic<feeds::Ticker*> started_ticker_ = nullptr;  // ticker_ once start() made it
     std::unique_ptr<feeds::SystemFigures> figures_;
     feeds::MediaReporter media_reporter_;
 };

@@ -162,8 +162,10 @@ int run(int argc, char** argv) {
     platform::Loop& loop = desktop->loop();
     feeds::FaceSight face_sight(desktop->windows());
     std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
-    sight->start([&face_sight](const platform::DesktopSight& now) {
-        platform::run_guarded("following which faces can be seen", [&] { face_sight.follow(now); });
+    sight->start([&face_sight, &shell](const platform::DesktopSight& now) {
+        platform::run_guarded("following which faces can be seen", [&] {
+            if (face_sight.follow(now)) shell.parts.background.notice_sight_change();
+        });
     });
     shortcuts->set_handler([&shell](auto id, auto state) { on_shortcut(shell, id, state); });
     desktop->bridge().set_command_handler([&shell](const platform::CommandCall& call, platform::Reply reply) {

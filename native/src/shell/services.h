@@ -74,6 +74,8 @@ public:
     // What the threads follow changed (face or main windows, settings, timers): they look again
     // now instead of at their next turn.
     virtual void notice_change() = 0;
+    // What the desktop shows changed in a way the full-screen scan must look at now (any thread).
+    virtual void notice_sight_change() = 0;
 };
 
 struct Os {

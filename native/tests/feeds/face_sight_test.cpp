@@ -60,16 +60,19 @@ TEST(FaceSight, HidesAndShowsEachPageOnlyWhenItsSightChanges) {
         return count;
     };
 
-    sight.follow({{face}, false, false});
+    // follow() also tells whether the full-screen scan must look: at each page shown or hidden, and at
+    // every change while no face can be seen, since the scan then sleeps.
+    EXPECT_FALSE(sight.follow({{face}, false, false}));
     EXPECT_EQ(page_ops(), 0);  // a new page is shown already
-    sight.follow({{face, cover}, false, false});
+    EXPECT_TRUE(sight.follow({{face, cover}, false, false}));
     EXPECT_FALSE(windows.find("clock-m0")->page_visible);
     EXPECT_TRUE(windows.find("main")->page_visible);  // not a face
-    sight.follow({{face, cover}, true, false});
+    EXPECT_TRUE(sight.follow({{face, cover}, true, false}));
     EXPECT_EQ(page_ops(), 1);  // still hidden: nothing to do
-    sight.follow({{cover, face}, false, false});
+    EXPECT_TRUE(sight.follow({{cover, face}, false, false}));
     EXPECT_TRUE(windows.find("clock-m0")->page_visible);
     EXPECT_EQ(page_ops(), 2);
+    EXPECT_FALSE(sight.follow({{cover, face}, false, false}));  // in sight: the scan runs anyway
 }
 
 }  // namespace

@@ -334,6 +334,8 @@ TEST(TickerFullscreen, ScansOnlyWhileSomeoneCanSeeTheResultAndAtOnceWhenOneComes
         {"main window shown", [&f] { f.desktop.windows().show("main"); },
          [&f] { f.desktop.windows().hide("main"); }},
         {"mini clock", [&f] { f.open_window("mini"); }, [&f] { f.desktop.windows().destroy("mini"); }},
+        {"clock face in sight", [&f] { f.open_window("clock-m0"); },
+         [&f] { f.desktop.windows().set_page_visible("clock-m0", false); }},
         {"idle saver switched on",
          [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = true; }); },
          [&f] { with_lock(f.app->settings, [](Settings& s) { s.saver.enabled = false; }); }},
@@ -350,6 +352,77 @@ TEST(TickerFullscreen, ScansOnlyWhileSomeoneCanSeeTheResultAndAtOnceWhenOneComes
         f.run_for(4000);
         EXPECT_EQ(f.scan.scans, scans + 2) << audience.what;
     }
+}
+
+TEST(TickerFullscreen, FacesNobodySeesSleepTheScanUntilTheSightChangesOrAProgramHidesThem) {
+    TickerFixture f(kMonday0705);
+    f.open_window("clock-m0");
+    f.desktop.windows().set_page_visible("clock-m0", false);  // under a maximised window
+    auto sight_changes = [&f] {
+        f.ticker.sight_changed();
+        f.ticker.look_again();
+        f.ticker.tick(0);
+    };
+    f.run_for(2000);
+    EXPECT_EQ(f.scan.scans, 1);  // the first look, for a program that was there before the ticker
+    f.run_for(10'000);
+    EXPECT_EQ(f.scan.scans, 1);
+    EXPECT_GT(f.ticker.next_wait(), std::chrono::milliseconds(2000));
+    f.ticker.look_again();  // a change that is not one of sight
+    f.ticker.tick(0);
+    EXPECT_EQ(f.scan.scans, 1);
+    sight_changes();
+    EXPECT_EQ(f.scan.scans, 2);  // at once
+    f.run_for(4000);
+    EXPECT_EQ(f.scan.scans, 2);
+
+    // The maximised window over the face is made full screen: it grows, a change of sight.
+    platform::ClientWindow film;
+    film.id = 9;
+    film.pid = 4242;
+    film.fullscreen = true;
+    film.w = 1920;
+    film.h = 1080;
+    f.scan.windows = {film};
+    sight_changes();
+    EXPECT_EQ(runtime(f).fs, (std::unordered_set<std::string>{"HDMI-1"}));
+    // The face stays out of sight (hidden or dimmed under the film) and the scan runs on, to see it end.
+    f.run_for(4000);
+    EXPECT_EQ(f.scan.scans, 5);
+    f.scan.windows.clear();
+    f.run_for(2000);
+    EXPECT_TRUE(runtime(f).fs.empty());
+    EXPECT_TRUE(contains(f.effects.take(), "sync_clock_windows"));
+    const int scans = f.scan.scans;
+    f.run_for(6000);
+    EXPECT_EQ(f.scan.scans, scans);  // asleep again
+
+    // Without a face a change of sight brings nothing to scan for.
+    f.desktop.windows().destroy("clock-m0");
+    sight_changes();
+    f.run_for(4000);
+    EXPECT_EQ(f.scan.scans, scans);
+}
+
+TEST(TickerFullscreen, ChangesOfSightWithinATickShareOneScan) {
+    TickerFixture f(kMonday0705);
+    f.open_window("clock-m0");
+    f.desktop.windows().set_page_visible("clock-m0", false);
+    f.run_for(3000);
+    const int scans = f.scan.scans;
+    // A window dragged over the hidden face changes the sight on every frame; only the first of a tick
+    // asks to wake the ticker.
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(f.ticker.sight_changed(), frame == 0 || frame == 1) << frame;
+        f.ticker.look_again();
+        f.ticker.tick(0);
+        EXPECT_EQ(f.scan.scans, scans + 1) << frame;
+    }
+    EXPECT_LE(f.ticker.next_wait(), std::chrono::milliseconds(250));
+    f.run_for(250);
+    EXPECT_EQ(f.scan.scans, scans + 2);  // the last frames' scan, a tick after the first
+    f.run_for(4000);
+    EXPECT_EQ(f.scan.scans, scans + 2);
 }
 
 TEST(TickerWait, SleepsUntilTheNextMomentARuleNeeds) {

@@ -82,6 +82,7 @@ public:
     void start() override { journal_.note("background start"); }
     void release_keep_awake() override { journal_.note("release_keep_awake"); }
     void notice_change() override { ++notices; }
+    void notice_sight_change() override { ++notices; }
 
     int notices = 0;
 

@@ -83,6 +83,9 @@ std::optional<std::string> FakeWindows::url(const std::string& label) {
 bool FakeWindows::is_visible(const std::string& label) {
     VT_FAKE_READ(label, w->visible);
 }
+bool FakeWindows::is_page_visible(const std::string& label) {
+    VT_FAKE_READ(label, w->page_visible);
+}
 bool FakeWindows::is_minimized(const std::string& label) {
     VT_FAKE_READ(label, w->minimized);
 }

@@ -255,6 +255,11 @@ bool GtkWindows::set_page_visible(const std::string& label, bool visible) {
     });
 }
 
+bool GtkWindows::is_page_visible(const std::string& label) {
+    return on_window(label,
+                     [](NativeWindow& w) { return bool(gtk_widget_get_child_visible(GTK_WIDGET(w.view))); });
+}
+
 bool GtkWindows::close(const std::string& label) {
     return on_window(label, [](NativeWindow& w) {
         GdkEvent* request = gdk_event_new(GDK_DELETE);

@@ -81,6 +81,7 @@ public:
     bool focus(const std::string& label) override;
     bool set_ignore_cursor_events(const std::string& label, bool ignore) override;
     bool set_page_visible(const std::string& label, bool visible) override;
+    bool is_page_visible(const std::string& label) override;
     bool close(const std::string& label) override;
     bool destroy(const std::string& label) override;
     std::optional<std::string> url(const std::string& label) override;
