@@ -16,10 +16,10 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 sys.path.insert(0, os.path.join(ROOT, "tests", "program"))
 from conftest import Desktop, WebDriver, program  # noqa: E402
 
-# What a clock window loads: the page, its scripts and style sheets, the shared texts and icons.
+# What a clock window loads: the page, its scripts and style sheets, its language's texts and the icons.
 FACE_PAGE_SET = ["/face.html", "/app.css", "/app.js", "/design.js", "/catalog.js", "/desk/face-pre.js",
-                 "/desk/face.css", "/desk/face.js", "/extras.css", "/extras.js", "/icons.js", "/i18n.js",
-                 "/i18n-studio.js", "/studio.css", "/favicon.svg"]
+                 "/desk/face.css", "/desk/face.js", "/extras.css", "/extras.js", "/icons.js", "/desk/face-texts.js",
+                 "/l/en.js", "/studio.css", "/favicon.svg"]
 
 ROUNDS = """
     const [paths, rounds] = arguments;

@@ -1,5 +1,6 @@
 // The desktop layer's texts (web/desk/face.js): remaining time, byte counts, the timer pill and the
 // system row. Loaded as a classic script with its test hooks; outside the program it adds no layer.
+// Also which text bundle the face page loads (web/desk/face-texts.js).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -65,4 +66,24 @@ test('the system row: its items in order, a missing load reads 0%, missing batte
 test('only the four corners place the widget box; anything else takes the default corner', () => {
   const rows = [['tl', 'tl'], ['tr', 'tr'], ['bl', 'bl'], ['br', 'br'], [undefined, 'bl'], ['on dk-off', 'bl'], ['TL', 'bl']];
   for (const [corner, want] of rows) assert.strictEqual(desk.cornerOf({ corner }), want, String(corner));
+});
+
+test('the face page loads the one text bundle of its address\'s language, English for any other', () => {
+  const bundles = fs.readdirSync(path.join(__dirname, '..', '..', 'web', 'l'));
+  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'desk', 'face-texts.js'), 'utf8');
+  const written = (search) => {
+    const out = [];
+    const page = { location: { search }, document: { write: (markup) => out.push(markup) } };
+    vm.runInContext(source, vm.createContext({ window: page, URLSearchParams }), { filename: 'face-texts.js' });
+    return out;
+  };
+  for (const file of bundles) {
+    const code = file.replace(/\.js$/, '');
+    assert.deepStrictEqual(written('?role=clock&lang=' + code), ['<script src="/l/' + file + '"></script>'], code);
+  }
+  const rows = [['?lang=zh-TW', 'zh-tw'], ['?lang=KO', 'ko'], ['?lang=xx', 'en'], ['?lang=', 'en'], ['?role=clock', 'en'],
+    ['?lang=../i18n', 'en'], ['?lang=ko%22%3E%3Cb%3E', 'en']];
+  for (const [search, want] of rows) {
+    assert.deepStrictEqual(written(search), ['<script src="/l/' + want + '.js"></script>'], search);
+  }
 });

@@ -7,7 +7,7 @@ import time
 
 from selenium.common.exceptions import WebDriverException
 
-from conftest import WebDriver, program, wait_until
+from conftest import WebDriver, end_session, program, wait_until
 from shell_program import read_settings, start_helper
 from test_platform_windows import children, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -375,6 +375,37 @@ def test_one_monitor_set_to_clock_shows_the_default_face_full_screen(desktop, we
     faces_only(desktop)
     # The default face (flip): its dark background from edge to edge of the monitor.
     assert all(dark(c) for c in painted(desktop, "wins-default-face", [(3, 3), (1916, 540), (960, 1076)]))
+
+
+# Epoch milliseconds of the page's navigation start and of the end of its parsing (its scripts run).
+LOAD_TIMES = """const n = performance.getEntriesByType('navigation')[0];
+                return [performance.timeOrigin, performance.timeOrigin + n.domInteractive];"""
+
+
+def test_at_a_start_the_face_page_loads_before_the_main_windows_page(desktop, webdriver):
+    # Two web processes starting at once hold each other back: the main window's page is asked for only
+    # once the face page has said hello.
+    start_helper(desktop, "fake_sni_watcher.py")
+    desktop.env["VT_DRIVE_EVERY_VIEW"] = "1"  # the driver reaches the face and main windows' pages too
+    session = webdriver(program("vellumtide"))
+    session.get("vellumtide://app/app/index.html")
+    key = invoke(session, "get_all")["monitors"][0]["key"]
+    assert save_settings(session, {key: clock()}) == {"badShortcuts": []}
+    end_session(session)  # the program ends with its session
+
+    session = webdriver(program("vellumtide"))
+
+    def load_times(marker):
+        for handle in session.window_handles:
+            session.switch_to.window(handle)
+            if marker in session.current_url and session.execute_script("return document.readyState") != "loading":
+                return session.execute_script(LOAD_TIMES)
+        return None
+
+    face_started, face_parsed = wait_until(lambda: load_times("face.html?role=clock"), timeout=60,
+                                           what="the face page")
+    main_started, _ = wait_until(lambda: load_times("/app/index.html"), timeout=60, what="the main window's page")
+    assert face_started < face_parsed < main_started
 
 
 # Another program's window, placed on the monitor at (x, y) and made full screen there through EWMH

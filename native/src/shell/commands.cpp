@@ -69,6 +69,7 @@ const std::unordered_map<std::string_view, Body>& quick_commands() {
         {"face_hello",
          [](Shell& shell, const CommandCall& call, CommandArgs&) -> TaskResult {
              if (call.label.empty()) return std::string("current webview is not a WebviewWindow");
+             shell.first_face.mark();
              return face_hello(shell, call.label);
          }},
         {"set_settings", set_settings_command},

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "shell/effects.h"
+#include "shell/first_face.h"
 #include "shell/shortcuts.h"
 #include "shell/tray.h"
 #include "state/config_dir.h"
@@ -26,9 +27,9 @@ bool setup(Shell& shell, const std::vector<std::string>& args, const std::string
     if (!create_tray(shell, png)) return false;
     register_shortcuts(shell);
     apply_autostart(shell);
-    show_main_window(shell, show);
     shell.parts.faces.sync_clock_windows();
     shell.parts.faces.sync_mini_window();
+    show_main_window_after_faces(shell, show);
     shell.parts.background.start();
     return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/shortcuts.h"
 #include "platform/tray.h"
 #include "platform/window.h"
+#include "shell/first_face.h"
 #include "shell/press_gate.h"
 #include "state/app.h"
 
@@ -106,6 +107,7 @@ struct Shell {
     std::atomic<bool> tray_created = false;  // the icon "main" exists; set by setup
     Locked<std::string> tray_tooltip;        // the tooltip last given to the icon
     PressGate presses;
+    FirstFace first_face;  // marked by the first face page that says hello
 };
 
 }  // namespace vt::shell
