@@ -309,6 +309,9 @@ def test_translucent_mini_clock_keeps_its_opacity_as_it_ticks_and_follows_the_sl
         save_settings(session, mini={"on": True, "opacity": 0.6, "same": False,
                                      "look": {"face": "lcd", "sec": True}})
         (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
+        # The page may paint once before its opacity reaches it.
+        wait_until(lambda: abs(window_pixels(desktop, mini)[0] - 0.6) < 0.02, timeout=30, step=0.3,
+                   what="the mini clock drawn at 0.6")
         pictures = {}
 
         def ticked():
@@ -319,7 +322,7 @@ def test_translucent_mini_clock_keeps_its_opacity_as_it_ticks_and_follows_the_sl
         wait_until(ticked, timeout=30, step=0.3, what="six pictures of the ticking mini clock")
         assert all(abs(alpha - 0.6) < 0.02 for alpha in pictures.values()), pictures
 
-        # The slider's opacity shows at once, up and down.
+        # The picture follows the opacity up and down.
         for opacity in (1.0, 0.3, 0.6):
             save_settings(session, mini={"opacity": opacity})
             wait_until(lambda: abs(window_pixels(desktop, mini)[0] - opacity) < 0.02, timeout=20, step=0.3,
