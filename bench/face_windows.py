@@ -7,6 +7,7 @@ session bus, one after the other: the test host's bare clock page in one window 
 then the real program started at login (main window hidden) with
   (a) one monitor set to a clock with the default face,
   (b) both monitors set to clocks and the mini clock on,
+  mini, mini-still: the mini clock alone (at opacity 0.6), with seconds and without,
   none: no face window at all,
   covered: a wallpaper face on DUMMY0 under a maximised window of another program,
   off: the faces of (b) with the screen blanked by the X server (keep-awake off, so nothing holds it).
@@ -16,7 +17,8 @@ start to the first contentful paint of the host's clock page and of the program'
 DUMMY0 (the page's own paint timing). Needs root (Xorg) and a build (VT_BUILD_DIR, default build/).
 With --before, the program of another build folder (an earlier commit's) is measured too, each of its
 runs right after the same run of this build, so that a change is compared under one load.
---cases runs only the named ones of bare, a, b, none, covered, off and paint (the first paints).
+--cases runs only the named ones of bare, a, b, mini, mini-still, none, covered, off and paint (the first
+paints).
 A settle of 30 s or more measures the hidden faces at rest: in the first seconds after a start the
 engine's processes still tidy up after loading (collection, returned memory), a cost that ends.
 Besides each run's processes, the first process's threads are listed with their time on a processor
@@ -45,13 +47,19 @@ BUILD = Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))
 HOST = BUILD / "native" / "tests" / "platform" / "vt-platform-host"
 PROGRAM = BUILD / "native" / "vellumtide"
 HOST_ARGS = ["--instance=vt-bench", "--page=/host/clock.html"]
-CASES = ["bare", "a", "b", "none", "covered", "off", "paint"]
+CASES = ["bare", "a", "b", "mini", "mini-still", "none", "covered", "off", "paint"]
 TICK = os.sysconf("SC_CLK_TCK")
 
 
 def settings(monitors, mini, mode="clock", keep_awake=True):
     return {"layout": {"monitors": {key: {"mode": mode} for key in monitors}}, "mini": {"on": mini},
             "general": {"keep_awake": keep_awake}}
+
+
+def mini_alone(seconds):
+    config = settings([], True)
+    config["mini"].update({"opacity": 0.6, "same": False, "look": {"face": "flip", "sec": seconds}})
+    return config
 
 
 def write_config(desktop, config):
@@ -165,6 +173,8 @@ def main():
         for name, config, arrange in (
                 ("a", settings(["DUMMY0"], False), None),
                 ("b", settings(both, True), None),
+                ("mini", mini_alone(True), None),
+                ("mini-still", mini_alone(False), None),
                 ("none", settings([], False), None),
                 ("covered", settings(["DUMMY0"], False, "wallpaper"), lambda: cover_first_monitor(desktop)),
                 ("off", settings(both, True, keep_awake=False), lambda: blank_screen(desktop))):
@@ -193,6 +203,7 @@ def report(results, paints, options):
     print(f"{'run':<59} {'CPU %':>7} {'PSS MiB':>8} {'web processes':>14}")
     labels = {"bare": "bare 1 Hz engine window (test host)", "a": "(a) one clock monitor, default face",
               "b": "(b) two clock monitors and the mini clock", "none": "no face window",
+              "mini": "the mini clock alone, seconds on", "mini-still": "the mini clock alone, seconds off",
               "covered": "wallpaper face under a maximised window",
               "off": "(b) with the screen blanked"}
     for r in results:

@@ -2,7 +2,10 @@
 saver and the identify overlays, on Xorg's dummy driver with two monitors (DUMMY0 1920x1080 at 0,0 and
 DUMMY1 1280x1024 right of it), openbox and a private session bus. The program is driven as its main
 window drives it, through the bridge; the windows are checked with the X tools and screenshots."""
+import hashlib
 import re
+import struct
+import subprocess
 import time
 
 from selenium.common.exceptions import WebDriverException
@@ -117,6 +120,19 @@ def steady_brightness(desktop, shot_name, area, above=0.01):
         last[0] = now
         return now if agreed else None
     return wait_until(steady, timeout=30, step=0.5, what=f"a steady picture in {area}")
+
+
+def window_pixels(desktop, xid):
+    """The greatest alpha (0 to 1) of a window's own premultiplied ARGB pixels, read with `xwd -id`, and a
+    digest of the picture."""
+    dump = subprocess.run(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True,
+                          check=True).stdout
+    header_size, _, _, depth, _, _, _, byte_order = struct.unpack(">8I", dump[:32])
+    bits_per_pixel, colours = struct.unpack(">I", dump[44:48])[0], struct.unpack(">I", dump[76:80])[0]
+    assert depth == 32 and bits_per_pixel == 32, (depth, bits_per_pixel)
+    pixels = dump[header_size + 12 * colours:]
+    alphas = pixels[3::4] if byte_order == 0 else pixels[0::4]  # the top byte: LSB or MSB first
+    return round(max(alphas) / 255, 3), hashlib.sha1(pixels).hexdigest()
 
 
 def stacking(desktop):
@@ -240,14 +256,18 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         assert "Depth: 32" in desktop.run(["xwininfo", "-id", str(mini)]).stdout  # transparent
         faces_only(desktop)
 
-        # Its opacity: with no compositing manager the transparent window's pixels reach the screen over
-        # black, so the face at 0.6 is clearly darker than at 1.0 (about 0.8 of its sRGB values: the
-        # page blends in linear light); only the opacity differs between the two pictures.
+        # Its opacity: with no compositing manager the transparent window's premultiplied pixels reach the
+        # screen over black, so the face at 0.6 has 0.6 of the brightness it has at 1.0. Each picture is
+        # taken once the window's own pixels show the opacity it expects.
         area = (*MINI_CORNER, 340, 130)
+        wait_until(lambda: abs(window_pixels(desktop, mini)[0] - 0.6) < 0.02, timeout=30, step=0.3,
+                   what="the mini clock drawn at 0.6")
         dimmed = steady_brightness(desktop, "wins-mini-clock", area)
         save_settings(session, mini={"opacity": 1.0})
-        full = steady_brightness(desktop, "wins-mini-clock-opaque", area, above=dimmed * 1.08)
-        assert 0.65 < dimmed / full < 0.92, (dimmed, full)
+        wait_until(lambda: window_pixels(desktop, mini)[0] == 1.0, timeout=30, step=0.3,
+                   what="the mini clock drawn opaque")
+        full = steady_brightness(desktop, "wins-mini-clock-opaque", area)
+        assert 0.55 < dimmed / full < 0.65, (dimmed, full)
         save_settings(session, mini={"opacity": 0.6})
 
         # Clicks pass through to the main window below; with click-through off the mini clock takes them.
@@ -276,6 +296,37 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
 
         desktop.start([program("vellumtide")], log_name="second-start.log")
         faces_at(desktop, (300, 200, 400, 150), title="Vellumtide mini")
+    finally:
+        driver.close()
+
+
+def test_translucent_mini_clock_keeps_its_opacity_as_it_ticks_and_follows_the_slider(two_monitors):
+    desktop = two_monitors
+    driver, session = start(desktop)
+    try:
+        # Seconds shown: the digits change every second. No pixel may grow more opaque than the clock's
+        # opacity as the old digits are drawn over.
+        save_settings(session, mini={"on": True, "opacity": 0.6, "same": False,
+                                     "look": {"face": "lcd", "sec": True}})
+        (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
+        # The page may paint once before its opacity reaches it.
+        wait_until(lambda: abs(window_pixels(desktop, mini)[0] - 0.6) < 0.02, timeout=30, step=0.3,
+                   what="the mini clock drawn at 0.6")
+        pictures = {}
+
+        def ticked():
+            alpha, signature = window_pixels(desktop, mini)
+            if alpha > 0:
+                pictures[signature] = alpha
+            return len(pictures) >= 6
+        wait_until(ticked, timeout=30, step=0.3, what="six pictures of the ticking mini clock")
+        assert all(abs(alpha - 0.6) < 0.02 for alpha in pictures.values()), pictures
+
+        # The picture follows the opacity up and down.
+        for opacity in (1.0, 0.3, 0.6):
+            save_settings(session, mini={"opacity": opacity})
+            wait_until(lambda: abs(window_pixels(desktop, mini)[0] - opacity) < 0.02, timeout=20, step=0.3,
+                       what=f"the mini clock drawn at {opacity}")
     finally:
         driver.close()
 

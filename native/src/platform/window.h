@@ -38,6 +38,11 @@ struct WindowOptions {
     bool visible = true;
     bool decorations = true;
     bool transparent = false;  // window and webview background
+    // Drawn through the engine's compositing layers even when hardware acceleration is off. A transparent
+    // page that repaints translucent pixels needs it: the plain draw blends each repaint over the pixels
+    // of the last one, so they grow more opaque with every change. It costs CPU and delays the first
+    // frame after the window is shown, so windows that draw once (identify overlays) go without.
+    bool composited = false;
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool shadow = true;

@@ -76,6 +76,7 @@ platform::WindowOptions mini_window_options(const Mini& mini, const std::string&
     options.visible = false;
     options.decorations = false;
     options.transparent = true;
+    options.composited = true;  // its page's opacity dims every repaint
     options.always_on_top = true;
     options.skip_taskbar = true;
     options.shadow = false;

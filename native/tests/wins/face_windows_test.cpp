@@ -268,7 +268,8 @@ TEST(MiniWindow, FollowsTheUsersMovesAndResizesIntoTheSettings) {
     f.faces.sync_mini_window(f.app);
     const auto& mini = f.window("mini");
     EXPECT_EQ(mini.options.title, "Vellumtide mini");
-    EXPECT_TRUE(mini.options.transparent && mini.options.always_on_top && mini.options.skip_taskbar);
+    EXPECT_TRUE(mini.options.transparent && mini.options.composited && mini.options.always_on_top &&
+                mini.options.skip_taskbar);
     EXPECT_TRUE(mini.options.resizable && !mini.options.focus && !mini.options.decorations);
     EXPECT_EQ(mini.options.min_inner_size->w, 160);
     EXPECT_EQ(mini.options.page, "/face.html?role=mini&lang=en&h24=1&sec=1&date=1&face=flip&transparent=1");

@@ -91,9 +91,10 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
                               WebKitWebView* related) {
     GObjectPtr<WebKitSettings> web_settings(webkit_settings_new());
     // Without a GPU, GL compositing on the software rasteriser costs several times the CPU of a plain draw.
+    const bool composited = settings.hardware_acceleration || options.composited;
     webkit_settings_set_hardware_acceleration_policy(
-        web_settings.get(), settings.hardware_acceleration ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        web_settings.get(),
+        composited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(),
                                                                 settings.console_to_stdout);
 
