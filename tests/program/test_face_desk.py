@@ -190,6 +190,23 @@ def test_the_mini_clock_drags_opens_on_double_click_dims_and_never_shows_pill_or
     page.close()
 
 
+def test_a_mini_clock_stays_clear_until_it_knows_its_opacity():
+    # Its hello not answered yet: the page shows nothing rather than painting once opaque.
+    pending = ("Object.defineProperty(window, '__hello', {get: function () { return {then: function () {}}; },"
+               " set: function () {}});")
+    page = desk("mini", script=pending)
+    assert page.eval("document.body.style.opacity") == "0"
+    for payload, opacity in [({"opacity": 0.7}, "0.7"), ({"opacity": None}, ""), ({"opacity": 0.3}, "0.3")]:
+        emit(page, "face", payload)
+        assert page.eval("document.body.style.opacity") == opacity, payload
+    page.close()
+    # A hello that fails leaves it opaque.
+    page = open_face(face_address("minimal", role="mini"), hello=False)
+    page.wait_for("document.getElementById('dk')")
+    assert page.eval("document.body.style.opacity") == ""
+    page.close()
+
+
 def test_a_saver_window_stops_the_saver_on_each_key_or_button_but_not_on_movement():
     page = desk("saver")
     page.eval_async("""document.dispatchEvent(new MouseEvent('mousemove', {bubbles: true}));

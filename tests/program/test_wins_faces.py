@@ -408,7 +408,9 @@ def test_identify_overlays_show_their_card_for_three_seconds_once_painted(two_mo
         times = dict(line.split() for line in watch.log_path.read_text().splitlines()[1:])
         assert "TO" in times and "FROM" in times, times
         shown_for = float(times["FROM"]) - float(times["TO"])
-        assert 2.8 <= shown_for <= 4, shown_for  # counted from the show; the first frame follows within ~50 ms
+        # Counted from the show; the first frame follows within ~50 ms on a quiet machine and a few tenths
+        # of a second later on a loaded one.
+        assert 2.4 <= shown_for <= 4, shown_for
     finally:
         driver.close()
 

@@ -155,7 +155,7 @@
     html.classList.toggle('dk-dim', p.dim === true);
     if (p.widgets && typeof p.widgets === 'object') state.widgets = p.widgets;
     if (typeof p.showWidgets === 'boolean') state.shown = p.showWidgets;
-    if (role === 'mini' && isNumber(p.opacity)) doc.body.style.opacity = String(p.opacity);
+    if (role === 'mini') doc.body.style.opacity = isNumber(p.opacity) ? String(p.opacity) : '';
     if ('timer' in p) state.timer = p.timer && typeof p.timer === 'object' ? p.timer : null;
     drawW();
     drawTimer();
@@ -194,7 +194,9 @@
   pillLoop.wake();
   VTN.listen('desk', onDesk);
   VTN.win.listen('face', function (e) { apply(e && e.payload); });
-  VTN.invoke('face_hello', {}).then(apply, function () {});
+  // The mini clock stays clear until its opacity is known, rather than showing once opaque.
+  if (role === 'mini') doc.body.style.opacity = '0';
+  VTN.invoke('face_hello', {}).then(apply, function () { apply({}); });
 
   var idleTimer = 0;
   doc.addEventListener('mousemove', function () {
