@@ -45,9 +45,13 @@ class MainPage:
         self.js("document.querySelector(arguments[0]).click()", css)
 
     def emit(self, payload):
-        """A "desk" event as the bridge hands it to the page."""
-        self.js("window.dispatchEvent(new CustomEvent('vt-event', "
-                "{detail: JSON.stringify({event: 'desk', payload: arguments[0]})}))", payload)
+        """A "desk" event as the bridge hands it to the page, handled once this returns. It is dispatched
+        in a task of its own: a handler that starts the page's first sound, run inside the driver's
+        script, once made the driver fail to read the script's result on a loaded machine."""
+        self.js("window.__deskHandled = false; const detail = JSON.stringify({event: 'desk', payload: arguments[0]});"
+                "setTimeout(() => { window.dispatchEvent(new CustomEvent('vt-event', {detail})); "
+                "window.__deskHandled = true; })", payload)
+        self.wait("window.__deskHandled", "the page to handle the event")
 
     def settings(self):
         return self.js("return (await VTN.invoke('get_all')).settings")
