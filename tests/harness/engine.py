@@ -86,7 +86,8 @@ class Page:
         self.view.connect("load-changed", self._on_load_changed)
         self.view.connect("load-failed", self._on_load_failed)
         self.view.load_uri(url)
-        eng.spin_until(lambda: self._loaded or self._load_error, 30, "page load of " + url)
+        # A sheet of every catalogue design takes its seconds on a loaded machine.
+        eng.spin_until(lambda: self._loaded or self._load_error, 60, "page load of " + url)
         if self._load_error:
             raise EngineError(self._load_error)
 

@@ -33,7 +33,7 @@ def minimise(desktop, window):
         desktop.run(["xdotool", "windowminimize", window])
         return False
 
-    wait_until(minimised, step=0.5, what="the window to minimise")
+    wait_until(minimised, timeout=30, step=0.5, what="the window to minimise")
 
 
 def launch_again(desktop, *args):
