@@ -45,21 +45,19 @@ def page(desktop, webdriver):
     return open_page
 
 
-def shown_windows(desktop):
-    return len(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"]).stdout.split())
+def mini_clock_shown(desktop):
+    return bool(desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^Vellumtide mini$"]).stdout.split())
 
 
-def skip_without_face_windows(desktop, session):
-    """Skips while the build shows no face windows: the mini clock, switched off and on again, must
-    take a window away and bring it back. It is on again afterwards."""
-    with_mini = wait_until(lambda: shown_windows(desktop) >= 2 and shown_windows(desktop), what="the windows")
+def mini_clock_off_and_on(desktop, session):
+    """Switches the mini clock off and on again, so the feeds must wake for a face window that comes
+    back. Looks for the mini clock by its title: WebDriver's own view and the main window come and go
+    on their own schedule."""
+    wait_until(lambda: mini_clock_shown(desktop), what="the mini clock")
     session.execute_script("await VTN.invoke('act', {name: 'mini'});")
-    try:
-        wait_until(lambda: shown_windows(desktop) < with_mini, what="the mini clock gone")
-    except AssertionError:
-        pytest.skip("this build shows no face windows yet")
+    wait_until(lambda: not mini_clock_shown(desktop), what="the mini clock gone")
     session.execute_script("await VTN.invoke('act', {name: 'mini'});")
-    wait_until(lambda: shown_windows(desktop) == with_mini, what="the mini clock again")
+    wait_until(lambda: mini_clock_shown(desktop), what="the mini clock again")
 
 
 def test_a_timer_from_a_shortcut_counts_down_in_the_tray_and_ends_with_a_notification_and_a_ring(
@@ -163,7 +161,7 @@ def test_system_figures_arrive_every_two_seconds_while_a_face_shows(desktop, pag
         "class/thermal/thermal_zone0/temp": "47400\n"})
     desktop.env["VT_SYS_ROOT"] = str(tmp_path / "sys")
     session = page({"widgets": {"sys": True, "temp": True}, "mini": {"on": True}})
-    skip_without_face_windows(desktop, session)
+    mini_clock_off_and_on(desktop, session)
     first = wait_until(lambda: heard(session, "sys"), timeout=10, what="system figures")[0]
     assert (first["bat"], first["charging"], first["temp"]) == (90, True, 47)
     assert first["memTotal"] > first["mem"] > 0
@@ -177,7 +175,7 @@ def test_system_figures_arrive_every_two_seconds_while_a_face_shows(desktop, pag
 
 def test_a_media_players_title_and_artist_reach_the_pages_and_a_hung_player_holds_nothing(desktop, page):
     session = page({"widgets": {"media": True}, "mini": {"on": True}})
-    skip_without_face_windows(desktop, session)
+    mini_clock_off_and_on(desktop, session)
     # The players come once the page listens: the feed reports only changes, so a report made before
     # the page listened would not come again.
     start_player(desktop, ["hung", "--title", "Never", "--hang"], "hung.log")

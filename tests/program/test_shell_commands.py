@@ -200,8 +200,10 @@ def test_a_held_shortcut_runs_its_action_once(desktop, page):
 
 def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     session = page()
-    shown = lambda: set(desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"]).stdout.split())
-    before, active = shown(), desktop.run(["xdotool", "getactivewindow"]).stdout
+    # Overlays have no title; the main window may still come while the test runs.
+    shown = lambda: {xid for xid in desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
+                     .stdout.split() if desktop.run(["xdotool", "getwindowname", xid]).stdout.strip() == ""}
+    before = shown()
     assert invoke(session, "identify") == {"ok": None}
     overlays = wait_until(lambda: shown() - before, what="the overlay")
     appeared = time.monotonic()
@@ -213,7 +215,7 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     time.sleep(max(0.0, appeared + 1.5 - time.monotonic()))
     shot = desktop.screenshot("shell-identify")
     assert shot.exists()
-    assert desktop.run(["xdotool", "getactivewindow"]).stdout == active  # the overlay takes no focus
+    assert desktop.run(["xdotool", "getactivewindow"]).stdout.strip() not in overlays  # it takes no focus
     wait_until(lambda: not shown() & overlays, timeout=15, what="the overlay to close")
 
 
