@@ -14,7 +14,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "harness"))
 from engine import engine  # noqa: E402
 
-PAGE = '<!doctype html><meta charset="utf-8"><script src="design.js"></script>'
+PAGE = '<!doctype html><meta charset="utf-8"><script src="frames.js"></script><script src="design.js"></script>'
 
 
 def z_code(text):

@@ -24,8 +24,8 @@ from web_trees import BEFORE, serve_before  # noqa: E402
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><style>
 html,body{margin:0;height:100%%;background:#000}#host{position:absolute;inset:0}</style></head>
-<body><div id="host"></div><script src="/%sdesign.js"></script><script>
-var design = %s;
+<body><div id="host"></div><script src="/%(dir)sframes.js"></script><script src="/%(dir)sdesign.js"></script><script>
+var design = %(design)s;
 if (design) VTD.mount(document.getElementById('host'), design, { locale: 'en-US' });
 </script></body></html>"""
 
@@ -73,9 +73,9 @@ def face_case(face, sec=1, script=""):
 
 
 FACE_CASES = [
-    ("empty page", lambda eng: eng.open_app_html(PAGE % (PREFIX["dir"], "null"), size=(1920, 1080))),
+    ("empty page", lambda eng: design_page("null")(eng)),
     ("bare 1 Hz page (the platform benchmark's)", lambda eng: eng.open_app_html(BARE_1HZ, size=(1920, 1080))),
-    ("design: static text", lambda eng: eng.open_app_html(PAGE % (PREFIX["dir"], CASES[1][1]), size=(1920, 1080))),
+    ("design: static text", lambda eng: design_page(CASES[1][1])(eng)),
 ] + [("face: " + face, face_case(face)) for face in FACES] + [
     ("face: flip without seconds", face_case("flip", sec=0)),
     ("face: flip, card flaps not animated", face_case("flip", script=NO_FLAPS)),
@@ -154,7 +154,7 @@ def measure(eng, open_page, seconds, meter):
 
 
 def design_page(design):
-    return lambda eng: eng.open_app_html(PAGE % (PREFIX["dir"], design), size=(1920, 1080))
+    return lambda eng: eng.open_app_html(PAGE % {"dir": PREFIX["dir"], "design": design}, size=(1920, 1080))
 
 
 def main():

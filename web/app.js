@@ -401,7 +401,7 @@
   // Writes `text` into `name` of part `id` when `value` moved by a step, and then calls `drawn` (if given)
   // with the value; returns when the next step is due.
   function sweepPart(id, name, value, text, pixelsPerUnit, rate, wall, drawn) {
-    var frames = root.VTD.frames;
+    var frames = root.VTL;
     var move = frames.sweep(sweptValues[id], value, frames.step(pixelsPerUnit), rate, wall);
     if (move.write) {
       sweptValues[id] = value;
@@ -514,7 +514,7 @@
     }
     return due;
   }
-  var loop = root.VTD.frames.loop(tick, { show: function () { lastSecond = null; } });
+  var loop = root.VTL.loop(tick, { show: function () { lastSecond = null; } });
 
   function writeBarLabels() {
     var ui = tableOf(S.lang).ui || {};

@@ -296,5 +296,5 @@
   drawCities();
   drawWidgets();
   tickTimer();
-  root.VTD.frames.loop(frame, { show: function () { lastSecond = null; } }).wake();
+  root.VTL.loop(frame, { show: function () { lastSecond = null; } }).wake();
 })(window);

@@ -1,5 +1,5 @@
-// The design catalogue (VTC) and the engine's ready-made designs, loaded as the pages load them:
-// the design engine first, then the catalogue, as classic scripts in one fresh global scope.
+// The design catalogue (VTC) and the engine's ready-made designs, loaded as the pages load them: the
+// page loop and the design engine first, then the catalogue, as classic scripts in one fresh global scope.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -21,7 +21,7 @@ function load(files) {
   return scope;
 }
 
-const { VTD, VTC } = load(['web/design.js', 'web/catalog.js']);
+const { VTD, VTC } = load(['web/frames.js', 'web/design.js', 'web/catalog.js']);
 const LIST = [...VTC.LIST];  // an array of this scope, for deep comparisons
 
 // Values made in the pages' scope, as plain data of this one (deep equality compares prototypes).

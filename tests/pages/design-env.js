@@ -1,18 +1,30 @@
 'use strict';
-// Loads web/design.js the way a page does, into a fresh global of its own, so that each test starts
-// with empty font sets and its own random source.
+// Loads web/design.js the way a page does (after the page loop, web/frames.js), into a fresh global of
+// its own, so that each test starts with empty font sets and its own random source.
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const assert = require('node:assert/strict');
 
-const SOURCE = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'design.js'), 'utf8');
+const SOURCES = new Map(['frames.js', 'design.js'].map((name) =>
+  [name, fs.readFileSync(path.join(__dirname, '..', '..', 'web', name), 'utf8')]));
 
-function loadDesign(pageGlobals = {}) {
+function loadScripts(names, pageGlobals) {
   const g = {TextEncoder, TextDecoder, CompressionStream, DecompressionStream, console, ...pageGlobals};
   g.window = g;
-  vm.runInNewContext(SOURCE, g, {filename: 'web/design.js'});
+  vm.createContext(g);
+  for (const name of names) vm.runInContext(SOURCES.get(name), g, {filename: 'web/' + name});
+  return g;
+}
+
+function loadDesign(pageGlobals = {}) {
+  const g = loadScripts(['frames.js', 'design.js'], pageGlobals);
   return {VTD: g.VTD, global: g};
+}
+
+// The page loop alone, as a page that shows no design has it.
+function loadFrames(pageGlobals = {}) {
+  return loadScripts(['frames.js'], pageGlobals).VTL;
 }
 
 // Values from the script's own realm compared as JSON data (prototypes differ between realms).
@@ -25,4 +37,4 @@ function scriptedRandom(global, values) {
   vm.runInContext('Math', global).random = () => (queue.length ? queue.shift() : 0.123456789);
 }
 
-module.exports = {loadDesign, plain, same, scriptedRandom};
+module.exports = {loadDesign, loadFrames, plain, same, scriptedRandom};

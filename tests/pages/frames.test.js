@@ -4,7 +4,7 @@
 // visibility are stand-ins driven by the test.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadDesign } = require('./design-env.js');
+const { loadFrames } = require('./design-env.js');
 
 const START = Date.UTC(2026, 0, 5, 9, 41, 27, 500);
 
@@ -61,8 +61,7 @@ function fakePage() {
 }
 
 test('a moving value is written only once its drawing moved half a device pixel, and falls due then', () => {
-  const { VTD } = loadDesign();
-  const { step, sweep } = VTD.frames;
+  const { step, sweep } = loadFrames();
   // the minute hand of a 300 px dial: its tip, 74 of the dial's 200 units out, spans 1.94 px per degree
   const minuteStep = step(300 * 74 / 200 * Math.PI / 180);
   const minuteRate = 6 / 60000;   // degrees per millisecond
@@ -89,10 +88,10 @@ test('a moving value is written only once its drawing moved half a device pixel,
 
 test('the loop sleeps on a timer until the next change and asks for frames only for changes due within one', () => {
   const page = fakePage();
-  const { VTD } = loadDesign(page.globals);
+  const VTL = loadFrames(page.globals);
   const runs = [];
   let next = (wall) => Math.floor(wall / 1000) * 1000 + 1000;   // a static design: the next second
-  const loop = VTD.frames.loop((time) => { runs.push(page.wall); return next(page.wall); });
+  const loop = VTL.loop((time) => { runs.push(page.wall); return next(page.wall); });
   loop.wake();
   assert.equal(page.frames.size, 1, 'a wake runs at the next frame');
   page.frame();
@@ -115,10 +114,10 @@ test('the loop sleeps on a timer until the next change and asks for frames only 
 
 test('a hidden page has nothing pending; shown again it runs at once with the current time', () => {
   const page = fakePage();
-  const { VTD } = loadDesign(page.globals);
+  const VTL = loadFrames(page.globals);
   const runs = [];
   const calls = [];
-  const loop = VTD.frames.loop(() => { runs.push(page.wall); return page.wall + 300; },
+  const loop = VTL.loop(() => { runs.push(page.wall); return page.wall + 300; },
     { hide: () => calls.push('hide'), show: () => calls.push('show') });
   loop.wake();
   page.frame();

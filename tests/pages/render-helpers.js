@@ -5,6 +5,7 @@ const path = require('node:path');
 
 function loadEngine() {
   globalThis.__vtdTestHooks = {};
+  require(path.join(__dirname, '..', '..', 'web', 'frames.js'));
   require(path.join(__dirname, '..', '..', 'web', 'design.js'));
   return { VTD: globalThis.VTD, hooks: globalThis.__vtdTestHooks };
 }

@@ -86,6 +86,21 @@ def open_face(address, at=(2026, 0, 5, 9, 41, 27), size=(1280, 720), hello=None,
     return page
 
 
+# The design engine and its catalogue, which a page of built-in faces does not load.
+CATALOG_PAGE = """<!doctype html><meta charset="utf-8">
+<script src="/frames.js"></script><script src="/design.js"></script><script src="/catalog.js"></script>"""
+
+
+def catalog_codes(count):
+    """The link codes of the first `count` catalogue designs, for a face page's address."""
+    page = engine().open_app_html(CATALOG_PAGE)
+    page.wait_for("window.VTC")
+    codes = page.eval_async("var out = []; for (var e of VTC.LIST.slice(0, %d)) out.push(await VTD.encode(e.make()));"
+                            " return out;" % count)
+    page.close()
+    return codes
+
+
 def move_clock(page, expression):
     """Sets the pinned clock to `expression` (ms) and has the page draw at once, as it does when it is shown
     again (its loops otherwise notice a jump of the clock at their next wake, within a second)."""

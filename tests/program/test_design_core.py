@@ -14,7 +14,7 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "out")
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>design engine</title>
 <style>html,body{margin:0;height:100%;background:#222}#host{position:absolute;inset:0}</style></head>
-<body><div id="host"></div><script src="design.js"></script></body></html>"""
+<body><div id="host"></div><script src="frames.js"></script><script src="design.js"></script></body></html>"""
 
 
 def raw_deflate(text):

@@ -1,6 +1,6 @@
 """The built-in faces drawn in the real engine at pinned instants: flip cards, hands, rings, sky,
 segments, dots, words, and what the address's options change."""
-from face_page import REDUCED_MOTION, face_address, move_clock, open_face, page_errors, set_local
+from face_page import REDUCED_MOTION, catalog_codes, face_address, move_clock, open_face, page_errors, set_local
 
 SEGMENTS = """
   (function (row) {
@@ -223,11 +223,14 @@ def test_the_address_options_set_the_page_classes_language_and_zone():
         page.close()
 
 
+# The design engine's global, its script element and the catalogue's global.
+ENGINE_LOADED = "[!!window.VTD, !!document.querySelector('script[src^=\"/design.js\"]'), !!window.VTC]"
+
+
 def test_a_design_code_in_the_address_mounts_the_design_and_a_bad_code_leaves_flip():
-    page = open_face(face_address("minimal"))
-    code = page.eval_async("return await VTD.encode(VTC.LIST[0].make())")
-    page.close()
+    code = catalog_codes(1)[0]
     page = open_face("face.html?role=clock&lang=en&h24=0&sec=0&date=1&d=%s&embed=1" % code)
+    assert page.eval(ENGINE_LOADED) == [True, True, False]
     page.wait_for("document.querySelector('.th[data-t=design].on .dz')")
     got = page.eval("""[document.querySelector('.th.on').dataset.t, document.querySelectorAll('.th.on').length,
         document.querySelector('.dz .t-sec') ? getComputedStyle(document.querySelector('.dz .t-sec')).display : 'none']""")
@@ -238,3 +241,12 @@ def test_a_design_code_in_the_address_mounts_the_design_and_a_bad_code_leaves_fl
     page.sleep(0.3)  # a window in which the bad code is not to replace the face
     assert page.eval("document.querySelector('.th.on').dataset.t") == "flip"
     page.close()
+
+
+def test_a_built_in_face_draws_without_loading_the_design_engine():
+    for face in ("flip", "analog", "rings"):
+        page = open_face(face_address(face))
+        assert page.eval(ENGINE_LOADED) == [False, False, False], face
+        assert page.eval("document.querySelector('.th.on').dataset.t") == face
+        assert page_errors(page) == [], face
+        page.close()

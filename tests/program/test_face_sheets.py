@@ -4,7 +4,7 @@ import os
 import shutil
 import subprocess
 
-from face_page import FACES, OUT, face_address, open_face, page_errors
+from face_page import FACES, OUT, catalog_codes, face_address, open_face, page_errors
 
 # Parts of the face section that lie outside the window: aurora's blobs and the sky's hills on purpose.
 OVERFLOW = """(function () {
@@ -49,9 +49,7 @@ def test_every_face_fits_its_window_and_the_sheets_are_saved():
 
 
 def test_a_design_on_the_face_page_is_saved_at_monitor_and_mini_size():
-    page = open_face(face_address("minimal"))
-    codes = page.eval_async("var out = []; for (var e of VTC.LIST.slice(0, 3)) out.push(await VTD.encode(e.make())); return out;")
-    page.close()
+    codes = catalog_codes(3)
     shots = []
     for i, code in enumerate(codes):
         for role, size in (("clock", (1600, 900)), ("mini", (340, 130))):

@@ -19,7 +19,7 @@ html,body{margin:0;background:#111;font:11px sans-serif;color:#ddd}
 .cap{position:absolute;left:0;bottom:0;z-index:5;padding:1px 4px;background:rgba(0,0,0,.6)}
 </style></head><body><div id="sheet"></div>
 <script>%(clock)s</script>
-<script src="/design.js"></script><script src="/catalog.js"></script>
+<script src="/frames.js"></script><script src="/design.js"></script><script src="/catalog.js"></script>
 <script>
 window.views = VTC.LIST.map(function (entry) {
   var cell = document.createElement('div');

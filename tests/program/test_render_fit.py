@@ -23,7 +23,7 @@ html,body{margin:0;background:#1c1c20;font:11px sans-serif;color:#ddd}
 .cap{position:absolute;left:0;top:0;z-index:5;padding:1px 4px;background:rgba(0,0,0,.6)}
 </style></head><body><div id="sheet"></div>
 <script>%(clock)s</script>
-<script src="/design.js"></script>
+<script src="/frames.js"></script><script src="/design.js"></script>
 <script>
 // The weather services answer from here: Tokyo has a one-figure temperature, elsewhere the figures are
 // the widest ones.

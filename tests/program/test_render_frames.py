@@ -32,7 +32,7 @@ COUNTERS = r"""
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><style>
 html,body{margin:0;height:100%%;background:#202024}.host{position:absolute;top:0;bottom:0;width:50%%}
 </style><script>%s%s</script></head><body><div class="host" id="a" style="left:0"></div>
-<div class="host" id="b" style="left:50%%"></div><script src="/design.js"></script></body></html>"""
+<div class="host" id="b" style="left:50%%"></div><script src="/frames.js"></script><script src="/design.js"></script></body></html>"""
 
 
 def open_page(at="new RealDate(2026, 0, 5, 10, 10, 30).getTime()", size=(1280, 720)):

@@ -20,7 +20,7 @@ window.frameRequests = 0;
 var realRequest = window.requestAnimationFrame.bind(window);
 window.requestAnimationFrame = function (cb) { window.frameRequests++; return realRequest(cb); };
 </script>
-<script src="/design.js"></script><script src="/catalog.js"></script></body></html>"""
+<script src="/frames.js"></script><script src="/design.js"></script><script src="/catalog.js"></script></body></html>"""
 
 
 def open_page(size=(1280, 720), body_class=""):

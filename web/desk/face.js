@@ -187,7 +187,7 @@
   }
 
   // The pill counts while a timer runs; with none, or while the page is hidden, nothing ticks.
-  var pillLoop = root.VTD.frames.loop(function () {
+  var pillLoop = root.VTL.loop(function () {
     drawTimer();
     return state.timer && role !== 'mini' ? Date.now() + 250 : null;
   });
