@@ -24,11 +24,12 @@ bool setup(Shell& shell, const std::vector<std::string>& args, const std::string
     bool show = !(launched_at_login(args) && settings.general.start_hidden);
     shell.app = make_app(std::move(dir), std::move(settings), std::move(account));
 
+    // The face windows first: their pages start loading while the tray and the shortcuts are set up.
+    shell.parts.faces.sync_clock_windows();
+    shell.parts.faces.sync_mini_window();
     if (!create_tray(shell, png)) return false;
     register_shortcuts(shell);
     apply_autostart(shell);
-    shell.parts.faces.sync_clock_windows();
-    shell.parts.faces.sync_mini_window();
     show_main_window_after_faces(shell, show);
     shell.parts.background.start();
     return true;

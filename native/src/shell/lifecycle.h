@@ -19,8 +19,8 @@ void request_restart(Shell& shell);
 // True when one argument is exactly "--autostart".
 bool launched_at_login(const std::vector<std::string>& args);
 
-// The first start-up: reads the files, makes the state, the tray icon, the shortcuts, start at
-// login, the main window and the other windows, and starts the background threads. False when the
+// The first start-up: reads the files, makes the state, the face windows, the tray icon, the
+// shortcuts, start at login and the main window, and starts the background threads. False when the
 // tray icon cannot be made.
 bool setup(Shell& shell, const std::vector<std::string>& args, const std::string& tray_png);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,10 +25,15 @@ struct Journal {
 class RecordingFaces final : public FaceWindows {
 public:
     explicit RecordingFaces(Journal& journal) : journal_(journal) {}
-    void sync_clock_windows() override { journal_.note("sync_clock_windows"); }
+    void sync_clock_windows() override {
+        journal_.note("sync_clock_windows");
+        if (on_sync_clock_windows) on_sync_clock_windows();
+    }
     void sync_mini_window() override { journal_.note("sync_mini_window"); }
     void set_saver(bool on) override { journal_.note(on ? "set_saver on" : "set_saver off"); }
     void push_face() override { journal_.note("push_face"); }
+
+    std::function<void()> on_sync_clock_windows;  // looks at the other parts as the windows are built
 
 private:
     Journal& journal_;
