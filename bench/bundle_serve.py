@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "program"))
 from conftest import Desktop, WebDriver, program  # noqa: E402
 
 # What a clock window loads: the page, its scripts and style sheets, its language's texts and the icons.
-FACE_PAGE_SET = ["/face.html", "/app.css", "/app.js", "/design.js", "/catalog.js", "/desk/face-pre.js",
+FACE_PAGE_SET = ["/face.html", "/app.css", "/app.js", "/frames.js", "/desk/face-design.js", "/desk/face-pre.js",
                  "/desk/face.css", "/desk/face.js", "/extras.css", "/extras.js", "/icons.js", "/desk/face-texts.js",
                  "/l/en.js", "/studio.css", "/favicon.svg"]
 
