@@ -243,10 +243,15 @@ def test_a_design_code_in_the_address_mounts_the_design_and_a_bad_code_leaves_fl
     page.close()
 
 
-def test_a_built_in_face_draws_without_loading_the_design_engine():
+# The style sheets the page links, by path.
+STYLE_SHEETS = "Array.from(document.styleSheets, s => s.href && new URL(s.href).pathname).filter(Boolean)"
+
+
+def test_a_built_in_face_loads_neither_the_design_engine_nor_the_site_controls_style_sheet():
     for face in ("flip", "analog", "rings"):
         page = open_face(face_address(face))
         assert page.eval(ENGINE_LOADED) == [False, False, False], face
+        assert page.eval(STYLE_SHEETS) == ["/fonts/fonts.css", "/app.css", "/extras.css", "/desk/face.css"], face
         assert page.eval("document.querySelector('.th.on').dataset.t") == face
         assert page_errors(page) == [], face
         page.close()
