@@ -3,7 +3,7 @@ the main window's sizes, "desk" events delivered the way the bridge delivers the
 import json
 
 from conftest import OUT, program, wait_until
-from shell_program import config_dir, start_helper, write_settings
+from shell_program import config_dir, start_helper, visible_windows, write_settings
 
 PAGE = "vellumtide://app/app/index.html"
 DEFAULT_SIZE = (1280, 720)
@@ -26,7 +26,7 @@ class MainPage:
         self.wait("document.querySelector('#pane .ph')", "the first render")
 
     def _driver_window(self):
-        found = self.desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^Vellumtide$"]).stdout.split()
+        found = visible_windows(self.desktop)
         return found[0] if len(found) == 1 else None
 
     def js(self, script, *args):

@@ -2,6 +2,7 @@
 main window on the desktop, and the stand-in tray watcher and notification daemon."""
 import json
 import os
+import re
 import subprocess
 from pathlib import Path
 
@@ -108,8 +109,10 @@ class Tray:
 
 
 def visible_windows(desktop, title="Vellumtide"):
-    found = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"])
-    return found.stdout.split()
+    """The shown windows titled exactly `title`. xdotool matches names regardless of case, and GTK names a
+    tooltip window after the program ("vellumtide"), so every name found is read back."""
+    found = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"]).stdout.split()
+    return [xid for xid in found if desktop.run(["xdotool", "getwindowname", xid]).stdout.rstrip("\n") == title]
 
 
 def wait_exit(process, timeout=15):

@@ -4,6 +4,7 @@ import re
 import subprocess
 
 from conftest import OUT, ROOT, program, wait_until
+from shell_program import visible_windows
 
 WEB = ROOT / "web"
 FILES = [line for line in (ROOT / "tools" / "bundle" / "files.txt").read_text().splitlines()
@@ -38,7 +39,7 @@ def open_page(webdriver):
 
 def test_every_embedded_file_reaches_the_page_intact_with_its_type(desktop, webdriver):
     got = open_page(webdriver).execute_script(FETCH_ALL, FILES)
-    assert len(got) == len(FILES) == 88
+    assert len(got) == len(FILES) == 90
     for path in FILES:
         extension = path[path.rfind("."):]
         assert got[path] == {"status": 200, "type": TYPES[extension], "sha256": sha256_of(path), "text": ""}, path
@@ -99,7 +100,7 @@ def test_program_windows_carry_the_product_mark(desktop):
     desktop.start([program("vellumtide")])
 
     def main_window():
-        found = desktop.run(["xdotool", "search", "--onlyvisible", "--name", "Vellumtide"]).stdout.split()
+        found = visible_windows(desktop)
         return found[0] if found else None
 
     window = wait_until(main_window, timeout=20, what="the main window")

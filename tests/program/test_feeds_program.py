@@ -9,7 +9,7 @@ import time
 import pytest
 
 from conftest import program, wait_until
-from shell_program import HARNESS, Tray, session_bus, start_helper, write_settings
+from shell_program import HARNESS, Tray, session_bus, start_helper, visible_windows, write_settings
 
 PAGE = "vellumtide://app/app/index.html"
 
@@ -46,7 +46,7 @@ def page(desktop, webdriver):
 
 
 def mini_clock_shown(desktop):
-    return bool(desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^Vellumtide mini$"]).stdout.split())
+    return bool(visible_windows(desktop, "Vellumtide mini"))
 
 
 def mini_clock_off_and_on(desktop, session):

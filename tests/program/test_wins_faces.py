@@ -11,7 +11,7 @@ import time
 from selenium.common.exceptions import WebDriverException
 
 from conftest import WebDriver, end_session, program, wait_until
-from shell_program import read_settings, start_helper
+from shell_program import read_settings, start_helper, visible_windows
 from test_platform_windows import children, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
@@ -55,9 +55,8 @@ def clock(mode="clock", face=None):
 
 def shown(desktop, title):
     """{geometry: X id} of the shown windows with exactly this title."""
-    ids = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"]).stdout.split()
     found = {}
-    for xid in ids:
+    for xid in visible_windows(desktop, title):
         try:
             found[geometry(desktop, xid)] = int(xid)
         except AttributeError:
