@@ -193,6 +193,28 @@ def test_crashed_page_is_reloaded(desktop):
     assert host.poll() is None
 
 
+def drag(desktop, start, step, followed, what):
+    """Presses at `start`, moves ten `step`s and holds the button there, nudging the pointer a pixel to and
+    fro, until `followed()` is true; then releases. The window manager takes the drag over only once the
+    program has handled the press: on a loaded machine that can come after the moves, and a drag released
+    before it would end at once."""
+    x, y = start
+    end_x, end_y = x + 10 * step[0], y + 10 * step[1]
+    desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
+    for n in range(1, 11):
+        desktop.run(["xdotool", "mousemove", str(x + n * step[0]), str(y + n * step[1])])
+    nudges = iter(range(10**6))
+
+    def moved_on():
+        desktop.run(["xdotool", "mousemove", str(end_x + next(nudges) % 2), str(end_y)])
+        return followed()
+
+    try:
+        return wait_until(moved_on, what=what)
+    finally:
+        desktop.run(["xdotool", "mouseup", "1"])
+
+
 def test_page_window_operations_and_drag_region(desktop, host):
     host.set_window_rect(x=200, y=200, width=600, height=400)
     label = host.execute_script("return (await VTN.invoke('echo')).label")
@@ -200,12 +222,9 @@ def test_page_window_operations_and_drag_region(desktop, host):
 
     # Pressing the page's drag region (its header, not the button in it) and moving drags the window.
     x, y = before["x"] + 100, before["y"] + 20
-    desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
-    for step in range(1, 11):
-        desktop.run(["xdotool", "mousemove", str(x + 15 * step), str(y + 10 * step)])
-    desktop.run(["xdotool", "mouseup", "1"])
-    moved = wait_until(lambda: (lambda i: i if (i["x"], i["y"]) != (before["x"], before["y"]) else None)(
-        window(host, label, "info")), what="the window to follow the drag")
+    moved = drag(desktop, (x, y), (15, 10), lambda: (lambda i: i if (i["x"], i["y"]) != (before["x"], before["y"])
+                                                       else None)(window(host, label, "info")),
+                 what="the window to follow the drag")
     assert moved["x"] > before["x"] and moved["y"] > before["y"]
 
     # The window stays where it is after a press on the button inside the region, and after a plain click
@@ -249,12 +268,9 @@ def test_frameless_window_resizes_from_its_edge(desktop, host):
     open_window(host, label="panel", decorations=False, x=100, y=100, w=400, h=300)
     before = mapped_info(desktop, host, "panel")
     x, y = before["x"] + before["w"] - 2, before["y"] + before["h"] // 2
-    desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
-    for step in range(1, 11):
-        desktop.run(["xdotool", "mousemove", str(x + 20 * step), str(y)])
-    desktop.run(["xdotool", "mouseup", "1"])
-    after = wait_until(lambda: (lambda i: i if i["w"] > before["w"] + 100 else None)(window(host, "panel", "info")),
-                       what="the window to grow")
+    after = drag(desktop, (x, y), (20, 0),
+                 lambda: (lambda i: i if i["w"] > before["w"] + 100 else None)(window(host, "panel", "info")),
+                 what="the window to grow")
     assert after["h"] == before["h"] and (after["x"], after["y"]) == (before["x"], before["y"])
 
 
