@@ -1,5 +1,6 @@
 """Window options and operations on the real desktop (Xvfb + openbox), driven through the test host's
 "open" and "window" commands and checked with the X tools a user's desktop would answer to."""
+import itertools
 import os
 import re
 import signal
@@ -203,10 +204,10 @@ def drag(desktop, start, step, followed, what):
     desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
     for n in range(1, 11):
         desktop.run(["xdotool", "mousemove", str(x + n * step[0]), str(y + n * step[1])])
-    nudges = iter(range(10**6))
+    nudges = itertools.cycle((1, 0))
 
     def moved_on():
-        desktop.run(["xdotool", "mousemove", str(end_x + next(nudges) % 2), str(end_y)])
+        desktop.run(["xdotool", "mousemove", str(end_x + next(nudges)), str(end_y)])
         return followed()
 
     try:
