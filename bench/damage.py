@@ -6,6 +6,7 @@ use with the system's C compiler into a temporary folder).
     ...                            # let the page run
     figures = run.result()         # {"fps": .., "px_frame": .., "px_s": .., "rects_s": ..} or None
 """
+import atexit
 import os
 import shutil
 import subprocess
@@ -45,6 +46,7 @@ class DamageMeter:
             self.problem = "no C compiler"
             return None
         folder = tempfile.mkdtemp(prefix="vt-damage-")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
         binary = os.path.join(folder, "damage_meter")
         built = subprocess.run([compiler, "-O2", "-o", binary, SOURCE, "-lX11", "-lXdamage"],
                                capture_output=True, text=True)

@@ -281,7 +281,7 @@ class Engine:
     def open_html(self, html, size=(1280, 720), transparent=False):
         """Writes `html` next to web/ so that relative paths such as "design.js" resolve to the
         served files, and opens it."""
-        folder = tempfile.mkdtemp(prefix="vt-page-")
+        folder = tempfile.mkdtemp(prefix="page-", dir=self._desk)
         for name in os.listdir(WEB):
             os.symlink(os.path.join(WEB, name), os.path.join(folder, name))
         path = os.path.join(folder, "__test__.html")
