@@ -123,15 +123,26 @@ def steady_brightness(desktop, shot_name, area, above=0.01):
 
 def window_pixels(desktop, xid):
     """The greatest alpha (0 to 1) of a window's own premultiplied ARGB pixels, read with `xwd -id`, and a
-    digest of the picture."""
-    dump = subprocess.run(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True,
-                          check=True).stdout
+    digest of the picture; (None, None) while X cannot read the window (not viewable, or not wholly on
+    screen), which the waits below take as "not yet"."""
+    dump = subprocess.run(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True)
+    if dump.returncode != 0:
+        return None, None
+    dump = dump.stdout
     header_size, _, _, depth, _, _, _, byte_order = struct.unpack(">8I", dump[:32])
     bits_per_pixel, colours = struct.unpack(">I", dump[44:48])[0], struct.unpack(">I", dump[76:80])[0]
     assert depth == 32 and bits_per_pixel == 32, (depth, bits_per_pixel)
     pixels = dump[header_size + 12 * colours:]
     alphas = pixels[3::4] if byte_order == 0 else pixels[0::4]  # the top byte: LSB or MSB first
     return round(max(alphas) / 255, 3), hashlib.sha1(pixels).hexdigest()
+
+
+def wait_for_opacity(desktop, xid, opacity, what):
+    """Waits until the window's own pixels show `opacity`."""
+    def shows():
+        alpha = window_pixels(desktop, xid)[0]
+        return alpha is not None and abs(alpha - opacity) < 0.02
+    wait_until(shows, timeout=30, step=0.3, what=what)
 
 
 def stacking(desktop):
@@ -259,12 +270,10 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         # screen over black, so the face at 0.6 has 0.6 of the brightness it has at 1.0. Each picture is
         # taken once the window's own pixels show the opacity it expects.
         area = (*MINI_CORNER, 340, 130)
-        wait_until(lambda: abs(window_pixels(desktop, mini)[0] - 0.6) < 0.02, timeout=30, step=0.3,
-                   what="the mini clock drawn at 0.6")
+        wait_for_opacity(desktop, mini, 0.6, "the mini clock drawn at 0.6")
         dimmed = steady_brightness(desktop, "wins-mini-clock", area)
         save_settings(session, mini={"opacity": 1.0})
-        wait_until(lambda: window_pixels(desktop, mini)[0] == 1.0, timeout=30, step=0.3,
-                   what="the mini clock drawn opaque")
+        wait_for_opacity(desktop, mini, 1.0, "the mini clock drawn opaque")
         full = steady_brightness(desktop, "wins-mini-clock-opaque", area)
         assert 0.55 < dimmed / full < 0.65, (dimmed, full)
         save_settings(session, mini={"opacity": 0.6})
@@ -309,13 +318,12 @@ def test_translucent_mini_clock_keeps_its_opacity_as_it_ticks_and_follows_the_sl
                                      "look": {"face": "lcd", "sec": True}})
         (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
         # The page may paint once before its opacity reaches it.
-        wait_until(lambda: abs(window_pixels(desktop, mini)[0] - 0.6) < 0.02, timeout=30, step=0.3,
-                   what="the mini clock drawn at 0.6")
+        wait_for_opacity(desktop, mini, 0.6, "the mini clock drawn at 0.6")
         pictures = {}
 
         def ticked():
             alpha, signature = window_pixels(desktop, mini)
-            if alpha > 0:
+            if alpha:
                 pictures[signature] = alpha
             return len(pictures) >= 6
         wait_until(ticked, timeout=30, step=0.3, what="six pictures of the ticking mini clock")
@@ -324,8 +332,7 @@ def test_translucent_mini_clock_keeps_its_opacity_as_it_ticks_and_follows_the_sl
         # The picture follows the opacity up and down.
         for opacity in (1.0, 0.3, 0.6):
             save_settings(session, mini={"opacity": opacity})
-            wait_until(lambda: abs(window_pixels(desktop, mini)[0] - opacity) < 0.02, timeout=20, step=0.3,
-                       what=f"the mini clock drawn at {opacity}")
+            wait_for_opacity(desktop, mini, opacity, f"the mini clock drawn at {opacity}")
     finally:
         driver.close()
 
