@@ -31,10 +31,12 @@ def window(host, label, op, **args):
 
 
 def mapped_info(desktop, host, label):
-    """The window's info once it is mapped on the X server."""
+    """The window's info once it is mapped on the X server (GTK calls a window visible as soon as it is
+    asked to show it)."""
     def ready():
         info = window(host, label, "info")
-        return info if info and info["xid"] and info["visible"] else None
+        shown = info and info["xid"] and "IsViewable" in desktop.run(["xwininfo", "-id", str(info["xid"])]).stdout
+        return info if shown else None
     return wait_until(ready, what=f"window {label} on screen")
 
 
@@ -211,7 +213,7 @@ def drag(desktop, start, step, followed, what):
         return followed()
 
     try:
-        return wait_until(moved_on, what=what)
+        return wait_until(moved_on, timeout=30, what=what)
     finally:
         desktop.run(["xdotool", "mouseup", "1"])
 
@@ -268,6 +270,9 @@ def test_page_window_operations_and_drag_region(desktop, host):
 def test_frameless_window_resizes_from_its_edge(desktop, host):
     open_window(host, label="panel", decorations=False, x=100, y=100, w=400, h=300)
     before = mapped_info(desktop, host, "panel")
+    # The press must find the window where the window manager puts it, which on a loaded machine comes later.
+    wait_until(lambda: geometry(desktop, before["xid"]) == (before["x"], before["y"], before["w"], before["h"]),
+               timeout=30, what="the panel in its place")
     x, y = before["x"] + before["w"] - 2, before["y"] + before["h"] // 2
     after = drag(desktop, (x, y), (20, 0),
                  lambda: (lambda i: i if i["w"] > before["w"] + 100 else None)(window(host, "panel", "info")),
