@@ -23,9 +23,11 @@ def click_close_button(desktop, window):
 
 
 def page_drawn(desktop, window):
-    """The page has drawn its top bar: the close button's corner turns red under the pointer."""
+    """The page has drawn its top bar: the close button's corner turns red under the pointer. The pointer steps
+    off and back each time: a page that loads under a still pointer learns of it only when the pointer moves."""
     x, y, w, _ = geometry(desktop, window)
-    desktop.run(["xdotool", "mousemove", "--sync", str(x + w - 23), str(y + 16)])
+    desktop.run(["xdotool", "mousemove", "--sync", str(x + w - 23), str(y + 17),
+                 "mousemove", "--sync", str(x + w - 23), str(y + 16)])
     pixel = desktop.run(["/usr/bin/convert", "x:root[1x1+%d+%d]" % (x + w - 10, y + 4), "-format",
                          "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"]).stdout
     return pixel.strip() == "232,17,35"

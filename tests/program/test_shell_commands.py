@@ -198,25 +198,37 @@ def test_a_held_shortcut_runs_its_action_once(desktop, page):
                what="the second press")
 
 
+# Each visible untitled program window (an overlay) with its window-manager state, read in one pass: the overlay
+# lives 3 s, which a loaded machine can spend between finding a window and asking about it.
+OVERLAYS = r"""for w in $(xdotool search --onlyvisible --class vellumtide); do
+  [ -z "$(xdotool getwindowname "$w")" ] && echo "$w $(xprop -id "$w" _NET_WM_STATE)"; done"""
+ON_TOP = ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR")
+
+
 def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     session = page()
-    # Overlays have no title; the main window may still come while the test runs.
-    shown = lambda: {xid for xid in desktop.run(["xdotool", "search", "--onlyvisible", "--class", "vellumtide"])
-                     .stdout.split() if desktop.run(["xdotool", "getwindowname", xid]).stdout.strip() == ""}
-    before = shown()
+    overlays = lambda: dict(line.split(" ", 1) for line in desktop.run(["sh", "-c", OVERLAYS]).stdout.splitlines())
+    before = set(overlays())  # the main window may still come while the test runs
     assert invoke(session, "identify") == {"ok": None}
-    overlays = wait_until(lambda: shown() - before, what="the overlay")
-    appeared = time.monotonic()
-    # The overlay lives 3 s: what needs it open is checked first, so that a busy machine still makes it.
-    state = desktop.run(["xprop", "-id", next(iter(overlays)), "_NET_WM_STATE"]).stdout
-    assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
-    assert invoke(session, "identify") == {"ok": None}  # still open: nothing new
-    assert shown() - before == overlays
-    time.sleep(max(0.0, appeared + 1.5 - time.monotonic()))
+    assert invoke(session, "identify") == {"ok": None}  # while the first is open: nothing new
+    seen = {}
+
+    def new_overlays():
+        current = {xid: state for xid, state in overlays().items() if xid not in before}
+        seen.update(current)
+        return current
+
+    def on_top():
+        new = new_overlays()
+        return new if new and all(flag in state for state in new.values() for flag in ON_TOP) else None
+
+    shown = wait_until(on_top, what="the overlay, above other windows and left out of the task bar")
+    time.sleep(1.5)  # halfway through its life: drawn, not yet closing
     shot = desktop.screenshot("shell-identify")
     assert shot.exists()
-    assert desktop.run(["xdotool", "getactivewindow"]).stdout.strip() not in overlays  # it takes no focus
-    wait_until(lambda: not shown() & overlays, timeout=15, what="the overlay to close")
+    assert desktop.run(["xdotool", "getactivewindow"]).stdout.strip() not in shown  # it takes no focus
+    wait_until(lambda: not new_overlays(), timeout=15, what="the overlay to close")
+    assert seen.keys() == shown.keys(), seen
 
 
 def test_identify_page_shows_its_query_as_text(page):
