@@ -269,10 +269,14 @@ def test_page_window_operations_and_drag_region(desktop, host):
 
 def test_frameless_window_resizes_from_its_edge(desktop, host):
     open_window(host, label="panel", decorations=False, x=100, y=100, w=400, h=300)
-    before = mapped_info(desktop, host, "panel")
-    # The press must find the window where the window manager puts it, which on a loaded machine comes later.
-    wait_until(lambda: geometry(desktop, before["xid"]) == (before["x"], before["y"], before["w"], before["h"]),
-               timeout=30, what="the panel in its place")
+    xid = mapped_info(desktop, host, "panel")["xid"]
+    # The press must find the window where the window manager puts it, which on a loaded machine comes later,
+    # and the program learns of it later still.
+    def settled():
+        info = window(host, "panel", "info")
+        return info if geometry(desktop, xid) == (info["x"], info["y"], info["w"], info["h"]) else None
+
+    before = wait_until(settled, timeout=30, what="the panel in its place, as the program knows it")
     x, y = before["x"] + before["w"] - 2, before["y"] + before["h"] // 2
     after = drag(desktop, (x, y), (20, 0),
                  lambda: (lambda i: i if i["w"] > before["w"] + 100 else None)(window(host, "panel", "info")),

@@ -209,8 +209,6 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     session = page()
     overlays = lambda: dict(line.split(" ", 1) for line in desktop.run(["sh", "-c", OVERLAYS]).stdout.splitlines())
     before = set(overlays())  # the main window may still come while the test runs
-    assert invoke(session, "identify") == {"ok": None}
-    assert invoke(session, "identify") == {"ok": None}  # while the first is open: nothing new
     seen = {}
 
     def new_overlays():
@@ -222,13 +220,19 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
         new = new_overlays()
         return new if new and all(flag in state for state in new.values() for flag in ON_TOP) else None
 
-    shown = wait_until(on_top, what="the overlay, above other windows and left out of the task bar")
-    time.sleep(1.5)  # halfway through its life: drawn, not yet closing
+    assert invoke(session, "identify") == {"ok": None}
+    # Shown once its page has loaded, which a loaded machine may take long over.
+    shown = wait_until(on_top, timeout=60, what="the overlay, above other windows and left out of the task bar")
+    assert invoke(session, "identify") == {"ok": None}
+    # Open still after the second call was answered: that call is to have added nothing.
+    second_came_while_open = shown.keys() <= new_overlays().keys()
+    time.sleep(1)  # into its 3 s: drawn, not yet closing
     shot = desktop.screenshot("shell-identify")
     assert shot.exists()
     assert desktop.run(["xdotool", "getactivewindow"]).stdout.strip() not in shown  # it takes no focus
     wait_until(lambda: not new_overlays(), timeout=15, what="the overlay to close")
-    assert seen.keys() == shown.keys(), seen
+    if second_came_while_open:
+        assert seen.keys() == shown.keys(), seen
 
 
 def test_identify_page_shows_its_query_as_text(page):

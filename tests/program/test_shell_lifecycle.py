@@ -19,9 +19,17 @@ def main_window_shown(desktop):
 
 
 def close_main_window(desktop):
-    """Alt+F4 on the main window: the window manager asks it to close."""
-    window = wait_until(lambda: visible_windows(desktop), what="the main window")[0]
-    desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"])
+    """Alt+F4 on the main window until it is gone: the window manager asks it to close. A key pressed while
+    the window manager is still handing the window the focus goes elsewhere, so it is pressed again."""
+    wait_until(lambda: visible_windows(desktop), what="the main window")
+
+    def gone():
+        shown = visible_windows(desktop)
+        if shown:
+            desktop.run(["xdotool", "windowactivate", "--sync", shown[0], "key", "alt+F4"], timeout=30)
+        return not shown
+
+    wait_until(gone, timeout=30, step=1, what="the window to close")
 
 
 def minimise(desktop, window):
@@ -48,7 +56,6 @@ def test_second_launch_brings_the_main_window_back(desktop):
     desktop.screenshot("shell-main-window")
 
     close_main_window(desktop)
-    wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
     assert process.poll() is None
 
     assert launch_again(desktop, "--autostart") == 0
@@ -72,7 +79,6 @@ def test_launch_arguments_that_are_not_utf8_are_read_with_replacement_characters
 
     for argument in (b"\xff\xfeabc", b"--autostart\xc3", b"caf\xe9.png"):
         close_main_window(desktop)
-        wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
         done = desktop.run([program("vellumtide"), argument], timeout=20)
         assert done.returncode == 0, (argument, done.stderr)
         wait_until(lambda: main_window_shown(desktop), what=f"the main window after a launch with {argument!r}")
@@ -90,7 +96,6 @@ def test_a_launch_during_the_start_is_heard_once_the_program_is_up(desktop):
     assert launch_again(desktop) == 0  # while the first one is still starting
     wait_until(lambda: main_window_shown(desktop), what="the main window the second launch asked for")
     close_main_window(desktop)  # the window is the program's own: it hides to the tray
-    wait_until(lambda: not main_window_shown(desktop), what="the window to hide to the tray")
     time.sleep(0.5)  # a window in which the program is not to end
     assert process.poll() is None, process.log_path.read_text()
 
