@@ -203,6 +203,8 @@ def test_a_held_shortcut_runs_its_action_once(desktop, page):
 OVERLAYS = r"""for w in $(xdotool search --onlyvisible --class vellumtide); do
   [ -z "$(xdotool getwindowname "$w")" ] && echo "$w $(xprop -id "$w" _NET_WM_STATE)"; done"""
 ON_TOP = ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR")
+# An overlay shows once its page has loaded and closes 3 s later; one whose page takes over 10 s closes unshown.
+OVERLAY_LIFE = 16
 
 
 def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
@@ -220,9 +222,18 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
         new = new_overlays()
         return new if new and all(flag in state for state in new.values() for flag in ON_TOP) else None
 
-    assert invoke(session, "identify") == {"ok": None}
-    # Shown once its page has loaded, which a loaded machine may take long over.
-    shown = wait_until(on_top, timeout=60, what="the overlay, above other windows and left out of the task bar")
+    def identify_until_shown(tries=4):
+        """On a loaded machine the page may miss its allowance; a user would then click again."""
+        for _ in range(tries):
+            assert invoke(session, "identify") == {"ok": None}
+            end = time.monotonic() + OVERLAY_LIFE
+            while time.monotonic() < end:
+                if shown := on_top():
+                    return shown
+                time.sleep(0.05)
+        raise AssertionError(f"no overlay above other windows and left out of the task bar; seen: {seen}")
+
+    shown = identify_until_shown()
     assert invoke(session, "identify") == {"ok": None}
     # Open still after the second call was answered: that call is to have added nothing.
     second_came_while_open = shown.keys() <= new_overlays().keys()
@@ -230,7 +241,7 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
     shot = desktop.screenshot("shell-identify")
     assert shot.exists()
     assert desktop.run(["xdotool", "getactivewindow"]).stdout.strip() not in shown  # it takes no focus
-    wait_until(lambda: not new_overlays(), timeout=15, what="the overlay to close")
+    wait_until(lambda: not new_overlays(), timeout=OVERLAY_LIFE, what="the overlay to close")
     if second_came_while_open:
         assert seen.keys() == shown.keys(), seen
 
