@@ -226,11 +226,10 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
         """On a loaded machine the page may miss its allowance; a user would then click again."""
         for _ in range(tries):
             assert invoke(session, "identify") == {"ok": None}
-            end = time.monotonic() + OVERLAY_LIFE
-            while time.monotonic() < end:
-                if shown := on_top():
-                    return shown
-                time.sleep(0.05)
+            try:
+                return wait_until(on_top, timeout=OVERLAY_LIFE, what="the overlay")
+            except AssertionError:
+                pass
         raise AssertionError(f"no overlay above other windows and left out of the task bar; seen: {seen}")
 
     shown = identify_until_shown()
