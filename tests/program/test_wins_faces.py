@@ -77,9 +77,36 @@ def faces_at(desktop, *places, title="Vellumtide", what=None):
 def faces_only(desktop):
     """Minimises WebDriver's own view and the main window, so a screenshot shows the faces as a user
     sees them without the program's settings open."""
-    for g, xid in shown(desktop, "Vellumtide").items():
-        if g[2:] in NOT_FACES:
-            desktop.run(["xdotool", "windowminimize", "--sync", str(xid)])
+    minimise(desktop, *(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] in NOT_FACES))
+
+
+# Each window-manager request below is checked by its effect and sent again until it shows: openbox loses a
+# request that comes while it is still busy with the window, and xdotool's --sync does not wait for a minimise.
+def minimise(desktop, *xids):
+    def minimised():
+        left = [xid for xid in xids if "IsViewable" in desktop.run(["xwininfo", "-id", str(xid)]).stdout]
+        for xid in left:
+            desktop.run(["xdotool", "windowminimize", str(xid)])
+        return not left
+    wait_until(minimised, timeout=30, step=0.5, what=f"windows {xids} minimised")
+
+
+def activate(desktop, xid):
+    def active():
+        if active_window(desktop) == xid:
+            return True
+        desktop.run(["xdotool", "windowactivate", str(xid)])
+        return False
+    wait_until(active, timeout=30, step=0.5, what=f"window {xid} active")
+
+
+def move(desktop, xid, x, y):
+    def moved():
+        if geometry(desktop, xid)[:2] == (x, y):
+            return True
+        desktop.run(["xdotool", "windowmove", str(xid), str(x), str(y)])
+        return False
+    wait_until(moved, timeout=30, step=0.5, what=f"window {xid} at {x},{y}")
 
 
 def mean_brightness(desktop, shot, area):
@@ -164,7 +191,7 @@ def main_and_view(desktop):
     ids = desktop.run(["xdotool", "search", "--name", "^Vellumtide$"]).stdout.split()
     found = {geometry(desktop, xid)[2:]: int(xid) for xid in ids}
     for size in ((1280, 720), (800, 600)):
-        desktop.run(["xdotool", "windowactivate", "--sync", str(found[size])])
+        activate(desktop, found[size])
     return found[(1280, 720)], found[(800, 600)]
 
 
@@ -206,8 +233,8 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
         assert all(dark(c) for c in painted(desktop, "wins-clock-and-wallpaper", [(100, 100), (1925, 5)]))
 
         # The wallpaper stays below a window moved over it, even when it is raised and clicked.
-        desktop.run(["xdotool", "windowactivate", "--sync", str(main)])
-        desktop.run(["xdotool", "windowmove", "--sync", str(main), "2000", "100"])
+        activate(desktop, main)
+        move(desktop, main, 2000, 100)
         desktop.run(["xdotool", "windowraise", str(wall_xid)])
         desktop.run(["xdotool", "mousemove", "3100", "950", "click", "1"])
         time.sleep(0.5)  # a window in which the wallpaper is not to rise
@@ -216,7 +243,7 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
 
         # A new look for the wallpaper only: the same two windows stay, the wallpaper shows its new face
         # (the light swiss face) and the clock keeps the flip face.
-        desktop.run(["xdotool", "windowminimize", "--sync", str(main)])
+        minimise(desktop, main)
         save_settings(session, {"DUMMY0": clock(), "DUMMY1": clock("wallpaper", face="swiss")})
         wait_until(lambda: colours_at(desktop, desktop.screenshot("wins-new-look"), [(1925, 5)]) == ["F2F2EF"],
                    timeout=30, step=0.3, what="the swiss face on the wallpaper")
@@ -280,12 +307,12 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
 
         # Clicks pass through to the main window below; with click-through off the mini clock takes them.
         main, other = main_and_view(desktop)
-        desktop.run(["xdotool", "windowmove", "--sync", str(main), "1000", "600"])
-        desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
+        move(desktop, main, 1000, 600)
+        activate(desktop, other)
         desktop.run(["xdotool", "mousemove", str(MINI_CORNER[0] + 170), str(MINI_CORNER[1] + 65), "click", "1"])
-        wait_until(lambda: active_window(desktop) == main, what="the click to reach the main window")
+        wait_until(lambda: active_window(desktop) == main, timeout=30, what="the click to reach the main window")
         invoke(session, "act", {"name": "through"})
-        desktop.run(["xdotool", "windowactivate", "--sync", str(other)])
+        activate(desktop, other)
         desktop.run(["xdotool", "click", "1"])
         time.sleep(0.5)  # a window in which the click is not to reach the main window
         assert active_window(desktop) != main
@@ -355,7 +382,7 @@ def test_screen_saver_covers_every_monitor_and_takes_the_keyboard(two_monitors):
         # A key press in either monitor's saver ends it, and so does a button press on either monitor.
         # (Shift: it types nothing into whatever has the focus once the saver is gone.)
         def key_in(xid):
-            desktop.run(["xdotool", "windowactivate", "--sync", str(xid)])
+            activate(desktop, xid)
             desktop.run(["xdotool", "key", "shift"])
 
         def click_on(xid):
