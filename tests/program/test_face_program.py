@@ -1,4 +1,7 @@
 """The clock-face page inside the program: the real bridge, `face_hello` and the core's timer events."""
+import math
+import time
+
 from conftest import program, wait_until
 
 FACE = "vellumtide://app/face.html?role=clock&lang=en&h24=1&sec=1&date=1&face=flip&embed=1"
@@ -13,10 +16,15 @@ def test_the_timer_pill_follows_the_timer_the_core_runs(desktop, webdriver):
     wait_until(lambda: session.execute_script("return !!document.getElementById('dk') && !!document.querySelector('#fl .fc b').textContent"),
                what="the desktop layer over the flip face")
     assert session.execute_script(PILL) == ["", "", ""]
+    started = time.monotonic()
     session.execute_script("await VTN.invoke('act', {name: 'pomo', min: 25})")
     wait_until(lambda: session.execute_script(PILL)[0] == "on", what="the pill of the started focus timer")
-    cls, time, label = session.execute_script(PILL)
-    assert time in ("25:00", "24:59") and label == "Focus 1"
+    _, shown, label = session.execute_script(PILL)
+    # The whole seconds left, counted down from 25 minutes since the timer was started (a loaded machine
+    # may take seconds to get here).
+    minutes, seconds = map(int, shown.split(":"))
+    elapsed = math.ceil(time.monotonic() - started)
+    assert 25 * 60 - elapsed - 1 <= minutes * 60 + seconds <= 25 * 60 and label == "Focus 1", (shown, elapsed)
     session.execute_script("await VTN.invoke('act', {name: 'pause'})")
     wait_until(lambda: session.execute_script(PILL)[0] == "on paused", what="the paused pill")
     desktop.screenshot("face-in-program")

@@ -223,8 +223,11 @@ def test_identify_shows_the_monitor_number_for_three_seconds(desktop, page):
         return new if new and all(flag in state for state in new.values() for flag in ON_TOP) else None
 
     def identify_until_shown(tries=4):
-        """On a loaded machine the page may miss its allowance; a user would then click again."""
+        """On a loaded machine the page may miss its allowance; a user would then click again. Overlays of a
+        try that showed none in time are left out of what the later tries count."""
         for _ in range(tries):
+            before.update(seen)
+            seen.clear()
             assert invoke(session, "identify") == {"ok": None}
             try:
                 return wait_until(on_top, timeout=OVERLAY_LIFE, what="the overlay")

@@ -128,10 +128,10 @@ def dark(colour):
 
 def painted(desktop, shot_name, points):
     """Waits until a page has drawn at every point (a new page first shows the window's bare GTK
-    background, F6F5F4, for seconds on a busy machine); the colours there."""
+    background, F6F5F4, then the view's own white, for seconds on a busy machine); the colours there."""
     def drawn():
         found = colours_at(desktop, desktop.screenshot(shot_name), points)
-        return found if len(found) == len(points) and "F6F5F4" not in found else None
+        return found if len(found) == len(points) and not {"F6F5F4", "FFFFFF"} & set(found) else None
     return wait_until(drawn, timeout=30, step=0.3, what=f"pages drawn at {points}")
 
 
