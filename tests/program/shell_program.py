@@ -1,9 +1,7 @@
 """Helpers for the whole-program tests of the shell: the program's files, its tray over D-Bus, its
 main window on the desktop, and the stand-in tray watcher and notification daemon."""
 import json
-import os
 import re
-import subprocess
 from pathlib import Path
 
 import dbus
@@ -113,6 +111,28 @@ def visible_windows(desktop, title="Vellumtide"):
     tooltip window after the program ("vellumtide"), so every name found is read back."""
     found = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"]).stdout.split()
     return [xid for xid in found if desktop.run(["xdotool", "getwindowname", xid]).stdout.rstrip("\n") == title]
+
+
+def send_until(desktop, request, shows, what):
+    """Sends a window-manager request (xdotool's arguments) until `shows()` is true, within 30 s. Openbox
+    loses a request that comes while it is still busy with the window, and xdotool's --sync does not wait
+    for a minimise at all, so each request is checked by its effect."""
+    def done():
+        if shows():
+            return True
+        desktop.run(["xdotool", *request])
+        return False
+
+    wait_until(done, timeout=30, step=0.5, what=what)
+
+
+def minimise(desktop, *windows):
+    def viewable(window):
+        return "IsViewable" in desktop.run(["xwininfo", "-id", str(window)]).stdout
+
+    for window in windows:
+        send_until(desktop, ["windowminimize", str(window)], lambda: not viewable(window),
+                   f"window {window} minimised")
 
 
 def wait_exit(process, timeout=15):

@@ -11,8 +11,8 @@ from pathlib import Path
 import pytest
 
 from conftest import program, wait_until
-from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
-                           wait_exit)
+from shell_program import (Tray, config_dir, minimise, read_settings, start_helper, start_program,
+                           visible_windows, wait_exit)
 
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
@@ -100,8 +100,7 @@ def test_another_account_cannot_take_or_block_the_hand_over(desktop):
     process = start_program(desktop)
     wait_until(lambda: visible_windows(desktop), what="the main window")
     assert stat.S_ISSOCK(socket_path.stat().st_mode)
-    desktop.run(["xdotool", "windowminimize", "--sync", visible_windows(desktop)[0]])
-    wait_until(lambda: not visible_windows(desktop), what="the window to minimise")
+    minimise(desktop, *visible_windows(desktop))
 
     code, _ = launch_again(desktop)
     assert code == 0
@@ -203,8 +202,7 @@ def test_a_trickling_peer_does_not_hold_up_a_second_launch(desktop):
     start_helper(desktop, "fake_sni_watcher.py")
     process = start_program(desktop)
     wait_until(lambda: visible_windows(desktop), what="the main window")
-    desktop.run(["xdotool", "windowminimize", "--sync", visible_windows(desktop)[0]])
-    wait_until(lambda: not visible_windows(desktop), what="the window to minimise")
+    minimise(desktop, *visible_windows(desktop))
 
     stop = threading.Event()
     path = Path(desktop.env["XDG_RUNTIME_DIR"]) / f"com.vellumtide.desktop-{desktop.display}.socket"

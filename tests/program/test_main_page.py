@@ -9,6 +9,7 @@ from selenium.webdriver.common.keys import Keys
 
 from conftest import wait_until
 from main_page import DEFAULT_SIZE, MIN_SIZE, PANES, MainPage, saved_settings
+from shell_program import minimise
 from test_shell_commands import GRABBER
 
 
@@ -329,7 +330,7 @@ def test_the_ring_keeps_beeping_while_the_window_is_minimised(main_page):
     """The page's window is never throttled: its audio and timers keep their pace out of sight."""
     page = main_page()
     page.listen_to_sounds()
-    page.desktop.run(["xdotool", "windowminimize", "--sync", page.window])
+    minimise(page.desktop, page.window)
     wait_until(lambda: page.js("return document.visibilityState") == "hidden", what="the page to be hidden")
     page.emit(ringing_state({"kind": "alarm", "label": "", "id": 1, "since": 0}))
     # A beep at once and one every 1.4 s, of four tones each; a throttled page would beep at most once

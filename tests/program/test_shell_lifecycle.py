@@ -9,8 +9,8 @@ import pytest
 
 from bridge import invoke
 from conftest import program, wait_until
-from shell_program import (Tray, config_dir, read_settings, start_helper, start_program, visible_windows,
-                           wait_exit, write_settings)
+from shell_program import (Tray, config_dir, minimise, read_settings, start_helper, start_program,
+                           visible_windows, wait_exit, write_settings)
 from test_main_window import page_drawn
 
 
@@ -30,18 +30,6 @@ def close_main_window(desktop):
         return not shown
 
     wait_until(gone, timeout=30, step=1, what="the window to close")
-
-
-def minimise(desktop, window):
-    """Asks the window manager to minimise `window` until it is: a request that comes while the window
-    manager is still mapping a window it was just asked to show is lost."""
-    def minimised():
-        if not main_window_shown(desktop):
-            return True
-        desktop.run(["xdotool", "windowminimize", window])
-        return False
-
-    wait_until(minimised, timeout=30, step=0.5, what="the window to minimise")
 
 
 def launch_again(desktop, *args):
@@ -137,7 +125,7 @@ def test_the_main_shortcut_hides_a_shown_window_and_raises_a_minimised_one(deskt
     desktop.run(["xdotool", "key", "ctrl+alt+c"])
     wait_until(lambda: main_window_shown(desktop), what="the window to come back")
 
-    desktop.run(["xdotool", "windowminimize", "--sync", window])
+    minimise(desktop, window)
     desktop.run(["xdotool", "key", "ctrl+alt+c"])
     wait_until(lambda: main_window_shown(desktop), what="the minimised window to be raised")
 

@@ -11,7 +11,7 @@ import time
 from selenium.common.exceptions import WebDriverException
 
 from conftest import WebDriver, end_session, program, wait_until
-from shell_program import read_settings, start_helper, visible_windows
+from shell_program import minimise, read_settings, send_until, start_helper, visible_windows
 from test_platform_windows import children, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
@@ -80,33 +80,14 @@ def faces_only(desktop):
     minimise(desktop, *(xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] in NOT_FACES))
 
 
-# Each window-manager request below is checked by its effect and sent again until it shows: openbox loses a
-# request that comes while it is still busy with the window, and xdotool's --sync does not wait for a minimise.
-def minimise(desktop, *xids):
-    def minimised():
-        left = [xid for xid in xids if "IsViewable" in desktop.run(["xwininfo", "-id", str(xid)]).stdout]
-        for xid in left:
-            desktop.run(["xdotool", "windowminimize", str(xid)])
-        return not left
-    wait_until(minimised, timeout=30, step=0.5, what=f"windows {xids} minimised")
-
-
 def activate(desktop, xid):
-    def active():
-        if active_window(desktop) == xid:
-            return True
-        desktop.run(["xdotool", "windowactivate", str(xid)])
-        return False
-    wait_until(active, timeout=30, step=0.5, what=f"window {xid} active")
+    send_until(desktop, ["windowactivate", str(xid)], lambda: active_window(desktop) == xid,
+               f"window {xid} active")
 
 
 def move(desktop, xid, x, y):
-    def moved():
-        if geometry(desktop, xid)[:2] == (x, y):
-            return True
-        desktop.run(["xdotool", "windowmove", str(xid), str(x), str(y)])
-        return False
-    wait_until(moved, timeout=30, step=0.5, what=f"window {xid} at {x},{y}")
+    send_until(desktop, ["windowmove", str(xid), str(x), str(y)], lambda: geometry(desktop, xid)[:2] == (x, y),
+               f"window {xid} at {x},{y}")
 
 
 def mean_brightness(desktop, shot, area):
