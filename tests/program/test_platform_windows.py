@@ -4,7 +4,6 @@ import itertools
 import os
 import re
 import signal
-import subprocess
 import time
 
 import pytest
@@ -218,6 +217,20 @@ def drag(desktop, start, step, followed, what):
         desktop.run(["xdotool", "mouseup", "1"])
 
 
+def double_click(desktop, point, done, what, tries=3):
+    """Double-clicks at `point` until `done()` holds. On a loaded machine the two clicks can reach the page
+    too far apart to be one double click; a user then double-clicks again, and so does this, once a late
+    answer to the last one would have shown."""
+    for attempt in range(tries):
+        desktop.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "--repeat", "2", "--delay", "80",
+                     "1"])
+        try:
+            return wait_until(done, timeout=10, what=what)
+        except AssertionError:
+            if attempt == tries - 1:
+                raise
+
+
 def test_page_window_operations_and_drag_region(desktop, host):
     host.set_window_rect(x=200, y=200, width=600, height=400)
     label = host.execute_script("return (await VTN.invoke('echo')).label")
@@ -250,13 +263,11 @@ def test_page_window_operations_and_drag_region(desktop, host):
     assert (stayed["x"], stayed["y"]) == (here["x"], here["y"])
 
     # A double click on the region maximizes the window, and another one restores it.
-    desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1"])
-    big = wait_until(lambda: (lambda i: i if i["w"] >= 1900 else None)(window(host, label, "info")),
-                     what="the window to maximize")
+    big = double_click(desktop, (x, y), lambda: (lambda i: i if i["w"] >= 1900 else None)(window(host, label, "info")),
+                       what="the window to maximize")
     time.sleep(1)  # well past the double-click time, so the next two clicks count from one again
-    desktop.run(["xdotool", "mousemove", str(big["x"] + 100), str(big["y"] + 20), "click", "--repeat", "2",
-                 "--delay", "80", "1"])
-    wait_until(lambda: window(host, label, "info")["w"] == here["w"], what="the window to restore")
+    double_click(desktop, (big["x"] + 100, big["y"] + 20), lambda: window(host, label, "info")["w"] == here["w"],
+                 what="the window to restore")
 
     host.execute_script("await VTN.win.toggleMaximize(); return 1")
     wait_until(lambda: window(host, label, "info")["w"] >= 1900, what="toggleMaximize to maximize")
