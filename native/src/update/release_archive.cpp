@@ -38,6 +38,13 @@ std::optional<fs::path> name_inside(const char* name) {
 // Why a release may not carry this member; none when it may.
 std::optional<std::string> member_refusal(archive_entry* entry, const fs::path& name) {
     const std::string shown = name.string();
+    // "./", "bin/.." and the like are the version's folder itself, which must stay a real folder: a link
+    // in its place would be judged from inside the folder it replaces.
+    if (name == "." && archive_entry_filetype(entry) != AE_IFDIR) {
+        const char* target = archive_entry_symlink(entry);
+        return "the update's archive holds its own folder as something other than a folder: " + shown +
+               (target ? std::string(" -> ") + target : std::string());
+    }
     if (archive_entry_hardlink(entry) != nullptr) return "the update's archive holds a hard link: " + shown;
     if ((archive_entry_perm(entry) & (S_ISUID | S_ISGID)) != 0)
         return "the update's archive holds a setuid or setgid member: " + shown;
@@ -79,17 +86,48 @@ std::optional<std::string> copy_data(archive* reader, archive* writer) {
     }
 }
 
-std::optional<std::string> unpack_members(archive* reader, archive* writer, const fs::path& into) {
+// "1 GiB" for a whole number of GiB or MiB, else the bytes.
+std::string shown_size(std::uint64_t bytes) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    if (bytes != 0 && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+    if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// What the members so far add up to, judged before each is written.
+struct Expansion {
+    std::uint64_t bytes = 0;
+    std::uint64_t members = 0;
+
+    // Why this member takes the archive past `bounds`; none when it stays within them. A sparse
+    // member's declared size is its whole size, holes included, so it counts whole.
+    std::optional<std::string> add(archive_entry* entry, const UnpackBounds& bounds) {
+        if (++members > bounds.members)
+            return "the update's archive holds more than " + std::to_string(bounds.members) + " members";
+        const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        bytes += size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        if (bytes > bounds.bytes)
+            return "the update's archive expands to more than " + shown_size(bounds.bytes);
+        return std::nullopt;
+    }
+};
+
+std::optional<std::string> unpack_members(archive* reader, archive* writer, const fs::path& into,
+                                          const UnpackBounds& bounds) {
+    Expansion expansion;
     for (;;) {
         archive_entry* entry = nullptr;
         const int next = archive_read_next_header(reader, &entry);
         if (next == ARCHIVE_EOF) return std::nullopt;
         if (next < ARCHIVE_WARN) return cannot_unpack(reader);
+        if (std::optional<std::string> past = expansion.add(entry, bounds)) return past;
         const std::optional<fs::path> name = name_inside(archive_entry_pathname(entry));
         if (!name)
             return "the update's archive holds a member outside its folder: " +
                    std::string(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
         if (std::optional<std::string> refusal = member_refusal(entry, *name)) return refusal;
+        if (*name == ".") continue;  // the folder exists already, and gets its mode when it is put in place
         archive_entry_set_pathname(entry, (into / *name).c_str());
         archive_entry_set_perm(entry, normalised_perm(entry));
         if (archive_write_header(writer, entry) < ARCHIVE_WARN) return cannot_unpack(writer);
@@ -117,7 +155,8 @@ std::optional<std::string> link_leaving(const fs::path& into) {
 
 }  // namespace
 
-std::optional<std::string> unpack_archive(const fs::path& archive, const fs::path& into) {
+std::optional<std::string> unpack_archive(const fs::path& archive, const fs::path& into,
+                                          const UnpackBounds& bounds) {
     std::error_code error;
     // Written through a path without links, so the check that nothing is written through a link
     // the archive made does not trip over a link above the folder (a home folder that is one).
@@ -134,7 +173,7 @@ std::optional<std::string> unpack_archive(const fs::path& archive, const fs::pat
                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     if (archive_read_open_filename(reader.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK)
         return cannot_unpack(reader.get());
-    if (std::optional<std::string> failed = unpack_members(reader.get(), writer.get(), real_into))
+    if (std::optional<std::string> failed = unpack_members(reader.get(), writer.get(), real_into, bounds))
         return failed;
     // Folders get their modes when the writer closes.
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) return cannot_unpack(writer.get());

@@ -3,17 +3,25 @@
 // libarchive. Even a validly signed archive is held to what a release holds: folders, regular files,
 // and symbolic links that stay inside the folder. Nothing runs a tool that could outlive the program.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace vt::update {
 
+// What an unpacked release may hold at most; a release is far below both (docs/updates.md).
+struct UnpackBounds {
+    std::uint64_t bytes = std::uint64_t{1} << 30;  // by the members' declared sizes, a sparse one's whole
+    std::uint64_t members = 10000;
+};
+
 // Unpacks `archive` into the existing, private folder `into`. Modes are normalised (folders and
 // executable files 0755, other files 0644); an archive with a setuid or setgid member, a hard link,
-// a device, a pipe, a member named outside the folder or a link that leads out of it is refused.
-// None on success, else the error text; on failure `into` holds whatever was written so far.
+// a device, a pipe, a member named outside the folder, a link that leads out of it, anything but a
+// folder in the folder's own place, or more than `bounds` allow is refused. None on success, else the
+// error text; on failure `into` holds whatever was written so far.
 std::optional<std::string> unpack_archive(const std::filesystem::path& archive,
-                                          const std::filesystem::path& into);
+                                          const std::filesystem::path& into, const UnpackBounds& bounds = {});
 
 }  // namespace vt::update

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -124,6 +125,74 @@ TEST_F(ReleaseArchiveTest, RefusesWhatAReleaseDoesNotHold) {
         EXPECT_TRUE(fs::is_empty(outside));
         fs::remove_all(outside);
     }
+}
+
+// "./", "bin/.." and "x/./.." all name the version's folder itself: only a folder may stand there.
+TEST_F(ReleaseArchiveTest, TheFolderItselfMayOnlyBeAFolder) {
+    EXPECT_EQ(unpack({{"bin/..", AE_IFDIR, 0777, ""}, {"./bin/vellumtide", AE_IFREG, 0755, "x"}}),
+              std::nullopt);
+    for (const char* name : {".", "./", "bin/..", "x/./.."}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        EXPECT_EQ(unpack({{name, AE_IFLNK, 0777, "current"}}),
+                  "the update's archive holds its own folder as something other than a folder: . -> current");
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(into)));
+    }
+    EXPECT_EQ(unpack({{"bin/..", AE_IFREG, 0644, "x"}}),
+              "the update's archive holds its own folder as something other than a folder: .");
+}
+
+// Judged by the declared sizes before anything is written, so the bound holds however well the data
+// compresses; the members before the one past the bound were written and are the caller's to remove.
+TEST_F(ReleaseArchiveTest, ABoundOnWhatTheArchiveExpandsTo) {
+    const UnpackBounds bounds{.bytes = 3 << 20, .members = 4};
+    const std::string megabyte(1 << 20, 'x');
+    struct Case {
+        std::vector<Member> members;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {{kFolder,
+          kBin,
+          {"./bin/a", AE_IFREG, 0644, megabyte + megabyte},
+          {"./bin/b", AE_IFREG, 0644, megabyte}},
+         std::nullopt},
+        {{kFolder,
+          kBin,
+          {"./bin/a", AE_IFREG, 0644, megabyte + megabyte},
+          {"./bin/b", AE_IFREG, 0644, megabyte + "x"}},
+         "the update's archive expands to more than 3 MiB"},
+        {{kFolder,
+          kBin,
+          {"./bin/a", AE_IFREG, 0644, ""},
+          {"./bin/b", AE_IFREG, 0644, ""},
+          {"./bin/c", AE_IFREG, 0644, ""}},
+         "the update's archive holds more than 4 members"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.value_or("within"));
+        fs::remove_all(into);
+        fs::create_directories(into);
+        write_archive(archive, c.members);
+        EXPECT_EQ(unpack_archive(archive, into, bounds), c.text);
+        EXPECT_FALSE(fs::exists(into / "bin" / "c"));
+    }
+}
+
+// A sparse member counts by its whole size, holes included, not by the little data it carries.
+TEST_F(ReleaseArchiveTest, ASparseMemberCountsWhole) {
+    const fs::path tree = folder / "tree";
+    fs::create_directories(tree);
+    std::ofstream(tree / "hole").close();
+    fs::resize_file(tree / "hole", std::uintmax_t{8} << 20);
+    const std::string command = "tar --create --gzip --sparse --file '" + archive.string() +
+                                "' --directory '" + tree.string() + "' .";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_LT(fs::file_size(archive), 4096u);
+    EXPECT_EQ(unpack_archive(archive, into, {.bytes = 4 << 20}),
+              "the update's archive expands to more than 4 MiB");
+    EXPECT_FALSE(fs::exists(into / "hole"));
 }
 
 TEST_F(ReleaseArchiveTest, NothingIsWrittenThroughALinkTheArchiveMade) {
