@@ -3,10 +3,12 @@ a newer signed release on the stand-in update server 10 s after start, announces
 tray, which switches the link to the new version's folder and starts the new program in place of the old one
 with the same arguments. The newer program is a test build that prints its version and records its start."""
 import base64
+import gzip
 import json
 import os
 import shutil
 import subprocess
+import tarfile
 
 import pytest
 
@@ -17,6 +19,7 @@ from stand_in_server import StandInServer
 
 PROBE = build_dir() / "native" / "tests" / "update" / "vt_version_probe"
 ARCHIVE = "vellumtide-0.2.0-linux-x86_64.tar.gz"
+UNPACKED_BOUND = 1 << 30  # what an archive may expand to (docs/updates.md)
 
 
 def notifications(daemon):
@@ -80,6 +83,11 @@ def test_the_install_puts_the_program_its_menu_entry_and_icons_in_place(desktop)
     for size in (16, 24, 32, 48, 64, 128, 256):
         icon = prefix / "share" / "icons" / "hicolor" / f"{size}x{size}" / "apps" / "com.vellumtide.desktop.png"
         assert desktop.run(["identify", "-format", "%wx%h", str(icon)]).stdout == f"{size}x{size}"
+    # How an update tries a new version before it is put in use: no display, no settings, no lock.
+    said = subprocess.run([prefix / "bin" / "vellumtide", "--version"], capture_output=True, text=True, timeout=30,
+                          env={name: value for name, value in desktop.env.items() if name != "DISPLAY"})
+    assert (said.returncode, said.stdout) == (0, "Vellumtide 0.1.0\n"), said.stderr
+    assert not config_dir(desktop).exists()
 
 
 def test_the_program_users_run_and_install_refuses_the_test_hooks(desktop):
@@ -214,3 +222,133 @@ def test_an_archive_with_a_link_out_a_setuid_file_or_a_linked_program_installs_n
         assert sorted(os.listdir(root)) == ["0.1.0", "current"]
         assert os.readlink(root / "current") == "0.1.0"
     assert os.listdir(elsewhere) == ["vellumtide"]
+
+
+def resign(folder, write):
+    """Replaces the served archive with the one WRITE(path) makes, signed for 0.2.0 with FOLDER's key as the
+    release script signs, and the manifest's signature with its own."""
+    out = folder / "releases"
+    archive = out / ARCHIVE
+    write(archive)
+    subprocess.run(["minisign", "-S", "-s", folder / "keys" / "update.key", "-m", archive, "-x",
+                    f"{archive}.minisig", "-t", f"version:0.2.0 file:{ARCHIVE}"], check=True, capture_output=True)
+    manifest = json.loads((out / "latest.json").read_text())
+    manifest["platforms"]["linux-x86_64"]["signature"] = base64.b64encode(
+        (out / f"{ARCHIVE}.minisig").read_bytes()).decode()
+    (out / "latest.json").write_text(json.dumps(manifest))
+
+
+def folder_as_link(target):
+    """An archive whose one member is the version's folder "." as a link to TARGET."""
+    def write(path):
+        with tarfile.open(path, "w:gz") as tar:
+            link = tarfile.TarInfo(".")
+            link.type, link.linkname, link.mode = tarfile.SYMTYPE, target, 0o777
+            tar.addfile(link)
+    return write
+
+
+def probe_with_filler(size):
+    """An archive of the probe as bin/vellumtide and share/filler, SIZE zero bytes. The zeros are one
+    compressed megabyte repeated as gzip members of their own, which readers join, so that the archive is
+    quick to make."""
+    megabyte = 1 << 20
+    assert size % megabyte == 0
+
+    def write(path):
+        program = PROBE.read_bytes()
+        members = []
+        for name, length in (("bin/vellumtide", len(program)), ("share/filler", size)):
+            member = tarfile.TarInfo(name)
+            member.size, member.mode = length, 0o755
+            members.append(member.tobuf(tarfile.GNU_FORMAT))
+        padding = bytes(-len(program) % tarfile.BLOCKSIZE)
+        zeros = gzip.compress(bytes(megabyte), compresslevel=1)
+        with open(path, "wb") as out:
+            out.write(gzip.compress(members[0] + program + padding + members[1]))
+            for _ in range(size // megabyte):
+                out.write(zeros)
+            out.write(gzip.compress(bytes(2 * tarfile.BLOCKSIZE)))
+    return write
+
+
+def sparse_member(size):
+    """An archive of the probe as bin/vellumtide and share/hole, a sparse file of SIZE bytes, nearly all hole."""
+    def write(path):
+        tree = probe_tree(path.parent.parent)
+        (tree / "share").mkdir()
+        with open(tree / "share" / "hole", "wb") as hole:
+            hole.truncate(size)
+        subprocess.run(["tar", "--create", "--gzip", "--sparse", "--file", path, "--directory", tree, "."],
+                       check=True, capture_output=True)
+    return write
+
+
+def empty_program(path):
+    tree = probe_tree(path.parent.parent)
+    (tree / "bin" / "vellumtide").write_bytes(b"")
+    subprocess.run(["tar", "--create", "--gzip", "--file", path, "--directory", tree, "."], check=True,
+                   capture_output=True)
+
+
+@pytest.mark.parametrize("write, text", [
+    (folder_as_link("current"),
+     "the update's archive holds its own folder as something other than a folder: . -> current"),
+    (folder_as_link("0.1.0"),
+     "the update's archive holds its own folder as something other than a folder: . -> 0.1.0"),
+    (empty_program, "the update's program cannot be started: Exec format error"),
+    (probe_with_filler(UNPACKED_BOUND), "the update's archive expands to more than 1 GiB"),
+    (sparse_member(100 << 30), "the update's archive expands to more than 1 GiB"),
+], ids=["folder-links-to-current", "folder-links-to-the-running-version", "empty-program", "past-the-bound",
+        "sparse-past-the-bound"])
+def test_a_signed_release_that_would_not_run_or_would_flood_the_disk_installs_nothing(desktop, webdriver, write,
+                                                                                      text):
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    resign(desktop.folder, write)
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    root = prefix / "lib" / "vellumtide"
+    assert invoke(session, "update_install") == {"error": text}
+    assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+    assert os.readlink(root / "current") == "0.1.0"
+    assert invoke(session, "update_check") == {"ok": "0.2.0"}  # the program goes on
+
+
+def test_a_new_version_that_cannot_start_after_the_switch_leaves_the_old_one_in_use(desktop, webdriver):
+    """Its program says its version when tried, then empties itself, so starting it after the switch fails:
+    the link goes back, the new tree goes, and the command says why while the old program goes on."""
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    tree = probe_tree(desktop.folder)
+    (tree / "bin" / "vellumtide").write_text('#!/bin/sh\necho "Vellumtide 0.2.0"\n: > "$0"\n')
+    release(desktop.folder, server, tree)
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    root = prefix / "lib" / "vellumtide"
+    assert invoke(session, "update_install") == {"error": (
+        f"the new version cannot start: {root}/current/bin/vellumtide: Exec format error; "
+        "version 0.1.0 is in use again")}
+    assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+    assert os.readlink(root / "current") == "0.1.0"
+    assert invoke(session, "update_check") == {"ok": "0.2.0"}
+
+
+def test_the_link_a_switch_killed_midway_left_goes_at_the_next_start(desktop, webdriver):
+    """A program killed between making ROOT/.current-<pid> and renaming it over "current" leaves the link; the
+    next start removes it, but not one whose program still runs (another display's, switching now)."""
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    root = prefix / "lib" / "vellumtide"
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    (root / f".current-{ended.pid}").symlink_to("0.2.0")
+    (root / f".current-{os.getpid()}").symlink_to("0.2.0")
+    webdriver(str(prefix / "bin" / "vellumtide"))
+    wait_until(lambda: not os.path.lexists(root / f".current-{ended.pid}"), what="the killed switch's link to go")
+    assert sorted(os.listdir(root)) == [f".current-{os.getpid()}", "0.1.0", "current"]
+    assert os.readlink(root / "current") == "0.1.0"

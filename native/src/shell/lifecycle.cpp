@@ -45,10 +45,6 @@ void on_program_exit(Shell& shell) {
     shell.parts.background.release_keep_awake();
 }
 
-void request_restart(Shell& shell) {
-    shell.os.loop.request_exit(kRestartCode);
-}
-
 void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
     if (launched_at_login(args)) return;
     show_main_window(shell, true);

@@ -9,13 +9,6 @@
 
 namespace vt::shell {
 
-// The exit code that asks the program to start itself again (exit codes are 8-bit here, so a
-// restart is a re-execution, never a code seen outside).
-inline constexpr int kRestartCode = 2147483647;
-
-// Ends the program and starts it again with the same arguments; the settings are saved on the way.
-void request_restart(Shell& shell);
-
 // True when one argument is exactly "--autostart".
 bool launched_at_login(const std::vector<std::string>& args);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "bundle/app_context.h"
 #include "bundle/serve.h"
@@ -26,6 +27,7 @@
 #include "shell/shortcuts.h"
 #include "shell/updater_args.h"
 #include "state/config_dir.h"
+#include "update/program_trial.h"
 
 namespace vt::shell {
 
@@ -89,18 +91,15 @@ std::string env_or(const char* name, const char* fallback) {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// Starts the program again with the same arguments, in this process; on failure it simply ends.
-[[noreturn]] void restart(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(0);
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
+    // Before anything else: the updater tries a new version this way, without a display, and nothing
+    // here may touch the running program's lock or settings.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
+        return 0;
+    }
     // As the system gave them, for starting again; every rule and the hand-over read them as valid
     // UTF-8 (a Latin-1 file name becomes text with U+FFFD where its bytes were).
     const std::vector<std::string> given(argv, argv + argc);
@@ -147,8 +146,9 @@ int run(int argc, char** argv) {
 
     ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
     FeedTimers timers;
-    ServerAccountTasks account_tasks(std::get<account::ProductServer>(server),
-                                     ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed));
+    ServerAccountTasks account_tasks(
+        std::get<account::ProductServer>(server),
+        ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed, given));
     FeedThreads background({*idle, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
@@ -188,8 +188,7 @@ int run(int argc, char** argv) {
     }
 
     int code = loop.run();
-    claim.instance.reset();  // the new image claims the name afresh
-    if (code == kRestartCode) restart(program, given);
+    claim.instance.reset();
     // The background threads are never joined: end here rather than unwind under them.
     std::fflush(nullptr);
     _exit(code);

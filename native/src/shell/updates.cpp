@@ -1,15 +1,22 @@
 #include "shell/updates.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
 #include "platform/loop.h"
 #include "shell/effects.h"
-#include "shell/lifecycle.h"
 #include "shell/texts.h"
 #include "shell/tray.h"
+#include "state/files.h"
 #include "update/temp_folder.h"
 
 namespace vt::shell {
@@ -60,10 +67,38 @@ TaskResult ProgramUpdates::update_install() {
     if (std::optional<std::string> why = update::why_updates_cannot_install(installed_)) return *why;
     emit_desk(*shell_, {{"t", "updating"}});
     if (std::optional<std::string> error = put_in_place(*release)) return *error;
-    // The program ends, saving the settings on its way out, and starts the version now in use with
-    // the same arguments in this process.
-    request_restart(*shell_);
-    return nlohmann::json(nullptr);
+    return start_new_version(release->version_text);
+}
+
+// Saves the settings and executes ROOT/current/bin/vellumtide with the same arguments in this
+// process, from here rather than after the main loop, so that a failure leaves this program running
+// with the command still waiting for its answer. The single-instance lock and socket close with the
+// old image; the new one claims them afresh.
+std::string ProgramUpdates::start_new_version(const std::string& version) {
+    save_settings(*shell_->app);
+    const std::string program = update::launch_path(*installed_).string();
+    std::vector<char*> argv;
+    for (std::string& arg : args_) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // The new image keeps the signal mask of the thread that executes it; a worker's may block signals.
+    sigset_t none;
+    sigset_t before;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, &before);
+    std::fflush(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::string why = "the new version cannot start: " + program + ": " + std::strerror(errno);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    if (std::optional<std::string> stuck = update::switch_current(*installed_, installed_->running)) {
+        why += "; " + *stuck;
+    } else {
+        std::error_code ignored;  // not in use: an install it could not start is not kept
+        std::filesystem::remove_all(installed_->root / version, ignored);
+        why += "; version " + installed_->running + " is in use again";
+    }
+    std::fprintf(stderr, "Vellumtide: %s\n", why.c_str());
+    return why;
 }
 
 // Downloads into a private folder of its own, verifies, unpacks beside the running version and
@@ -87,12 +122,14 @@ std::optional<std::string> ProgramUpdates::put_in_place(const update::Release& r
     return std::nullopt;
 }
 
-// What an installation that was killed, crashed or lost its power left: the download's folder and the
-// half-unpacked tree. Folders of an installation still under way (another program of this install, one
-// per display) are held and stay; so do the versions and "current".
+// What an installation that was killed, crashed or lost its power left: the download's folder, the
+// half-unpacked tree and the fresh link of an unfinished switch. Those of an installation still under
+// way (another program of this install, one per display) stay; so do the versions and "current".
 void ProgramUpdates::remove_install_leftovers() {
     update::TempFolder::remove_abandoned(update::download_parent(), update::kDownloadPrefix);
-    if (installed_) update::TempFolder::remove_abandoned(installed_->root, update::kIncomingPrefix);
+    if (!installed_) return;
+    update::TempFolder::remove_abandoned(installed_->root, update::kIncomingPrefix);
+    update::remove_abandoned_switch_links(installed_->root);
 }
 
 void ProgramUpdates::start_update_loop() {

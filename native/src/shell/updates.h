@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "account/result.h"
 #include "shell/services.h"
@@ -15,8 +16,10 @@ namespace vt::shell {
 class ProgramUpdates {
 public:
     // `installed` is the install the running program belongs to; none for a program run elsewhere.
-    ProgramUpdates(update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed)
-        : settings_(std::move(settings)), installed_(std::move(installed)) {}
+    // `args` are the program's arguments as the system gave them, for the new version to start with.
+    ProgramUpdates(update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed,
+                   std::vector<std::string> args)
+        : settings_(std::move(settings)), installed_(std::move(installed)), args_(std::move(args)) {}
     void attach(Shell& shell) { shell_ = &shell; }
 
     // Asks the update server. A success records the found version (or none) in the runtime block,
@@ -25,7 +28,8 @@ public:
     account::Result<std::optional<std::string>> check_update(bool announce);
 
     // The page commands: the found version or null; null, an error text, or no return at all when
-    // the new version starts in place of this process.
+    // the new version starts in place of this process. When it cannot start, the version that ran
+    // before is in use again and this program goes on; the text says why.
     TaskResult update_check();
     TaskResult update_install();
 
@@ -35,11 +39,13 @@ public:
 
 private:
     std::optional<std::string> put_in_place(const update::Release& release);
+    std::string start_new_version(const std::string& version);
     void remove_install_leftovers();
 
     Shell* shell_ = nullptr;
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
+    std::vector<std::string> args_;
 };
 
 }  // namespace vt::shell

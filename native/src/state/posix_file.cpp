@@ -117,14 +117,12 @@ std::optional<pid_t> writer_of(std::string_view name, std::string_view stem) {
     return pid;
 }
 
-// A running process may still rename its file; a process we may not signal runs too (EPERM), only
-// ESRCH says it is gone. This process has no save under way (the caller's promise), so a file with
-// its pid is an earlier program's.
+}  // namespace
+
+// A process we may not signal runs too (EPERM), only ESRCH says it is gone.
 bool may_still_be_renamed(pid_t writer) {
     return writer != ::getpid() && (::kill(writer, 0) == 0 || errno != ESRCH);
 }
-
-}  // namespace
 
 void remove_abandoned_files(const std::filesystem::path& stem) {
     const std::string stem_name = stem.filename().string();

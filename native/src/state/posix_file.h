@@ -60,4 +60,9 @@ void sync_folder(const std::filesystem::path& dir);
 // under way here.
 void remove_abandoned_files(const std::filesystem::path& stem);
 
+// Whether what process `writer` made to rename into place (a temporary file, a fresh link) may still
+// be renamed: while that process runs. This process has no such rename under way (the caller's
+// promise), so one with its pid is an earlier program's.
+bool may_still_be_renamed(pid_t writer);
+
 }  // namespace vt::posix_file

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
+#include "state/posix_file.h"
+#include "update/program_trial.h"
 #include "update/release_archive.h"
 #include "update/temp_folder.h"
 
@@ -15,13 +19,27 @@ namespace {
 namespace fs = std::filesystem;
 using account::Failure;
 
-// bin/vellumtide as a regular, executable file in a real bin folder: nothing a link could lead elsewhere.
+// bin/vellumtide as a regular, executable file in a real bin folder of a real version folder: no
+// step is a link that could lead elsewhere (into the running version, say).
 bool holds_program(const fs::path& version_folder) {
+    struct stat folder {};
     struct stat bin {};
     struct stat program {};
-    return ::lstat((version_folder / "bin").c_str(), &bin) == 0 && S_ISDIR(bin.st_mode) &&
+    return ::lstat(version_folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+           ::lstat((version_folder / "bin").c_str(), &bin) == 0 && S_ISDIR(bin.st_mode) &&
            ::lstat(program_in(version_folder).c_str(), &program) == 0 && S_ISREG(program.st_mode) &&
            (program.st_mode & S_IXUSR) != 0;
+}
+
+// The pid in ".current-<pid>"; none for any other name.
+std::optional<pid_t> switcher_of(const std::string& name) {
+    if (!name.starts_with(kSwitchPrefix)) return std::nullopt;
+    const std::string_view digits = std::string_view(name).substr(std::strlen(kSwitchPrefix));
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
 }
 
 // The version "current" names; empty when it names none.
@@ -75,6 +93,11 @@ account::Result<fs::path> unpack_release(const InstalledProgram& installed, cons
         return Failure{*refused};
     if (!holds_program(incoming->path()))
         return Failure{"the update's archive holds no program at bin/vellumtide"};
+    if (std::optional<std::string> fails = why_program_does_not_run(program_in(incoming->path()), version))
+        return Failure{*fails};
+    // The try ran the new program, which could change its own tree: what is renamed is checked again.
+    if (!holds_program(incoming->path()))
+        return Failure{"the update's archive holds no program at bin/vellumtide"};
     // Its folder was made private; the rest of the tree has its normalised modes already.
     std::error_code error;
     fs::permissions(incoming->path(),
@@ -92,7 +115,7 @@ account::Result<fs::path> unpack_release(const InstalledProgram& installed, cons
 std::optional<std::string> switch_current(const InstalledProgram& installed, const std::string& version) {
     if (current_version(installed) == version) return std::nullopt;
     const fs::path link = installed.root / kCurrentLink;
-    const fs::path fresh = installed.root / (".current-" + std::to_string(::getpid()));
+    const fs::path fresh = installed.root / (kSwitchPrefix + std::to_string(::getpid()));
     std::error_code error;
     fs::remove(fresh, error);
     fs::create_directory_symlink(version, fresh, error);
@@ -101,6 +124,17 @@ std::optional<std::string> switch_current(const InstalledProgram& installed, con
     const std::string cause = error.message();
     fs::remove(fresh, error);
     return "the new version cannot be made the one in use: " + cause;
+}
+
+void remove_abandoned_switch_links(const fs::path& root) {
+    std::error_code error;
+    for (fs::directory_iterator it(root, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const std::optional<pid_t> switcher = switcher_of(it->path().filename().string());
+        std::error_code ignored;  // what cannot be removed is tried again at the next start
+        if (switcher && it->is_symlink(ignored) && !posix_file::may_still_be_renamed(*switcher))
+            fs::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace vt::update

@@ -16,6 +16,8 @@ namespace vt::update {
 inline constexpr const char* kCurrentLink = "current";
 // The private folder an archive is unpacked in, beside the versions, until it takes the version's name.
 inline constexpr const char* kIncomingPrefix = ".incoming-";
+// The fresh link ".current-<pid>" that replaces "current" by a rename.
+inline constexpr const char* kSwitchPrefix = ".current-";
 
 struct InstalledProgram {
     std::filesystem::path root;  // PREFIX/lib/vellumtide
@@ -36,13 +38,18 @@ std::filesystem::path launch_path(const InstalledProgram& installed);
 std::optional<std::string> why_updates_cannot_install(const std::optional<InstalledProgram>& installed);
 
 // Unpacks a verified archive (gzip-compressed tar of one version's folder) into ROOT/`version`
-// through a private folder beside it, so a half-unpacked tree never carries the version's name. The
-// version "current" names is never replaced: when it is `version`, that tree is the one given.
+// through a private folder beside it, so a half-unpacked tree never carries the version's name, and
+// only once its program ran and said it is `version`. The version "current" names is never replaced:
+// when it is `version`, that tree is the one given.
 account::Result<std::filesystem::path> unpack_release(const InstalledProgram& installed,
                                                       const std::filesystem::path& archive,
                                                       const std::string& version);
 
 // Points "current" at ROOT/`version` with one rename; none on success, else the error text.
 std::optional<std::string> switch_current(const InstalledProgram& installed, const std::string& version);
+
+// Removes the links ROOT/.current-<pid> that a program ended during switch_current left: those whose
+// process is gone, as for the settings' temporary files.
+void remove_abandoned_switch_links(const std::filesystem::path& root);
 
 }  // namespace vt::update

@@ -14,7 +14,7 @@ using testing::ShellFixture;
 struct AccountTasksTest : ::testing::Test {
     AccountTasksTest()
         : f(Settings{}, Account{"tok", "me@x.com", std::nullopt}),
-          tasks(stand_in.server(), ProgramUpdates({}, std::nullopt)) {
+          tasks(stand_in.server(), ProgramUpdates({}, std::nullopt, {})) {
         tasks.attach(f.shell);
     }
 

@@ -151,9 +151,6 @@ TEST(ExitRequests, ALastWindowClosingDoesNotEndTheProgramUnlessQuitting) {
     ShellFixture f;
     EXPECT_FALSE(allow_exit(f.shell, std::nullopt));
     EXPECT_TRUE(allow_exit(f.shell, 0));
-    EXPECT_TRUE(allow_exit(f.shell, kRestartCode));
-    request_restart(f.shell);
-    EXPECT_EQ(f.desktop.fake_loop().exit_code(), kRestartCode);
     with_lock(f.shell.app->rt, [](Runtime& rt) { rt.quitting = true; });
     EXPECT_TRUE(allow_exit(f.shell, std::nullopt));
 }

@@ -12,7 +12,7 @@ using nlohmann::json;
 using testing::ShellFixture;
 
 struct UpdatesTest : ::testing::Test {
-    UpdatesTest() : updates(settings_for(stand_in.server()), std::nullopt) {
+    UpdatesTest() : updates(settings_for(stand_in.server()), std::nullopt, {}) {
         updates.attach(f.shell);
         f.with_tray();
     }
@@ -91,7 +91,7 @@ TEST_F(UpdatesTest, AFailedCheckLeavesEverythingAsItWas) {
     const auto events = f.desktop.fake_bridge().events().size();
     const int menus = f.tray.menu_updates;
 
-    ProgramUpdates down(settings_for(stand_in.unreachable()), std::nullopt);
+    ProgramUpdates down(settings_for(stand_in.unreachable()), std::nullopt, {});
     down.attach(f.shell);
     EXPECT_TRUE(account::failed(down.check_update(true)));
     stand_in.routes({{"GET /latest.json", {{"raw", "not json"}}}});

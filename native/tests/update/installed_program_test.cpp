@@ -23,7 +23,7 @@ struct InstalledProgramTest : ::testing::Test {
 
     static void write_program(const fs::path& version_folder, const std::string& version) {
         fs::create_directories(version_folder / "bin");
-        std::ofstream(program_in(version_folder)) << "#!/bin/sh\necho " << version << "\n";
+        std::ofstream(program_in(version_folder)) << "#!/bin/sh\necho 'Vellumtide " << version << "'\n";
         fs::permissions(program_in(version_folder), fs::perms::owner_all | fs::perms::group_exec);
     }
 

@@ -1,5 +1,6 @@
 // Stands in for a newer program in the update tests: installed as bin/vellumtide of its version's
-// folder, it prints its version and records how it was started beside itself, in started.json.
+// folder, it prints its version and records how it was started beside itself, in started.json; with
+// --version alone, as the updater tries it, it only prints its version.
 
 #include <unistd.h>
 
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 int main(int argc, char** argv) {
     std::cout << "Vellumtide " << VT_PROBE_VERSION << std::endl;
+    if (argc == 2 && std::string_view(argv[1]) == "--version") return 0;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     const nlohmann::json started = {{"version", VT_PROBE_VERSION},
                                     {"args", std::vector<std::string>(argv, argv + argc)},
