@@ -91,7 +91,7 @@ def test_without_a_watcher_the_icon_sits_in_an_xembed_tray(desktop):
     desktop.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
                    "--heighttype", "pixel", "--height", "32"], log_name="trayer.log")
     wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"]).stdout.strip(),
-               what="the tray")
+               timeout=60, what="the tray")
     start_program(desktop, ["--autostart"])  # the main window starts hidden
     icon = wait_until(lambda: visible_windows(desktop), what="the icon in the tray")[0]
     time.sleep(0.5)  # only for the picture: the icon paints after it is mapped, and nothing tells when
