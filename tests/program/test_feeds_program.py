@@ -95,7 +95,7 @@ def test_an_alarms_label_shows_as_written_on_a_notification_server_that_reads_ma
     label = "Tea & cake <3 (R&D)"
     # An alarm in the next minute, set well before that minute begins: a minute the program has already
     # looked at never rings.
-    wait_until(lambda: time.localtime().tm_sec < 50, timeout=15, what="room before the minute turns")
+    wait_until(lambda: time.localtime().tm_sec < 45, timeout=20, what="room before the minute turns")
     at = time.localtime(time.time() + 60)
     session.execute_script("""
         const s = (await VTN.invoke('get_all')).settings;
