@@ -54,8 +54,9 @@ public:
     explicit DesktopKeepAwake(std::string app_name)
         : app_name_(std::move(app_name)), bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
         if (!bus_) return;
-        name_watch_ = g_bus_watch_name_on_connection(bus_.get(), kScreenSaverName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                     on_appeared, on_vanished, this, nullptr);
+        name_watch_ =
+            g_bus_watch_name_on_connection(bus_.get(), kScreenSaverName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                           on_appeared, on_vanished, this, nullptr);
     }
     ~DesktopKeepAwake() override {
         if (name_watch_) g_bus_unwatch_name(name_watch_);
@@ -140,9 +141,9 @@ private:
             gtk::VariantPtr unused(g_variant_ref_sink(args));
             return nullptr;
         }
-        return g_dbus_connection_call_sync(bus_.get(), owner.c_str(), kScreenSaverPath, kScreenSaverName, method,
-                                           args, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kBusTimeoutMs,
-                                           nullptr, nullptr);
+        return g_dbus_connection_call_sync(bus_.get(), owner.c_str(), kScreenSaverPath, kScreenSaverName,
+                                           method, args, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                           kBusTimeoutMs, nullptr, nullptr);
     }
 
     std::mutex mutex_;

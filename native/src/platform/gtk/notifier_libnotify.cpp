@@ -23,7 +23,8 @@ public:
         std::lock_guard lock(mutex_);
         if (!notify_is_initted() && !notify_init(app_name_.c_str())) return false;
         const std::string body = server_takes_markup() ? escaped(text) : text;
-        gtk::GObjectPtr<NotifyNotification> note(notify_notification_new(title.c_str(), body.c_str(), nullptr));
+        gtk::GObjectPtr<NotifyNotification> note(
+            notify_notification_new(title.c_str(), body.c_str(), nullptr));
         return notify_notification_show(note.get(), nullptr);
     }
 
@@ -31,7 +32,8 @@ private:
     // Asked each time: the server may have been replaced by another since the last notification.
     static bool server_takes_markup() {
         GList* caps = notify_get_server_caps();
-        bool markup = g_list_find_custom(caps, "body-markup", reinterpret_cast<GCompareFunc>(g_strcmp0)) != nullptr;
+        bool markup =
+            g_list_find_custom(caps, "body-markup", reinterpret_cast<GCompareFunc>(g_strcmp0)) != nullptr;
         g_list_free_full(caps, g_free);
         return markup;
     }

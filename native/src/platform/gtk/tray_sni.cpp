@@ -208,7 +208,8 @@ private:
         if (property == "IconName" || property == "IconThemePath" || property == "OverlayIconName" ||
             property == "AttentionIconName")
             return g_variant_new_string("");
-        if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") return icon_pixmaps(nullptr);
+        if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap")
+            return icon_pixmaps(nullptr);
         if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
         if (property == "Menu") return g_variant_new_object_path(kMenuPath);
         if (property == "ToolTip") {
