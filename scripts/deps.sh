@@ -21,6 +21,7 @@ test_packages=(
   webkit2gtk-driver
   xserver-xorg-core xserver-xorg-video-dummy
   libnotify-bin dex desktop-file-utils trayer minisign
+  dunst
   openssl python3 python3-gi python3-gi-cairo python3-dbus python3-pytest python3-selenium python3-pytest-xdist
   gir1.2-gtk-3.0 gir1.2-webkit2-4.1
   gstreamer1.0-plugins-bad

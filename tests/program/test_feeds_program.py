@@ -5,6 +5,7 @@ import json
 import re
 import subprocess
 import time
+from xml.etree import ElementTree
 
 import pytest
 
@@ -82,6 +83,35 @@ def test_a_timer_from_a_shortcut_counts_down_in_the_tray_and_ends_with_a_notific
     note = wait_until(lambda: notifications(daemon), what="the notification")[0]
     assert (note["summary"], note["body"]) == ("Vellumtide", "Time's up")
     wait_until(lambda: re.fullmatch(r"Vellumtide · \d{1,2}:\d\d", tray.tooltip()), what="the clock again")
+
+
+def test_an_alarms_label_shows_as_written_on_a_notification_server_that_reads_markup(desktop, page):
+    """dunst reads notification bodies as markup: a label with "&" and "<" must reach it escaped, or it
+    logs a markup error and shows the raw text."""
+    dunst = desktop.start(["dunst"], log_name="dunst.log")
+    bus = session_bus(desktop)
+    wait_until(lambda: bus.name_has_owner("org.freedesktop.Notifications"), what="dunst")
+    session = page({"general": {"lang": "en"}})
+    label = "Tea & cake <3 (R&D)"
+    # An alarm in the next minute, set well before that minute begins: a minute the program has already
+    # looked at never rings.
+    wait_until(lambda: time.localtime().tm_sec < 45, timeout=20, what="room before the minute turns")
+    at = time.localtime(time.time() + 60)
+    session.execute_script("""
+        const s = (await VTN.invoke('get_all')).settings;
+        s.alarms = [arguments[0]];
+        return await VTN.invoke('set_settings', {settings: s});""",
+                           {"id": 1, "h": at.tm_hour, "m": at.tm_min, "label": label, "on": True, "days": []})
+
+    wait_until(lambda: desktop.run(["dunstctl", "count", "displayed"]).stdout.strip() != "0", timeout=90,
+               step=0.5, what="the alarm's notification")
+    desktop.screenshot("feeds-alarm-notification-dunst")
+    desktop.run(["dunstctl", "close-all"], check=True)  # shown notifications go to the history
+    (note,) = wait_until(lambda: json.loads(desktop.run(["dunstctl", "history"]).stdout)["data"][0],
+                         what="the notification in dunst's history")
+    assert note["summary"]["data"] == f"Alarm {at.tm_hour:02}:{at.tm_min:02}"
+    assert "markup" not in dunst.log_path.read_text()
+    assert ElementTree.fromstring(f"<b>{note['body']['data']}</b>").text == label
 
 
 def program_pid(desktop):

@@ -42,11 +42,16 @@ def clocks_on_every_monitor(session):
     return [m["key"] for m in invoke(session, "get_all")["monitors"]]
 
 
-def start_locker(desktop):
+def start_locker(desktop, log_name="locker.log"):
     """A stand-in org.freedesktop.ScreenSaver: keep-awake holds and releases through it."""
-    locker = desktop.start(["/usr/bin/python3", str(HARNESS / "fake_screensaver.py")], log_name="locker.log")
+    locker = desktop.start(["/usr/bin/python3", str(HARNESS / "fake_screensaver.py")], log_name=log_name)
     wait_until(lambda: "READY" in locker.log_path.read_text(), what="the stand-in screen saver")
-    return lambda: locker.log_path.read_text().split()
+    return locker
+
+
+def told(locker):
+    """The requests the stand-in screen saver has had: "inhibit" and "uninhibit"."""
+    return locker.log_path.read_text().split()
 
 
 def clock_windows_shown(desktop):
@@ -54,19 +59,38 @@ def clock_windows_shown(desktop):
 
 
 def test_clocks_switched_on_by_the_action_get_figures_and_keep_the_display_awake(desktop, hidden_program):
-    said = start_locker(desktop)
+    locker = start_locker(desktop)
     session = hidden_program({"widgets": {"sys": True}, "layout": {"on_start": False}})
     clocks_on_every_monitor(session)
-    assert heard(session, "sys") == [] and "inhibit" not in said()
+    assert heard(session, "sys") == [] and "inhibit" not in told(locker)
 
     invoke(session, "act", {"name": "clocks_on"})
     wait_until(lambda: clock_windows_shown(desktop), what="the clock window")
     wait_until(lambda: heard(session, "sys"), timeout=PROMPTLY, what="system figures for the clock")
-    wait_until(lambda: "inhibit" in said(), timeout=PROMPTLY, what="keep-awake held")
+    wait_until(lambda: "inhibit" in told(locker), timeout=PROMPTLY, what="keep-awake held")
     painted(desktop, "feeds-wake-clocks-on", [(960, 540), (100, 1000)])
 
     invoke(session, "act", {"name": "clocks_off"})
-    wait_until(lambda: "uninhibit" in said(), timeout=PROMPTLY, what="keep-awake released")
+    wait_until(lambda: "uninhibit" in told(locker), timeout=PROMPTLY, what="keep-awake released")
+
+
+def test_keep_awake_holds_with_a_screen_saver_that_comes_after_the_clock_or_restarts(desktop, hidden_program):
+    """A session may start its screen saver after the program, or restart it: an inhibit lives only as
+    long as the service that granted it, so each new one is asked again while a clock shows."""
+    session = hidden_program({"layout": {"on_start": False}})
+    clocks_on_every_monitor(session)
+    invoke(session, "act", {"name": "clocks_on"})
+    wait_until(lambda: clock_windows_shown(desktop), what="the clock window")
+
+    first = start_locker(desktop, "first-locker.log")
+    wait_until(lambda: "inhibit" in told(first), timeout=PROMPTLY, what="keep-awake held by the late screen saver")
+    first.terminate()
+    first.wait(timeout=10)
+
+    second = start_locker(desktop, "second-locker.log")
+    wait_until(lambda: "inhibit" in told(second), timeout=PROMPTLY, what="keep-awake held by the restarted one")
+    invoke(session, "act", {"name": "clocks_off"})
+    wait_until(lambda: "uninhibit" in told(second), timeout=PROMPTLY, what="keep-awake released")
 
 
 def test_clocks_switched_on_over_a_full_screen_program_leave_it_uncovered(desktop, hidden_program):

@@ -3,6 +3,7 @@ watcher, its entries chosen as a tray host chooses them."""
 import re
 import time
 
+import dbus
 import pytest
 
 from conftest import wait_until
@@ -107,3 +108,19 @@ def test_without_a_watcher_the_icon_sits_in_an_xembed_tray(desktop):
 
     desktop.run(["xdotool", "mousemove", "--window", icon, "10", "10", "click", "1"])  # the main window
     wait_until(lambda: len(visible_windows(desktop)) == 2, what="the main window")
+
+
+def test_the_item_answers_every_property_a_host_asks_for(desktop):
+    """Hosts such as lxqt-panel read the attention and overlay icons and the theme path too, and log an
+    error for each one an item lacks; empty values of the right types mean "none"."""
+    process = start_program(desktop)
+    tray = Tray(desktop, process.pid)
+    item = tray.bus.get_object(tray.name, "/StatusNotifierItem")
+    props = item.GetAll("org.kde.StatusNotifierItem", dbus_interface=dbus.PROPERTIES_IFACE)
+    strings = ["IconName", "IconThemePath", "OverlayIconName", "AttentionIconName"]
+    pixmaps = ["OverlayIconPixmap", "AttentionIconPixmap"]
+    assert {name: (type(props.get(name)), props.get(name)) for name in strings} == \
+        {name: (dbus.String, "") for name in strings}
+    assert {name: (type(props.get(name)), getattr(props.get(name), "signature", None), len(props.get(name, [])))
+            for name in pixmaps} == {name: (dbus.Array, "(iiay)", 0) for name in pixmaps}
+    assert len(props["IconPixmap"]) == 1  # the icon itself still travels as pixels

@@ -230,6 +230,10 @@ def test_clock_and_wallpaper_windows_each_on_their_own_monitor(two_monitors):
                    timeout=30, step=0.3, what="the swiss face on the wallpaper")
         assert faces_at(desktop, DUMMY0, DUMMY1) == [clock_xid, wall_xid]
         assert dark(colours_at(desktop, desktop.screenshot("wins-new-look"), [(5, 540)])[0])  # still flip
+
+        # The second face window shares the first one's web process without a warning from the engine.
+        log = driver.process.log_path.read_text(errors="replace")
+        assert [line for line in log.splitlines() if "CRITICAL" in line] == []
     finally:
         driver.close()
 

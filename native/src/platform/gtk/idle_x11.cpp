@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/x_display.h"
@@ -46,29 +47,35 @@ private:
     gtk::DisplayPtr display_;
 };
 
+// The provider's owner is watched on the main thread: a provider that appears, or comes back after a
+// restart, is asked again while the hold lasts, since an inhibit dies with the owner that granted it.
 class DesktopKeepAwake final : public KeepAwake {
 public:
-    explicit DesktopKeepAwake(std::string app_name) : app_name_(std::move(app_name)) {}
-    ~DesktopKeepAwake() override { release(); }
+    explicit DesktopKeepAwake(std::string app_name)
+        : app_name_(std::move(app_name)), bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        if (!bus_) return;
+        name_watch_ =
+            g_bus_watch_name_on_connection(bus_.get(), kScreenSaverName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                           on_appeared, on_vanished, this, nullptr);
+    }
+    ~DesktopKeepAwake() override {
+        if (name_watch_) g_bus_unwatch_name(name_watch_);
+        release();
+    }
 
     // The ticker holds and releases; the main thread releases once more as the program ends.
     void hold() override {
         std::lock_guard lock(mutex_);
-        if (cookie_ || x_suspended_) return;
-        cookie_ = inhibit();
-        if (cookie_) return;
-        if (!display_) display_ = gtk::open_own_display();
-        if (!has_screen_saver_extension(display_.get())) return;
-        XScreenSaverSuspend(display_.get(), True);
-        XFlush(display_.get());
-        x_suspended_ = true;
+        wanted_ = true;
+        keep_held();
     }
 
     void release() override {
         std::lock_guard lock(mutex_);
-        if (cookie_) {
-            gtk::VariantPtr done(call("UnInhibit", g_variant_new("(u)", *cookie_)));
-            cookie_.reset();
+        wanted_ = false;
+        if (inhibit_) {
+            gtk::VariantPtr done(call(inhibit_->owner, "UnInhibit", g_variant_new("(u)", inhibit_->cookie)));
+            inhibit_.reset();
         }
         if (x_suspended_) {
             XScreenSaverSuspend(display_.get(), False);
@@ -78,24 +85,63 @@ public:
     }
 
 private:
-    std::optional<std::uint32_t> inhibit() {
-        gtk::VariantPtr reply(
-            call("Inhibit", g_variant_new("(ss)", app_name_.c_str(), "A clock is on screen")));
-        if (!reply) return std::nullopt;
+    // A cookie is good only with the owner that gave it.
+    struct Inhibit {
+        std::string owner;
         std::uint32_t cookie = 0;
-        g_variant_get(reply.get(), "(u)", &cookie);
-        return cookie;
+    };
+
+    static void on_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
+        auto* awake = static_cast<DesktopKeepAwake*>(self);
+        std::lock_guard lock(awake->mutex_);
+        awake->owner_ = owner;
+        awake->drop_stale_inhibit();
+        if (awake->wanted_) awake->keep_held();
     }
 
-    // A missing provider or a failed call is the same to the caller: no inhibit. The connection is
-    // kept, since the provider drops an inhibit when its connection closes.
-    GVariant* call(const char* method, GVariant* args) {
-        if (!bus_) bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    static void on_vanished(GDBusConnection*, const gchar*, gpointer self) {
+        auto* awake = static_cast<DesktopKeepAwake*>(self);
+        std::lock_guard lock(awake->mutex_);
+        awake->owner_.clear();
+        awake->drop_stale_inhibit();
+        if (awake->wanted_) awake->keep_held();
+    }
+
+    // The owner that granted it has gone, and its inhibits with it: nothing to undo.
+    void drop_stale_inhibit() {
+        if (inhibit_ && inhibit_->owner != owner_) inhibit_.reset();
+    }
+
+    // Under the lock. Once the X screen saver is suspended it stays so until release: an inhibit
+    // that comes later adds to it.
+    void keep_held() {
+        if (!inhibit_ && !owner_.empty()) inhibit_ = inhibit(owner_);
+        if (inhibit_ || x_suspended_) return;
+        if (!display_) display_ = gtk::open_own_display();
+        if (!has_screen_saver_extension(display_.get())) return;
+        XScreenSaverSuspend(display_.get(), True);
+        XFlush(display_.get());
+        x_suspended_ = true;
+    }
+
+    std::optional<Inhibit> inhibit(const std::string& owner) {
+        gtk::VariantPtr reply(
+            call(owner, "Inhibit", g_variant_new("(ss)", app_name_.c_str(), "A clock is on screen")));
+        if (!reply || !g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(u)"))) return std::nullopt;
+        Inhibit held{owner};
+        g_variant_get(reply.get(), "(u)", &held.cookie);
+        return held;
+    }
+
+    // Calls go to the owner's unique name, so a cookie never reaches a provider that did not give it.
+    // A failed call is the same to the caller as no provider. The connection is kept, since the
+    // provider drops an inhibit when its connection closes.
+    GVariant* call(const std::string& owner, const char* method, GVariant* args) {
         if (!bus_) {
             gtk::VariantPtr unused(g_variant_ref_sink(args));
             return nullptr;
         }
-        return g_dbus_connection_call_sync(bus_.get(), kScreenSaverName, kScreenSaverPath, kScreenSaverName,
+        return g_dbus_connection_call_sync(bus_.get(), owner.c_str(), kScreenSaverPath, kScreenSaverName,
                                            method, args, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                            kBusTimeoutMs, nullptr, nullptr);
     }
@@ -103,7 +149,10 @@ private:
     std::mutex mutex_;
     std::string app_name_;
     gtk::GObjectPtr<GDBusConnection> bus_;
-    std::optional<std::uint32_t> cookie_;
+    guint name_watch_ = 0;
+    bool wanted_ = false;
+    std::string owner_;  // the provider's unique bus name, empty while there is none
+    std::optional<Inhibit> inhibit_;
     gtk::DisplayPtr display_;
     bool x_suspended_ = false;
 };

@@ -22,12 +22,28 @@ public:
     bool notify(const std::string& title, const std::string& text) override {
         std::lock_guard lock(mutex_);
         if (!notify_is_initted() && !notify_init(app_name_.c_str())) return false;
+        const std::string body = server_takes_markup() ? escaped(text) : text;
         gtk::GObjectPtr<NotifyNotification> note(
-            notify_notification_new(title.c_str(), text.c_str(), nullptr));
+            notify_notification_new(title.c_str(), body.c_str(), nullptr));
         return notify_notification_show(note.get(), nullptr);
     }
 
 private:
+    // Asked each time: the server may have been replaced by another since the last notification.
+    static bool server_takes_markup() {
+        GList* caps = notify_get_server_caps();
+        bool markup =
+            g_list_find_custom(caps, "body-markup", reinterpret_cast<GCompareFunc>(g_strcmp0)) != nullptr;
+        g_list_free_full(caps, g_free);
+        return markup;
+    }
+
+    // A server that takes markup reads the body as markup: our text must show as written.
+    static std::string escaped(const std::string& text) {
+        gtk::GCharPtr safe(g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size())));
+        return safe.get();
+    }
+
     std::string app_name_;
     std::mutex mutex_;
 };

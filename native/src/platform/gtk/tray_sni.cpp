@@ -31,6 +31,11 @@ constexpr const char* kItemXml = R"xml(<node>
     <property name="WindowId" type="i" access="read"/>
     <property name="IconName" type="s" access="read"/>
     <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
     <property name="Menu" type="o" access="read"/>
@@ -198,8 +203,13 @@ private:
         if (property == "Title") return g_variant_new_string("Vellumtide");
         if (property == "Status") return g_variant_new_string("Active");
         if (property == "WindowId") return g_variant_new_int32(0);
-        if (property == "IconName") return g_variant_new_string("");
         if (property == "IconPixmap") return icon_pixmaps(self->pixbuf_.get());
+        // The icon travels as pixels only; hosts that ask for the others get them empty, not an error.
+        if (property == "IconName" || property == "IconThemePath" || property == "OverlayIconName" ||
+            property == "AttentionIconName")
+            return g_variant_new_string("");
+        if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap")
+            return icon_pixmaps(nullptr);
         if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
         if (property == "Menu") return g_variant_new_object_path(kMenuPath);
         if (property == "ToolTip") {

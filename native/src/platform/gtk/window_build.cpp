@@ -106,14 +106,15 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
     if (!options.background_throttling) disable_hidden_timer_throttling(web_settings.get());
 
     GObjectPtr<WebKitUserContentManager> content(settings.bridge->new_content_manager(options.label));
-    // Without a related view the property list ends before "related-view".
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                         //
-                                              "web-context", settings.context->get(),       //
-                                              "settings", web_settings.get(),               //
-                                              "user-content-manager", content.get(),        //
-                                              "website-policies", policies.get(),           //
-                                              "is-controlled-by-automation", controlled,    //
-                                              related ? "related-view" : nullptr, related,  //
+    // A related view shares its web process and so its context; the engine refuses both at once.
+    const char* process_property = related ? "related-view" : "web-context";
+    gpointer process_source = related ? static_cast<gpointer>(related) : settings.context->get();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                       //
+                                              process_property, process_source,           //
+                                              "settings", web_settings.get(),             //
+                                              "user-content-manager", content.get(),      //
+                                              "website-policies", policies.get(),         //
+                                              "is-controlled-by-automation", controlled,  //
                                               nullptr));
     if (options.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
