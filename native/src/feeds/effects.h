@@ -22,7 +22,8 @@ public:
     virtual void sync_clock_windows() = 0;
     virtual void sync_mini_window() = 0;
     virtual void set_saver(bool on) = 0;
-    virtual void save_settings() = 0;
+    // Saves the settings the feeds changed and has every page read them again.
+    virtual void settings_changed() = 0;
     // Pushes the settings backup on a thread of its own; the caller does not wait.
     virtual void start_backup() = 0;
 };

@@ -184,8 +184,7 @@ void Ticker::fire_alarm(std::int64_t now) {
     effects_.notify(alarm_title(effects_.text("alarm"), *fired),
                     fired->label.empty() ? "Vellumtide" : fired->label);
     ring(*app_, effects_, "alarm", fired->label, fired->id);
-    effects_.save_settings();
-    effects_.emit_desk({{"t", "settings"}});
+    effects_.settings_changed();
 }
 
 void Ticker::apply_schedule(std::int64_t now) {

@@ -19,7 +19,7 @@ std::tm local_time_in(std::int64_t seconds_from_now) {
 
 void toggle_mini(Shell& shell, bool Mini::*flag) {
     with_lock(shell.app->settings, [flag](Settings& s) { s.mini.*flag = !(s.mini.*flag); });
-    save(shell);
+    settings_changed(shell);
     shell.parts.faces.sync_mini_window();
 }
 
@@ -40,10 +40,9 @@ void next(Shell& shell) {
         s.look.face = next_face(s.look.face);
         s.look.name.clear();
     });
-    save(shell);
+    settings_changed(shell);
     shell.parts.faces.sync_clock_windows();
     shell.parts.faces.sync_mini_window();
-    emit_desk(shell, {{"t", "settings"}});
 }
 
 void snooze(Shell& shell) {
@@ -56,8 +55,8 @@ void snooze(Shell& shell) {
         std::tm later = local_time_in(300);
         with_lock(shell.app->settings,
                   [&](Settings& s) { s.alarms.push_back(snooze_alarm(*ringing, now_ms(), later)); });
+        settings_changed(shell);
     }
-    save(shell);
     emit_state(shell);
 }
 

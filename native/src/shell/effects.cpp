@@ -9,6 +9,11 @@ void save(Shell& shell) {
     save_settings(*shell.app);
 }
 
+void settings_changed(Shell& shell) {
+    save(shell);
+    emit_desk(shell, {{"t", "settings"}});
+}
+
 void emit_state(Shell& shell) {
     vt::emit_state(*shell.app, shell.os.bridge, [&shell] { shell.parts.faces.push_face(); });
     shell.parts.background.notice_change();

@@ -10,6 +10,9 @@
 namespace vt::shell {
 
 void save(Shell& shell);
+// For a change the pages did not send: saves the settings and has every page read them again, so
+// none sends its old copy back with its next change.
+void settings_changed(Shell& shell);
 void emit_state(Shell& shell);
 void emit_desk(Shell& shell, const nlohmann::json& payload);
 wins::MainWindowDeps main_window(Shell& shell);

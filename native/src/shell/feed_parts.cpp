@@ -38,8 +38,8 @@ void ProgramFeedEffects::refresh_tray_menu() {
     shell::refresh_tray_menu(shell_);
 }
 
-void ProgramFeedEffects::save_settings() {
-    save(shell_);
+void ProgramFeedEffects::settings_changed() {
+    shell::settings_changed(shell_);
 }
 
 void ProgramFeedEffects::start_backup() {

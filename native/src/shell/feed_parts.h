@@ -30,7 +30,7 @@ public:
     void sync_clock_windows() override { shell_.parts.faces.sync_clock_windows(); }
     void sync_mini_window() override { shell_.parts.faces.sync_mini_window(); }
     void set_saver(bool on) override { shell_.parts.faces.set_saver(on); }
-    void save_settings() override;
+    void settings_changed() override;
     void start_backup() override;
 
 private:

@@ -39,7 +39,7 @@ public:
     void sync_clock_windows() override { note("sync_clock_windows"); }
     void sync_mini_window() override { note("sync_mini_window"); }
     void set_saver(bool on) override { note(on ? "set_saver on" : "set_saver off"); }
-    void save_settings() override { note("save_settings"); }
+    void settings_changed() override { note("settings_changed"); }
     void start_backup() override { note("start_backup"); }
 
     void note(std::string call) { calls.push_back(std::move(call)); }

@@ -7,6 +7,7 @@
 #include "shell/run.h"
 #include "shell_fixture.h"
 #include "state/files.h"
+#include "state/json_write.h"
 
 namespace vt::shell {
 namespace {
@@ -84,7 +85,36 @@ TEST(Act, TogglesAndSavesTheMiniClockFlags) {
     EXPECT_TRUE(saved.mini.click_through);
     EXPECT_EQ(saved.changed, 0);
     EXPECT_EQ(f.journal.calls, (std::vector<std::string>{"sync_mini_window", "sync_mini_window"}));
-    EXPECT_TRUE(f.desktop.fake_bridge().events().empty());
+}
+
+// A page that missed a change would send its old copy back with its next edit and undo it.
+TEST(Act, EveryActionThatChangesTheSettingsSavesThemAndTellsThePages) {
+    const auto settings_events = [](ShellFixture& f) {
+        int count = 0;
+        for (const auto& event : f.desktop.fake_bridge().events())
+            count += event.event == "desk" && event.payload == nlohmann::json{{"t", "settings"}};
+        return count;
+    };
+    const struct {
+        const char* name;
+        bool ringing;
+        bool changes_settings;
+    } cases[] = {
+        {"mini", false, true},    {"through", false, true}, {"next", false, true},
+        {"snooze", true, true},   {"snooze", false, false}, {"pause", false, false},
+        {"clocks", false, false}, {"saver", false, false},  {"stop", false, false},
+    };
+    for (const auto& c : cases) {
+        ShellFixture f;
+        if (c.ringing)
+            with_lock(f.shell.app->rt, [](Runtime& rt) { rt.ringing = RingState{"alarm", "Wake", 3, 1}; });
+        act(f.shell, c.name);
+        EXPECT_EQ(settings_events(f), c.changes_settings ? 1 : 0) << c.name;
+        if (!c.changes_settings) continue;
+        const nlohmann::json held =
+            with_lock(f.shell.app->settings, [](const Settings& s) { return write_settings_value(s); });
+        EXPECT_EQ(write_settings_value(read_settings_file(f.dir)), held) << c.name;
+    }
 }
 
 TEST(Act, ClocksAndNextAndUnknownNames) {
