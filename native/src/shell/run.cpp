@@ -25,6 +25,7 @@
 #include "shell/lifecycle.h"
 #include "shell/server_args.h"
 #include "shell/shortcuts.h"
+#include "shell/texts.h"
 #include "shell/updater_args.h"
 #include "state/config_dir.h"
 #include "update/program_trial.h"
@@ -33,7 +34,11 @@ namespace vt::shell {
 
 namespace {
 
-constexpr const char* kStartFailed = "Vellumtide을 시작하지 못했어요";
+// Ends a start that cannot go on, in the language the settings choose or, before they are read (no
+// choice), in the system's.
+[[noreturn]] void fail_start(std::string_view cause, std::string_view general_lang = "") {
+    platform::fatal(start_failure(ui_lang(general_lang), cause));
+}
 
 // The application context is built on a thread of its own with an 8 MiB stack.
 bundle::AppContext build_context() {
@@ -107,11 +112,11 @@ int run(int argc, char** argv) {
     for (const std::string& arg : given) args.push_back(platform::to_valid_utf8(arg));
     auto server = product_server_from_args(args);
     if (auto* refusal = std::get_if<std::string>(&server))
-        platform::fatal(std::string(kStartFailed) + ": " + *refusal);
+        fail_start(*refusal);
     bundle::AppContext context = build_context();
     auto updater = updater_settings_from_args(context.config.updater, args);
     if (auto* refusal = std::get_if<std::string>(&updater))
-        platform::fatal(std::string(kStartFailed) + ": " + *refusal);
+        fail_start(*refusal);
     const std::optional<update::InstalledProgram> installed =
         update::installed_program_of(running_program(args));
     const std::string program = program_path(installed, args);
@@ -127,7 +132,7 @@ int run(int argc, char** argv) {
     options.automation = std::find(args.begin(), args.end(), "--automation") != args.end();
     options.language = platform::engine_language(platform::preferred_ui_languages());
     std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
-    if (!desktop) platform::fatal(std::string(kStartFailed) + ": no display to show the program on");
+    if (!desktop) fail_start("no_display");
 
     std::unique_ptr<platform::Monitors> monitors = platform::make_gdk_monitors();
     std::unique_ptr<platform::Tray> tray = platform::make_status_notifier_tray();
@@ -178,7 +183,7 @@ int run(int argc, char** argv) {
     platform::on_end_request([&loop] { loop.request_exit(0); });
     loop.post([&shell, &args, png = tray_png(context)] {
         if (!setup(shell, args, png))
-            platform::fatal(std::string(kStartFailed) + ": the tray icon cannot be shown");
+            fail_start("no_tray", with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
     });
     // Launches that came while this one started wait in the queue; they are heard only now, so
     // their hand-over runs after setup has made the state.

@@ -16,7 +16,7 @@ struct Text {
     std::string_view ko;
 };
 
-constexpr std::array<Text, 19> kTexts{{
+constexpr std::array<Text, 22> kTexts{{
     {"open", "Open Vellumtide", "Vellumtide 열기"},
     {"clocks", "Monitor clocks", "모니터 시계"},
     {"mini", "Mini clock", "미니 시계"},
@@ -37,6 +37,9 @@ constexpr std::array<Text, 19> kTexts{{
     {"update_ready", "Version {v} is available. Install it from the tray menu or settings",
      "새 버전 {v}이(가) 있어요. 트레이 메뉴나 설정에서 설치할 수 있어요"},
     {"still_running", "Vellumtide keeps running in the tray", "Vellumtide은 트레이에서 계속 실행 중이에요"},
+    {"start_failed", "Vellumtide could not start", "Vellumtide을 시작하지 못했어요"},
+    {"no_display", "no display to show the program on", "프로그램을 보여 줄 화면이 없어요"},
+    {"no_tray", "the tray icon cannot be shown", "트레이 아이콘을 보여 줄 수 없어요"},
 }};
 
 // The language code of a locale or language-tag name: the part before any territory, codeset
@@ -67,6 +70,10 @@ std::string ui_lang(std::string_view general_lang, const std::vector<std::string
 std::string ui_lang(std::string_view general_lang) {
     if (general_lang == "ko" || general_lang == "en") return std::string(general_lang);
     return ui_lang(general_lang, platform::preferred_ui_languages());
+}
+
+std::string start_failure(std::string_view lang, std::string_view cause) {
+    return tr(lang, "start_failed") + ": " + tr(lang, cause);
 }
 
 std::string fill(std::string text, std::string_view placeholder, std::string_view value) {

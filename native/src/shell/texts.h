@@ -18,6 +18,10 @@ std::string ui_lang(std::string_view general_lang, const std::vector<std::string
 // The same, asking the locale environment afresh on every call.
 std::string ui_lang(std::string_view general_lang);
 
+// What a start that cannot go on prints: the "could not start" text, ": " and the text of `cause`
+// (a key of the table, or the cause itself where it has none), all in `lang`.
+std::string start_failure(std::string_view lang, std::string_view cause);
+
 // Every occurrence of `placeholder` in `text` replaced by `value`.
 std::string fill(std::string text, std::string_view placeholder, std::string_view value);
 

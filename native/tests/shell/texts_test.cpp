@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "platform/locale.h"
 
@@ -66,6 +67,39 @@ TEST(PreferredLanguages, LanguageListFirstThenTheLocaleVariables) {
     EXPECT_EQ(read({{"LANG", "ko_KR"}}), (std::vector<std::string>{"ko_KR"}));
     EXPECT_EQ(read({{"LANGUAGE", "::de:"}}), (std::vector<std::string>{"de"}));
     EXPECT_TRUE(read({}).empty());
+}
+
+// Before the settings are read there is no choice ("" or "auto"): the locale variables decide, LC_ALL
+// over LC_MESSAGES over LANG, and anything but Korean reads English.
+TEST(StartFailure, FollowsTheSystemLanguageUntilTheSettingsChoose) {
+    using Env = std::map<std::string, std::string>;
+    const std::string english = "Vellumtide could not start: no display to show the program on";
+    const std::string korean = "Vellumtide을 시작하지 못했어요: 프로그램을 보여 줄 화면이 없어요";
+    const std::vector<std::tuple<std::string, Env, std::string>> cases = {
+        {"", {{"LANG", "en_US.UTF-8"}}, english},
+        {"", {{"LANG", "ko_KR.UTF-8"}}, korean},
+        {"", {{"LANG", "ko_KR.UTF-8"}, {"LC_ALL", "en_GB.UTF-8"}}, english},
+        {"", {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "ko_KR.UTF-8"}}, korean},
+        {"", {{"LC_ALL", "ko_KR.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, korean},
+        {"", {{"LC_ALL", ""}, {"LANG", "ko_KR"}}, korean},
+        {"", {{"LANG", "fr_FR.UTF-8"}}, english},
+        {"", {{"LANG", "C"}}, english},
+        {"", {}, english},
+        {"auto", {{"LANG", "ko_KR.UTF-8"}}, korean},
+        {"en", {{"LANG", "ko_KR.UTF-8"}}, english},
+        {"ko", {{"LANG", "en_US.UTF-8"}}, korean},
+    };
+    for (const auto& [setting, env, expected] : cases) {
+        const auto lookup = [&env = env](const char* name) -> const char* {
+            auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        };
+        const std::string lang = ui_lang(setting, platform::preferred_ui_languages(lookup));
+        EXPECT_EQ(start_failure(lang, "no_display"), expected) << setting << " " << env.size();
+    }
+    // A cause without a text of its own is shown as it came.
+    EXPECT_EQ(start_failure("ko", "--server= is accepted only by builds made for tests"),
+              "Vellumtide을 시작하지 못했어요: --server= is accepted only by builds made for tests");
 }
 
 TEST(EngineLanguage, TheFirstPreferredLanguageAsATagOrUsEnglish) {
