@@ -89,9 +89,8 @@ def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page)
     settings = saved_settings(page.desktop)
     assert settings["general"]["tray_time"] is False and settings["general"]["notify"] is False
 
-    # Another "settings" event soon after the save is taken for its echo; one after the echo time (1.5 s)
-    # reloads the page. The page sends the first itself, half a second after the core's own event, so that
-    # no slow round trip of a loaded machine pushes it past that time.
+    # A late second "settings" event with nothing new is an echo too: the page reads the settings again but
+    # draws nothing. The page sends it itself, half a second after the core's own event.
     page.js("document.querySelector('#pane h2').dataset.mark = 1")
     page.js("""VTN.listen('desk', e => {
         if (e.payload.t !== 'settings' || window.__echo) return;
@@ -104,10 +103,19 @@ def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page)
     wait_until(lambda: page.saves() >= 2, what="the second save")
     saved = time.monotonic()
     page.wait("window.__echoed", "the late echo")
-    time.sleep(max(0.0, saved + 1.6 - time.monotonic()))  # past the echo time; a reload would have come
+    time.sleep(max(0.0, saved + 1.6 - time.monotonic()))  # a window in which no redraw is to come
     assert page.js("return document.querySelector('#pane h2').dataset.mark") == "1"
-    page.emit({"t": "settings"})
-    page.wait("!document.querySelector('#pane h2').dataset.mark", "the reload")
+
+    # A change made elsewhere right after a save of the page's own is no echo: the page takes it and draws
+    # it, and its next save keeps it.
+    page.js("""document.querySelector("[data-tile='general/tray_time']").click();""")
+    wait_until(lambda: page.saves() >= 3, what="the third save")
+    page.js("await VTN.invoke('act', {name: 'next'})")
+    face = page.settings()["look"]["face"]
+    page.wait("!document.querySelector('#pane h2').dataset.mark", "the redraw")
+    page.js("""document.querySelector("[data-tile='general/notify']").click();""")
+    wait_until(lambda: saved_settings(page.desktop)["general"]["notify"] is True, what="the next save")
+    assert saved_settings(page.desktop)["look"]["face"] == face
 
 
 RECORDER_ROWS = [

@@ -338,23 +338,58 @@
   // ---- State and commands ------------------------------------------------------------------------------
   var D = null;        // the last get_all reply
   var S = null;        // D.settings, edited in place
+  var base = null;     // the settings as the core last had them from this page or gave them to it
   var L = 'ko';        // page language
   var page = 'design';
-  var saveT = 0, lastSave = 0;
+  var saveT = 0;
   var badKeys = [];
   var sysNow = null, mediaNow = null;
   var recKey = null;
-  var ECHO_MS = 1500;
 
   function invoke(name, args) { return VTN.invoke(name, args || {}); }
 
+  function copy(value) { return JSON.parse(JSON.stringify(value)); }
+  function same(a, b) {
+    if (a === b) return true;
+    if (!a || !b || typeof a !== 'object' || typeof b !== 'object' || Array.isArray(a) !== Array.isArray(b)) return false;
+    var keys = Object.keys(a);
+    return keys.length === Object.keys(b).length && keys.every(function (k) { return has(b, k) && same(a[k], b[k]); });
+  }
+  function isRecord(value) { return value !== null && typeof value === 'object' && !Array.isArray(value); }
+
+  // Copies into `ours` each value the core changed since `was` that this page has not edited since, so that
+  // a change made elsewhere (the tray, a shortcut, an alarm that rang) and the page's unsent edits both
+  // stay. Lists and single values count whole. Gives the paths it took.
+  function takeChanges(ours, was, theirs, prefix) {
+    var taken = [];
+    Object.keys(theirs).forEach(function (k) {
+      var before = isRecord(was) ? was[k] : undefined;
+      if (isRecord(ours[k]) && isRecord(theirs[k]) && isRecord(before)) {
+        taken = taken.concat(takeChanges(ours[k], before, theirs[k], prefix + k + '/'));
+      } else if (!same(theirs[k], before) && same(ours[k], before)) {
+        ours[k] = copy(theirs[k]);
+        taken.push(prefix + k);
+      }
+    });
+    return taken;
+  }
+
+  // Reads everything again, keeping the edits not sent yet; gives the settings paths that changed.
   function load() {
     return invoke('get_all').then(function (reply) {
+      var taken = [];
+      var theirs = copy(reply.settings);
+      if (S) {
+        taken = takeChanges(S, base, theirs, '');
+        reply.settings = S;
+      }
+      base = theirs;
       D = reply; S = D.settings; L = D.lang;
       document.documentElement.lang = L;
       // The window has no frame on this desktop either, so the page always draws its window buttons.
       document.documentElement.classList.add('win');
       applyTheme();
+      return taken;
     });
   }
 
@@ -370,10 +405,9 @@
 
   function save(rerender) {
     clearTimeout(saveT);
-    lastSave = Date.now();
     saveT = setTimeout(function () {
       saveT = 0;
-      lastSave = Date.now();
+      base = copy(S);
       invoke('set_settings', { settings: S }).then(function (reply) {
         badKeys = (reply && reply.badShortcuts) || [];
         if (page === 'keys') renderPane();
@@ -1087,9 +1121,12 @@
       else renderTop();
       followDial();
     },
+    // The echo of the page's own save takes nothing and draws nothing; "changed" is the core's stamp of
+    // the last save, shown nowhere.
     settings: function () {
-      if (Date.now() - lastSave < ECHO_MS) return; // the echo of our own save
-      refresh();
+      load().then(function (taken) {
+        if (taken.some(function (path) { return path !== 'changed'; })) { render(); drawRing(); }
+      }, function () { /* the next event or reload tries again */ });
     },
     monitors: function () { refresh(); },
     sys: function (p) {
