@@ -3,7 +3,9 @@ does, with the page's buttons clicked as a user clicks them."""
 import time
 
 from conftest import wait_until
+from main_page import MainPage
 from shell_program import Tray, config_dir, read_settings, start_helper, start_program, visible_windows, wait_exit, write_settings
+from test_feeds_program import program_pid
 
 
 def geometry(desktop, window):
@@ -72,3 +74,29 @@ def test_the_close_button_hides_to_the_tray_or_quits_as_set(desktop):
     assert wait_exit(process) == 0
     settings = read_settings(desktop)
     assert settings["timers"]["pomo_work"] == 40 and settings["general"]["close_to_tray"] is False
+
+
+def test_a_mini_clock_switched_off_in_the_tray_stays_off_through_an_edit_in_the_main_window(desktop, webdriver):
+    """The main window's page learns of the tray's change, so its next save of another setting does not send
+    the old mini clock back."""
+    page = MainPage(desktop, webdriver, {"mini": {"on": True}, "general": {"lang": "en"}})
+    page.go("mini")
+    switch_on = """document.querySelector("[data-tile='mini/on']").classList.contains('on')"""
+    assert page.js("return " + switch_on)
+    wait_until(lambda: visible_windows(desktop, "Vellumtide mini"), what="the mini clock")
+    tray = Tray(desktop, wait_until(lambda: program_pid(desktop), what="the tray item"))
+
+    tray.click("Mini clock")
+    wait_until(lambda: read_settings(desktop)["mini"]["on"] is False, what="the mini clock off in the file")
+    wait_until(lambda: not visible_windows(desktop, "Vellumtide mini"), what="the mini clock gone")
+    page.wait("!" + switch_on, "the page's switch off")
+    page.picture("main-window-mini-off-from-the-tray")
+
+    page.go("settings")
+    page.click("[data-tile='general/tray_time']")
+    wait_until(lambda: read_settings(desktop)["general"]["tray_time"] is False, what="the page's save")
+    assert read_settings(desktop)["mini"]["on"] is False
+    time.sleep(1)  # a window in which the mini clock is not to come back
+    assert not visible_windows(desktop, "Vellumtide mini")
+    page.go("mini")
+    assert not page.js("return " + switch_on)
