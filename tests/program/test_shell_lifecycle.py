@@ -130,11 +130,18 @@ def test_the_main_shortcut_hides_a_shown_window_and_raises_a_minimised_one(deskt
     wait_until(lambda: main_window_shown(desktop), what="the minimised window to be raised")
 
 
-def test_without_a_display_the_program_ends_at_once_with_its_reason(desktop):
-    env = {key: value for key, value in desktop.env.items() if key != "DISPLAY"}
-    done = subprocess.run([program("vellumtide")], env=env, capture_output=True, text=True, timeout=20)
+@pytest.mark.parametrize("locale, reason", [
+    ({"LANG": "en_US.UTF-8"}, "Vellumtide could not start: no display to show the program on"),
+    ({"LANG": "ko_KR.UTF-8"}, "Vellumtide을 시작하지 못했어요: 프로그램을 보여 줄 화면이 없어요"),
+    ({"LANG": "ko_KR.UTF-8", "LC_ALL": "en_US.UTF-8"}, "Vellumtide could not start: no display to show the program on"),
+], ids=["English", "Korean", "LC_ALL-over-LANG"])
+def test_without_a_display_the_program_ends_at_once_with_its_reason_in_the_system_language(desktop, locale, reason):
+    """No settings have been read yet, so the locale variables choose the language."""
+    env = {key: value for key, value in desktop.env.items()
+           if key not in ("DISPLAY", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+    done = subprocess.run([program("vellumtide")], env={**env, **locale}, capture_output=True, text=True, timeout=20)
     assert done.returncode != 0
-    assert "Vellumtide을 시작하지 못했어요: " in done.stderr
+    assert reason in done.stderr
     assert not config_dir(desktop).exists()  # nothing was read or written
 
 
