@@ -111,12 +111,10 @@ int run(int argc, char** argv) {
     std::vector<std::string> args;
     for (const std::string& arg : given) args.push_back(platform::to_valid_utf8(arg));
     auto server = product_server_from_args(args);
-    if (auto* refusal = std::get_if<std::string>(&server))
-        fail_start(*refusal);
+    if (auto* refusal = std::get_if<std::string>(&server)) fail_start(*refusal);
     bundle::AppContext context = build_context();
     auto updater = updater_settings_from_args(context.config.updater, args);
-    if (auto* refusal = std::get_if<std::string>(&updater))
-        fail_start(*refusal);
+    if (auto* refusal = std::get_if<std::string>(&updater)) fail_start(*refusal);
     const std::optional<update::InstalledProgram> installed =
         update::installed_program_of(running_program(args));
     const std::string program = program_path(installed, args);
@@ -183,7 +181,8 @@ int run(int argc, char** argv) {
     platform::on_end_request([&loop] { loop.request_exit(0); });
     loop.post([&shell, &args, png = tray_png(context)] {
         if (!setup(shell, args, png))
-            fail_start("no_tray", with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
+            fail_start("no_tray",
+                       with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
     });
     // Launches that came while this one started wait in the queue; they are heard only now, so
     // their hand-over runs after setup has made the state.

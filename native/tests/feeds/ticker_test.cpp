@@ -142,8 +142,8 @@ TEST(TickerAlarms, NoAlarmInTheStartMinuteAlsoAfterARestartThenTheNextFires) {
         restarted.tick();
     }
     std::vector<std::string> calls = f.effects.take();
-    std::vector<std::string> expected = {"notify <alarm> 07:06|Tea", "emit_state", "desk ring", "show_main_window",
-                                         "settings_changed"};
+    std::vector<std::string> expected = {"notify <alarm> 07:06|Tea", "emit_state", "desk ring",
+                                         "show_main_window", "settings_changed"};
     EXPECT_TRUE(std::search(calls.begin(), calls.end(), expected.begin(), expected.end()) != calls.end());
     EXPECT_FALSE(alarms(f)[1].on);  // the one-shot is switched off
     EXPECT_TRUE(alarms(f)[0].on);
