@@ -97,3 +97,47 @@ test('a time field takes hours below 24 and minutes below 60, with a one-digit h
   ];
   for (const [typed, time] of rows) assert.equal(parseTime(typed), time, typed);
 });
+
+// Several functions of the script that call each other, evaluated together.
+function owned(names) {
+  const parts = names.map((name) => {
+    const start = script.indexOf('\n  function ' + name + '(');
+    const lineEnd = script.indexOf('\n', start + 1);
+    const end = script.slice(start, lineEnd).trimEnd().endsWith('}') ? lineEnd : script.indexOf('\n  }\n', start) + 4;
+    return script.slice(start, end);
+  });
+  return vm.runInNewContext(parts.join('\n') + '\n({' + names.join(', ') + '})');
+}
+
+test('a reload takes what changed elsewhere and keeps the edits the page has not sent', () => {
+  const { takeChanges } = owned(['has', 'copy', 'same', 'isRecord', 'takeChanges']);
+  const plain = (value) => JSON.parse(JSON.stringify(value));
+  const was = { mini: { on: true, opacity: 1 }, general: { notify: true }, alarms: [{ id: 1, on: true }], changed: 5 };
+  // The settings as they were, with some sections' members replaced (a list replaces the whole list).
+  const from = (changes) => {
+    const settings = plain(was);
+    for (const [section, value] of Object.entries(changes)) {
+      settings[section] = Array.isArray(value) || typeof value !== 'object' ? value : { ...settings[section], ...value };
+    }
+    return settings;
+  };
+  const rows = [
+    // the page's unsent edits, the change made elsewhere, the page's settings after, the paths taken
+    [{}, { mini: { on: false } }, { mini: { on: false } }, ['mini/on']],
+    [{ general: { notify: false } }, { mini: { on: false } }, { mini: { on: false }, general: { notify: false } },
+      ['mini/on']],
+    [{ mini: { opacity: 0.5 } }, { mini: { on: false } }, { mini: { on: false, opacity: 0.5 } }, ['mini/on']],
+    [{ mini: { opacity: 0.5 } }, { mini: { opacity: 0.8 } }, { mini: { opacity: 0.5 } }, []],  // both: the page's
+    [{}, { alarms: [{ id: 1, on: false }] }, { alarms: [{ id: 1, on: false }] }, ['alarms']],
+    [{ alarms: [] }, { alarms: [{ id: 1, on: false }] }, { alarms: [] }, []],
+    [{}, { changed: 9, look: { face: 'flip' } }, { changed: 9, look: { face: 'flip' } }, ['changed', 'look']],
+    [{ general: { notify: false } }, {}, { general: { notify: false } }, []],  // nothing new from the core
+  ];
+  for (const [edits, elsewhere, expected, paths] of rows) {
+    const ours = from(edits);
+    const taken = takeChanges(ours, from({}), from(elsewhere), '');
+    const what = JSON.stringify([edits, elsewhere]);
+    assert.deepEqual(plain(ours), from(expected), what);
+    assert.deepEqual(plain(taken), paths, what);
+  }
+});
