@@ -180,42 +180,8 @@
     bigNow.textContent = chipTime(now).join(' ').trim();
   }
 
-  var audio = null;
-  function wakeAudio() {
-    try {
-      if (!audio && (root.AudioContext || root.webkitAudioContext)) {
-        audio = new (root.AudioContext || root.webkitAudioContext)();
-      } else if (audio && audio.state === 'suspended') {
-        audio.resume();
-      }
-    } catch (e) {
-      audio = null;  // a page without sound stays silent
-    }
-  }
-
-  function tone(freq, at) {
-    var osc = audio.createOscillator();
-    var gain = audio.createGain();
-    var t = audio.currentTime + at;
-    osc.type = 'sine';
-    osc.frequency.value = freq;
-    gain.gain.setValueAtTime(0, t);
-    gain.gain.linearRampToValueAtTime(0.2, t + 0.02);
-    gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.5);
-    osc.connect(gain).connect(audio.destination);
-    osc.start(t);
-    osc.stop(t + 0.5);
-  }
-
   function signal() {
-    if (!audio) return;
-    try {
-      tone(784, 0);
-      tone(784, 0.25);
-      tone(1046, 0.5);
-    } catch (e) {
-      // a failed audio context leaves the layer silent
-    }
+    if (root.VTS) root.VTS.play([[784, 0, 0.5, 0.2], [784, 0.25, 0.5, 0.2], [1046, 0.5, 0.5, 0.2]]);
   }
 
   function glowOnce(kind) {
@@ -285,8 +251,6 @@
     }
   });
 
-  doc.addEventListener('pointerdown', wakeAudio, true);
-  doc.addEventListener('keydown', wakeAudio, true);
   root.addEventListener('vt:ui', function () {
     drawCities();
     drawWidgets();

@@ -39,7 +39,7 @@ def open_page(webdriver):
 
 def test_every_embedded_file_reaches_the_page_intact_with_its_type(desktop, webdriver):
     got = open_page(webdriver).execute_script(FETCH_ALL, FILES)
-    assert len(got) == len(FILES) == 90
+    assert len(got) == len(FILES) == 91
     for path in FILES:
         extension = path[path.rfind("."):]
         assert got[path] == {"status": 200, "type": TYPES[extension], "sha256": sha256_of(path), "text": ""}, path

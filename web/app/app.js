@@ -1049,30 +1049,8 @@
   };
 
   // ---- Ring banner and sounds ----------------------------------------------------------------------------
-  var audioCtx = null;
-  function audio() {
-    if (!audioCtx) {
-      try { audioCtx = new AudioContext(); } catch (e) { return null; }
-    }
-    if (audioCtx.state === 'suspended') audioCtx.resume().catch(function () { /* retried on the next sound */ });
-    return audioCtx;
-  }
-  function tone(freq, at, length, volume) {
-    var ctx = audio();
-    if (!ctx) return;
-    var start = ctx.currentTime + at, end = start + length;
-    var osc = ctx.createOscillator(), gain = ctx.createGain();
-    osc.type = 'sine';
-    osc.frequency.value = freq;
-    gain.gain.setValueAtTime(0, start);
-    gain.gain.linearRampToValueAtTime(volume, start + 0.02);
-    gain.gain.exponentialRampToValueAtTime(0.0001, end);
-    osc.connect(gain).connect(ctx.destination);
-    osc.start(start);
-    osc.stop(end + 0.05);
-  }
-  function chime() { [784, 988, 1175].forEach(function (f, i) { tone(f, i * 0.18, 0.6, 0.18); }); }
-  function beep() { [0, 0.22, 0.44, 0.66].forEach(function (at) { tone(1046, at, 0.16, 0.22); }); }
+  function chime() { VTS.play([[784, 0, 0.6, 0.18], [988, 0.18, 0.6, 0.18], [1175, 0.36, 0.6, 0.18]]); }
+  function beep() { VTS.play([0, 0.22, 0.44, 0.66].map(function (at) { return [1046, at, 0.16, 0.22]; })); }
   function soundOn() { return !!(S && S.timers && S.timers.sound); }
 
   var ringT = 0;
@@ -1772,7 +1750,6 @@
     document.addEventListener('input', onInput);
     window.addEventListener('keydown', onKey, true);
     document.addEventListener('keydown', onAccountKey);
-    document.addEventListener('pointerdown', audio);
     var resizeT = 0;
     window.addEventListener('resize', function () {
       clearTimeout(resizeT);

@@ -35,7 +35,7 @@ TEST(Table, HoldsEveryFileOfDistWithItsExactBytes) {
     std::set<std::string> in_table;
     for (const auto& asset : assets()) in_table.emplace(asset.path);
     EXPECT_EQ(in_table, on_disk);
-    EXPECT_EQ(in_table.size(), 90u);
+    EXPECT_EQ(in_table.size(), 91u);
 }
 
 TEST(Table, IsSortedByPathSoLookupsCanSearchByHalves) {
