@@ -18,8 +18,8 @@ from conftest import Desktop, WebDriver, program  # noqa: E402
 
 # What a clock window loads: the page, its scripts and style sheets, its language's texts and the icons.
 FACE_PAGE_SET = ["/face.html", "/app.css", "/app.js", "/frames.js", "/desk/face-design.js", "/desk/face-pre.js",
-                 "/desk/face.css", "/desk/face.js", "/extras.css", "/extras.js", "/sound.js", "/icons.js", "/desk/face-texts.js",
-                 "/l/en.js", "/favicon.svg"]
+                 "/desk/face.css", "/desk/face.js", "/extras.css", "/extras.js", "/sound.js", "/icons.js",
+                 "/desk/face-texts.js", "/l/en.js", "/favicon.svg"]
 
 ROUNDS = """
     const [paths, rounds] = arguments;
