@@ -11,6 +11,36 @@ MIN_SIZE = (960, 600)
 PANES = ["design", "mini", "saver", "timer", "alarms", "widgets", "auto", "keys", "settings"]
 
 
+# Records the frequency of every tone a page starts from then on, and when it started it (ms).
+LISTEN_TO_SOUNDS = """
+    window.__tones = [];
+    window.__toneAt = [];
+    const make = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      const osc = make.call(this);
+      const start = osc.start.bind(osc);
+      osc.start = when => {
+        window.__tones.push(osc.frequency.value);
+        window.__toneAt.push(performance.now());
+        start(when);
+      };
+      window.__ctxTime = () => this.currentTime;
+      return osc;
+    };"""
+
+
+def emit(session, payload):
+    """A "desk" event as the bridge hands it to the page in `session`, handled once this returns. It is
+    dispatched in a task of its own: a handler that starts the page's first sound, run inside the driver's
+    script, once made the driver fail to read the script's result on a loaded machine."""
+    session.execute_script(
+        "window.__deskHandled = false; const detail = JSON.stringify({event: 'desk', payload: arguments[0]});"
+        "setTimeout(() => { window.dispatchEvent(new CustomEvent('vt-event', {detail})); "
+        "window.__deskHandled = true; })", payload)
+    wait_until(lambda: session.execute_script("return window.__deskHandled"),
+               what="the page to handle the event")
+
+
 class MainPage:
     """The page in the driver's window. The program starts with --autostart, so its own main window stays
     hidden in the tray and the driver's window is the only one on screen."""
@@ -45,13 +75,7 @@ class MainPage:
         self.js("document.querySelector(arguments[0]).click()", css)
 
     def emit(self, payload):
-        """A "desk" event as the bridge hands it to the page, handled once this returns. It is dispatched
-        in a task of its own: a handler that starts the page's first sound, run inside the driver's
-        script, once made the driver fail to read the script's result on a loaded machine."""
-        self.js("window.__deskHandled = false; const detail = JSON.stringify({event: 'desk', payload: arguments[0]});"
-                "setTimeout(() => { window.dispatchEvent(new CustomEvent('vt-event', {detail})); "
-                "window.__deskHandled = true; })", payload)
-        self.wait("window.__deskHandled", "the page to handle the event")
+        emit(self.session, payload)
 
     def settings(self):
         return self.js("return (await VTN.invoke('get_all')).settings")
@@ -109,22 +133,7 @@ class MainPage:
         return self.js("return window.__saves")
 
     def listen_to_sounds(self):
-        """Records the frequency of every tone the page starts from now on, and when it started it (ms)."""
-        self.js("""
-            window.__tones = [];
-            window.__toneAt = [];
-            const make = AudioContext.prototype.createOscillator;
-            AudioContext.prototype.createOscillator = function () {
-              const osc = make.call(this);
-              const start = osc.start.bind(osc);
-              osc.start = when => {
-                window.__tones.push(osc.frequency.value);
-                window.__toneAt.push(performance.now());
-                start(when);
-              };
-              window.__ctxTime = () => this.currentTime;
-              return osc;
-            };""")
+        self.js(LISTEN_TO_SOUNDS)
 
     def tones(self):
         return self.js("return window.__tones")
