@@ -5,7 +5,7 @@
 (function (root) {
   'use strict';
   var Context = root.AudioContext || root.webkitAudioContext;
-  // Longer than the gaps of a repeating ring (a beep every 1.4 s), which so keeps one context throughout.
+  // Longer than the gap between a repeating ring's beeps (one every 1.4 s): a ring keeps one context.
   var LINGER_MS = 1000;
   var ctx = null;
   var closeTimer = 0;
