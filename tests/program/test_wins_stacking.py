@@ -9,8 +9,8 @@ from Xlib import X, display
 
 from conftest import wait_until
 from shell_program import start_helper, start_program, visible_windows, write_settings
-from test_wins_faces import (DUMMY0, DUMMY1, activate, clock, faces_at, invoke, save_settings, start,
-                             window_pixels)
+from test_wins_faces import (DUMMY0, DUMMY1, activate, clock, dark, faces_at, invoke, painted, save_settings,
+                             start, window_pixels)
 from test_feeds_program import FULLSCREEN_WINDOW
 from test_wins_sight import FacePage
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -163,7 +163,9 @@ def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_mo
         for xid, area in zip(faces, (DUMMY0, DUMMY1)):
             wait_until(lambda: set(stack.covers_of(xid, area)) <= {floating}, timeout=10,
                        what=f"the clock topmost on {area}")
-        desktop.screenshot(f"wins-stacking-{desktop.wm}-clocks-at-start")
+        # The default face's dark background where the panels lie, at the bottom of each monitor.
+        shot = f"wins-stacking-{desktop.wm}-clocks-at-start"
+        assert all(dark(c) for c in painted(desktop, shot, [(960, 1075), (2560, 1019)]))
         desktop.stop_process(program)
         # The engine's complaint about a view given both a web context and a related view is mended apart.
         criticals = [line for line in program.log_path.read_text().splitlines()

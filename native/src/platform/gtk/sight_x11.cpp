@@ -80,7 +80,8 @@ private:
 
     void run(const std::function<void(const DesktopSight&)>& changed) {
         Display* d = display_.get();
-        XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
+        XSelectInput(d, DefaultRootWindow(d),
+                     PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
         const bool dpms = has_dpms(d);
         const bool blanking = watch_blanking(d);
         bool powered_down = dpms && display_powered_down(d);

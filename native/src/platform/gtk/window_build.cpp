@@ -70,7 +70,8 @@ void set_layer(GdkWindow* native, long layer) {
     const Window id = gdk_x11_window_get_xid(native);
     const Atom hint = gdk_x11_get_xatom_by_name_for_display(display, "_WIN_LAYER");
     // The property for a window manager that reads it at map, the message for one that manages it already.
-    XChangeProperty(x, id, hint, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&layer), 1);
+    XChangeProperty(x, id, hint, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&layer), 1);
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = id;
@@ -78,7 +79,8 @@ void set_layer(GdkWindow* native, long layer) {
     request.xclient.format = 32;
     request.xclient.data.l[0] = layer;
     request.xclient.data.l[1] = static_cast<long>(gdk_x11_get_server_time(native));
-    XSendEvent(x, gdk_x11_window_get_xid(gdk_get_default_root_window()), False, SubstructureNotifyMask, &request);
+    XSendEvent(x, gdk_x11_window_get_xid(gdk_get_default_root_window()), False, SubstructureNotifyMask,
+               &request);
 }
 
 void disable_hidden_timer_throttling(WebKitSettings* settings) {
