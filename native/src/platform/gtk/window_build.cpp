@@ -78,7 +78,7 @@ void set_layer(GdkWindow* native, long layer) {
     request.xclient.message_type = hint;
     request.xclient.format = 32;
     request.xclient.data.l[0] = layer;
-    request.xclient.data.l[1] = static_cast<long>(gdk_x11_get_server_time(native));
+    request.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, gdk_x11_window_get_xid(gdk_get_default_root_window()), False, SubstructureNotifyMask,
                &request);
 }
