@@ -2,8 +2,6 @@
 manager of the test desktop. What counts is what the X server stacks, the order of the root's children
 (each managed window sits in a frame that is one of them), not what a window manager lists: fluxbox
 lists its windows in the order they were mapped."""
-import subprocess
-
 import pytest
 from Xlib import X, display
 
@@ -130,7 +128,7 @@ def test_faces_keep_drawing_under_newer_windows_they_lie_over_and_the_mini_clock
         held(lambda: clock_page.run("return document.visibilityState") == "visible", 3, "the clock shown")
         desktop.screenshot(f"wins-stacking-{desktop.wm}-cover-under-clock")
 
-        # Another workspace unmaps the windows of the first, the main window among them.
+        # Another workspace unmaps the windows of the first, the main window (or the driver's view) among them.
         main = int(visible_windows(desktop, "Vellumtide")[0])
         desktop.run(["wmctrl", "-s", "1"], check=True)
         wait_until(lambda: not viewable(desktop, main), what="the first workspace's windows unmapped")
@@ -149,7 +147,7 @@ def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_mo
     try:
         start_helper(desktop, "fake_sni_watcher.py")
         # A window open before the program, with the focus.
-        earlier = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "maximise"], log_name="earlier.log")
+        desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "maximise"], log_name="earlier.log")
         (earlier_xid,) = wait_until(lambda: visible_windows(desktop, "film"), timeout=20, what="the earlier window")
         activate(desktop, int(earlier_xid))
         # Without the full-screen rule, which hides a clock for a window that fills its monitor.
@@ -159,7 +157,7 @@ def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_mo
         program = start_program(desktop, ["--autostart"])
         faces = faces_at(desktop, DUMMY0, DUMMY1)
         (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
-        floating = stack.frame_of(int(mini))  # on the first monitor, over its clock
+        floating = stack.frame_of(int(mini))  # on the first monitor, free to lie over its clock
         for xid, area in zip(faces, (DUMMY0, DUMMY1)):
             wait_until(lambda: set(stack.covers_of(xid, area)) <= {floating}, timeout=10,
                        what=f"the clock topmost on {area}")
@@ -171,6 +169,5 @@ def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_mo
         criticals = [line for line in program.log_path.read_text().splitlines()
                      if "CRITICAL" in line and "related-view" not in line]
         assert criticals == []
-        desktop.stop_process(earlier)
     finally:
         stack.close()
