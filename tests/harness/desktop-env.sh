@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A private desktop for tests and headless runs: Xvfb, openbox and a session bus,
-# with temporary HOME and XDG folders. Everything it starts is ended by PID.
+# A private desktop for tests and headless runs: Xvfb, a window manager (openbox unless told fluxbox or
+# icewm) and a session bus, with temporary HOME and XDG folders. Everything it starts is ended by PID.
 #
-#   eval "$(tests/harness/desktop-env.sh start DIR [WxH])"   # exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*
+#   eval "$(tests/harness/desktop-env.sh start DIR [WxH [WM]])"   # exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*
+#   tests/harness/desktop-env.sh wm DIR WM   # a window manager on the display of DISPLAY, with HOME's settings
 #   tests/harness/desktop-env.sh stop DIR
 #   tests/harness/desktop-env.sh hold DIR <&PIPE   # stops it and removes DIR once the pipe's writer ends
 set -euo pipefail
@@ -10,8 +11,29 @@ set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?state folder}
 
+# The window manager, on its own settings under HOME, and ready (it has set _NET_SUPPORTING_WM_CHECK):
+# windows mapped before it runs are placed and stacked differently.
+start_wm() {
+  local wm=$1 deadline=$((SECONDS + 30))
+  case "$wm" in
+    openbox) openbox >"$dir/wm.log" 2>&1 & ;;
+    # Its style's wallpaper would start a background setter that shows an error window here.
+    fluxbox) mkdir -p "$HOME/.fluxbox"
+             echo 'background: none' >"$HOME/.fluxbox/overlay"
+             echo "session.styleOverlay: $HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
+             fluxbox -rc "$HOME/.fluxbox/init" >"$dir/wm.log" 2>&1 & ;;
+    icewm) mkdir -p "$HOME/.config/icewm"; icewm >"$dir/wm.log" 2>&1 & ;;
+    *) echo "unknown window manager: $wm" >&2; exit 2 ;;
+  esac
+  echo $! >"$dir/wm.pid"
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ $SECONDS -lt $deadline ] || { echo "$wm did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+
 start() {
-  local size=${1:-1920x1080}
+  local size=${1:-1920x1080} wm=${2:-openbox}
   # A start that fails half-way ends what it started.
   trap stop EXIT
   mkdir -p "$dir"/{home,config,data,cache,runtime}
@@ -34,14 +56,7 @@ start() {
   # DISPLAY is set before the bus starts so that activated services inherit it.
   dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$dir/bus.address" 4>"$dir/bus.pid"
   export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.address")
-  openbox >"$dir/openbox.log" 2>&1 &
-  echo $! >"$dir/openbox.pid"
-  # Windows mapped before the window manager runs are placed and stacked differently: wait for it.
-  deadline=$((SECONDS + 30))
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ $SECONDS -lt $deadline ] || { echo "openbox did not start" >&2; exit 1; }
-    sleep 0.05
-  done
+  start_wm "$wm"
   xset s off -dpms 2>/dev/null || true
 
   for v in DISPLAY HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS; do
@@ -75,7 +90,7 @@ end_tree() {
 
 stop() {
   local f
-  for f in openbox bus xvfb; do
+  for f in wm bus xvfb; do
     [ -f "$dir/$f.pid" ] || continue
     end_tree "$(head -n1 "$dir/$f.pid")"
     rm -f "$dir/$f.pid"
@@ -92,7 +107,8 @@ hold() {
 
 case "$cmd" in
   start) shift 2; start "$@" ;;
+  wm) start_wm "${3:?window manager}" ;;
   stop) stop ;;
   hold) hold ;;
-  *) echo "usage: $0 start|stop|hold DIR [WxH]" >&2; exit 2 ;;
+  *) echo "usage: $0 start|wm|stop|hold DIR [WxH [WM]]" >&2; exit 2 ;;
 esac

@@ -74,11 +74,13 @@ def wait_until(check, timeout=10.0, step=0.05, what="condition"):
 
 
 class Desktop:
-    """A private X display with a window manager and a session bus."""
+    """A private X display with a window manager (openbox, fluxbox or icewm) and a session bus."""
 
-    def __init__(self, folder, size="1920x1080"):
+    def __init__(self, folder, size="1920x1080", wm="openbox"):
         self.folder = Path(folder)
-        subprocess.run(["bash", str(HARNESS), "start", str(self.folder), size], check=True, capture_output=True)
+        self.wm = wm
+        subprocess.run(["bash", str(HARNESS), "start", str(self.folder), size, wm], check=True,
+                       capture_output=True)
         dump = subprocess.run(["bash", "-c", 'source "$1" && env -0', "-", str(self.folder / "env.sh")],
                               check=True, capture_output=True).stdout
         self.env = dict(item.split("=", 1) for item in dump.decode().split("\0") if "=" in item)
@@ -127,10 +129,12 @@ class Desktop:
 
 
 @pytest.fixture
-def desktop():
+def desktop(request):
+    """Openbox, or the window manager a test names:
+    @pytest.mark.parametrize("desktop", ["fluxbox", "icewm"], indirect=True)."""
     folder = tempfile.mkdtemp(prefix="vt-desktop-")
     try:
-        d = Desktop(folder)
+        d = Desktop(folder, wm=getattr(request, "param", "openbox"))
         try:
             yield d
         finally:

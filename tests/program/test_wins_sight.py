@@ -27,16 +27,18 @@ def seconds_apart(a, b):
 
 
 class FacePage:
-    """The wallpaper face's page, reached through the driver, which otherwise stays on the main window."""
+    """A face's page (the wallpaper face's unless told another role), reached through the driver, which
+    otherwise stays on the main window."""
 
-    def __init__(self, session):
+    def __init__(self, session, role="wall"):
         self.session = session
+        self.role = role
         self.main = session.current_window_handle
-        self.handle = wait_until(self._find, timeout=20, what="the wallpaper face's page")
+        self.handle = wait_until(self._find, timeout=20, what=f"the {role} face's page")
 
     def _find(self):
         for handle in self.session.window_handles:
-            if handle != self.main and "role=wall" in self._in(handle, lambda: self.session.current_url):
+            if handle != self.main and f"role={self.role}" in self._in(handle, lambda: self.session.current_url):
                 return handle
         return None
 

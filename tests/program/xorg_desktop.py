@@ -1,6 +1,7 @@
 """Xorg with the dummy video driver: a private desktop whose RandR outputs GDK sees as real monitors
 (Xvfb offers one). Two outputs, DUMMY0 (1920x1080) and DUMMY1 (1280x1024, right of it), are switched
-with xrandr."""
+with xrandr before the window manager (openbox, or the one a test names as two_monitors' parameter)
+starts."""
 import os
 import shutil
 import subprocess
@@ -45,8 +46,9 @@ EndSection
 class XorgDesktop(Desktop):
     """Desktop's private session, but on Xorg with the dummy driver, whose outputs GDK sees as monitors."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, wm="openbox"):
         self.folder = Path(folder)
+        self.wm = wm
         self.processes = []
         for sub in ("home", "config", "data", "cache", "runtime"):
             (self.folder / sub).mkdir(parents=True, exist_ok=True)
@@ -71,20 +73,21 @@ class XorgDesktop(Desktop):
                              env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
         (self.folder / "bus.pid").write_text(bus[1])
-        openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, start_new_session=True)
-        (self.folder / "openbox.pid").write_text(str(openbox.pid))
+
+    def start_wm(self):
+        self.run(["bash", str(HARNESS), "wm", str(self.folder), self.wm], check=True)
 
 
 @pytest.fixture
-def two_monitors():
+def two_monitors(request):
     folder = tempfile.mkdtemp(prefix="vt-xorg-")
     try:
-        desktop = XorgDesktop(folder)
+        desktop = XorgDesktop(folder, wm=getattr(request, "param", "openbox"))
         try:
             desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
             desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
             desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
+            desktop.start_wm()
             yield desktop
         finally:
             desktop.close()

@@ -33,7 +33,8 @@ struct ClientWindow {
 class FullscreenScan {
 public:
     virtual ~FullscreenScan() = default;
-    // The managed windows, bottom to top; empty when they cannot be read. Any one thread.
+    // The managed windows in the window manager's list order, bottom to top on most but not all of them
+    // (the full-screen rule needs no order); empty when they cannot be read. Any one thread.
     virtual std::vector<ClientWindow> client_windows() = 0;
 };
 

@@ -44,6 +44,7 @@ struct WindowOptions {
     // frame after the window is shown, so windows that draw once (identify overlays) go without.
     bool composited = false;
     bool always_on_top = false;
+    bool all_workspaces = false;  // shown on every workspace, not only the one it was opened on
     bool skip_taskbar = false;
     bool shadow = true;
     bool focus = true;  // window and webview take the focus when shown

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace vt::platform::gtk {
 
 namespace {
 
 struct XFreer {
-    void operator()(unsigned char* data) const {
+    void operator()(void* data) const {
         if (data) XFree(data);
     }
 };
@@ -44,6 +46,36 @@ bool contains(const std::vector<unsigned long>& items, Atom atom) {
     return std::find(items.begin(), items.end(), atom) != items.end();
 }
 
+struct TreeNode {
+    Window parent = None;
+    std::vector<Window> children;  // bottom to top
+};
+
+// None as the parent once `window` is gone.
+TreeNode query_tree(Display* display, Window window) {
+    TreeNode node;
+    Window root = None;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &node.parent, &raw, &count)) return {};
+    std::unique_ptr<Window, XFreer> children(raw);
+    if (children) node.children.assign(children.get(), children.get() + count);
+    return node;
+}
+
+// The root's child that holds `window`: the frame the window manager put it in, or the window itself
+// when it has none. None once the window is gone.
+Window frame_of(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    // Frames nest a client a few windows deep; the bound only guards against a tree changing under us.
+    for (int depth = 0; depth < 16 && window != None; ++depth) {
+        const Window parent = query_tree(display, window).parent;
+        if (parent == root) return window;
+        window = parent;
+    }
+    return None;
+}
+
 }  // namespace
 
 ClientWindowReader::ClientWindowReader(Display* display) : display_(display) {
@@ -60,7 +92,7 @@ ClientWindowReader::ClientWindowReader(Display* display) : display_(display) {
     gtk_frame_extents_ = XInternAtom(display_, "_GTK_FRAME_EXTENTS", False);
 }
 
-std::vector<Window> ClientWindowReader::stacking() const {
+std::vector<Window> ClientWindowReader::listed() const {
     if (!display_) return {};
     std::vector<Window> ids;
     for (unsigned long id : long_property(display_, DefaultRootWindow(display_), stacking_, XA_WINDOW))
@@ -68,9 +100,37 @@ std::vector<Window> ClientWindowReader::stacking() const {
     return ids;
 }
 
+// The listed windows sorted by the height of their frames among the root's children. Windows that
+// share a frame (tabs) keep the list's order; those gone meanwhile are left out.
+std::vector<Window> ClientWindowReader::stacked() const {
+    std::vector<Window> ids = listed();
+    if (ids.empty()) return ids;
+    const std::vector<Window> frames = query_tree(display_, DefaultRootWindow(display_)).children;
+    std::unordered_map<Window, std::size_t> height;
+    for (std::size_t i = 0; i < frames.size(); ++i) height.emplace(frames[i], i);
+    std::vector<std::pair<std::size_t, Window>> placed;
+    for (Window id : ids) {
+        auto at = height.find(frame_of(display_, id));
+        if (at != height.end()) placed.emplace_back(at->second, id);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ids.clear();
+    for (const auto& [unused, id] : placed) ids.push_back(id);
+    return ids;
+}
+
 std::vector<ClientWindow> ClientWindowReader::read() const {
+    return read_windows(listed());
+}
+
+std::vector<ClientWindow> ClientWindowReader::read_stacked() const {
+    return read_windows(stacked());
+}
+
+std::vector<ClientWindow> ClientWindowReader::read_windows(const std::vector<Window>& ids) const {
     std::vector<ClientWindow> found;
-    for (Window id : stacking()) {
+    for (Window id : ids) {
         if (std::optional<ClientWindow> window = read_window(id)) found.push_back(*window);
     }
     return found;

@@ -1,6 +1,8 @@
 #pragma once
 // The window manager's managed top-level windows (EWMH _NET_CLIENT_LIST_STACKING), read on a display
-// connection that only one thread uses.
+// connection that only one thread uses. Not every window manager keeps that list in stacking order
+// (fluxbox lists windows in the order they were mapped); the X server's order of the root's children is
+// the real stacking.
 
 #include <X11/Xlib.h>
 
@@ -15,13 +17,17 @@ class ClientWindowReader {
 public:
     explicit ClientWindowReader(Display* display);
 
-    // Bottom to top; empty when the list cannot be read.
+    // In the window manager's list order; empty when the list cannot be read.
     std::vector<ClientWindow> read() const;
-    // The ids of the list alone, bottom to top.
-    std::vector<Window> stacking() const;
+    // Bottom to top as the X server stacks their frames: one more round trip for the root's children
+    // and one per level of each window's frame.
+    std::vector<ClientWindow> read_stacked() const;
     Atom stacking_atom() const { return stacking_; }
 
 private:
+    std::vector<Window> listed() const;
+    std::vector<Window> stacked() const;
+    std::vector<ClientWindow> read_windows(const std::vector<Window>& ids) const;
     std::optional<ClientWindow> read_window(Window id) const;
 
     Display* display_;

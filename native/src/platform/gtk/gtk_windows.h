@@ -33,6 +33,7 @@ struct NativeWindow {
     WindowEventHandler handler;
     bool mapped = false;
     bool want_fullscreen = false;
+    bool over_panels = false;  // full screen and asked to lie over the panels
     // A fixed-size window's size while it is full screen, given back when it leaves full screen.
     std::optional<LogicalSize> size_before_fullscreen;
     bool ignore_cursor_events = false;
@@ -116,6 +117,9 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
 // Starts full screen on the monitor that holds the window (move first: openbox cannot be told the monitor).
 void enter_fullscreen(NativeWindow& w);
 void leave_fullscreen(NativeWindow& w);
+// Over every other window and the panels of its monitor; again once the window manager has made it full
+// screen, which may restack it.
+void lie_over_panels(NativeWindow& w);
 void apply_input_shape(NativeWindow& w);
 int scale_of(const NativeWindow& w);
 

@@ -1,8 +1,10 @@
 // The desktop's sight for the faces: X events of the window manager's list and of each managed window
 // on a display connection of its own, the DPMS power level, and the session lock.
 //
-// Nothing polls the windows: a change of the stacking list (raise, map, new or closed windows) or of a
-// window's place or mapping wakes the thread, which reads the list once the burst of events is over.
+// Nothing polls the windows: a change of the stacking list (new or closed windows), a restack, move or
+// mapping of a frame (a root child) or of a managed window wakes the thread, which reads the windows once
+// the burst of events is over. Their order comes from the X server's stacking of the root's children:
+// some window managers (fluxbox) keep the list in map order and may not even rewrite it on a raise.
 // The X server's own blanking (the screen-saver extension) has events too; only the DPMS power level has
 // none in this X release, so it is read once a second (one round trip) where the server has DPMS.
 
@@ -78,15 +80,17 @@ private:
 
     void run(const std::function<void(const DesktopSight&)>& changed) {
         Display* d = display_.get();
-        XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask | StructureNotifyMask);
+        XSelectInput(d, DefaultRootWindow(d),
+                     PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
         const bool dpms = has_dpms(d);
         const bool blanking = watch_blanking(d);
         bool powered_down = dpms && display_powered_down(d);
         for (bool dirty = true;;) {
             if (dirty) {
-                watch_windows();
+                std::vector<ClientWindow> windows = reader_.read_stacked();
+                watch_windows(windows);
                 const bool off = powered_down || (blanking && screen_blanked(d));
-                changed(DesktopSight{reader_.read(), off, lock_.locked()});
+                changed(DesktopSight{std::move(windows), off, lock_.locked()});
             }
             dirty = wait_for_change(dpms ? kPowerCheckMs : -1);
             if (dpms) {
@@ -103,9 +107,10 @@ private:
     }
 
     // Structure events (moves, resizes, maps, unmaps) of every managed window, each selected once.
-    void watch_windows() {
+    void watch_windows(const std::vector<ClientWindow>& windows) {
         std::set<Window> now;
-        for (Window id : reader_.stacking()) {
+        for (const ClientWindow& window : windows) {
+            const Window id = static_cast<Window>(window.id);
             now.insert(id);
             if (watched_.count(id) == 0) XSelectInput(display_.get(), id, StructureNotifyMask);
         }
@@ -129,14 +134,32 @@ private:
         return drain_events();
     }
 
+    bool can_change_sight(const XEvent& event) const {
+        switch (event.type) {
+            // Of the root's properties only the stacking list matters; focus and workspace names do not.
+            case PropertyNotify:
+                return event.xproperty.atom == reader_.stacking_atom();
+            // Menus, tooltips and popups are no managed windows and come and go often.
+            case CreateNotify:
+                return !event.xcreatewindow.override_redirect;
+            case MapNotify:
+                return !event.xmap.override_redirect;
+            case ConfigureNotify:
+                return !event.xconfigure.override_redirect;
+            case ReparentNotify:
+                return !event.xreparent.override_redirect;
+            default:
+                return true;
+        }
+    }
+
     bool drain_events() {
         Display* d = display_.get();
         bool relevant = false;
         while (XPending(d) > 0) {
             XEvent event{};
             XNextEvent(d, &event);
-            // Of the root's properties only the stacking list matters; focus and workspace names do not.
-            if (event.type == PropertyNotify && event.xproperty.atom != reader_.stacking_atom()) continue;
+            if (!can_change_sight(event)) continue;
             relevant = true;
         }
         return relevant;

@@ -1,4 +1,6 @@
+#include <X11/Xatom.h>
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 
 #include <string_view>
 
@@ -56,6 +58,31 @@ void make_desktop_window(GtkWindow* window, const WindowOptions& options) {
     gtk_widget_set_size_request(GTK_WIDGET(window), area.width, area.height);
 }
 
+// The older GNOME window-manager hint's layers, which icewm heeds where _NET_WM_STATE has no word for
+// "over the panels": without it icewm keeps only the focused full-screen window over its taskbar.
+constexpr long kLayerNormal = 4;
+constexpr long kLayerAboveDocks = 10;
+
+void set_layer(GdkWindow* native, long layer) {
+    if (!native || !GDK_IS_X11_WINDOW(native)) return;
+    GdkDisplay* display = gdk_window_get_display(native);
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    const Window id = gdk_x11_window_get_xid(native);
+    const Atom hint = gdk_x11_get_xatom_by_name_for_display(display, "_WIN_LAYER");
+    // The property for a window manager that reads it at map, the message for one that manages it already.
+    XChangeProperty(x, id, hint, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&layer), 1);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = id;
+    request.xclient.message_type = hint;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = layer;
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, gdk_x11_window_get_xid(gdk_get_default_root_window()), False, SubstructureNotifyMask,
+               &request);
+}
+
 void disable_hidden_timer_throttling(WebKitSettings* settings) {
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
@@ -75,6 +102,7 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     gtk_window_set_resizable(window, options.resizable);
     gtk_window_set_decorated(window, options.decorations);
     gtk_window_set_keep_above(window, options.always_on_top);
+    if (options.all_workspaces) gtk_window_stick(window);
     gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
     gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
     gtk_window_set_focus_on_map(window, options.focus);
@@ -146,10 +174,29 @@ void enter_fullscreen(NativeWindow& w) {
     gtk_window_set_resizable(w.window, TRUE);
     gtk_window_move(w.window, area.x, area.y);
     gtk_window_fullscreen(w.window);
+    w.over_panels = true;
+    lie_over_panels(w);
+}
+
+// Full screen alone does not cover the monitor everywhere: fluxbox stacks a full-screen window that lacks
+// the focus under the focused window of its monitor and its toolbar unless it is kept above, icewm keeps
+// only the focused one over its taskbar and takes "above" for a layer under the taskbar, so the layer
+// hint comes after it.
+void lie_over_panels(NativeWindow& w) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!native) return;
+    gtk_window_set_keep_above(w.window, TRUE);
+    set_layer(native, kLayerAboveDocks);
+    gdk_window_raise(native);
 }
 
 void leave_fullscreen(NativeWindow& w) {
     gtk_window_unfullscreen(w.window);
+    if (w.over_panels) {
+        gtk_window_set_keep_above(w.window, w.options.always_on_top);
+        set_layer(gtk_widget_get_window(GTK_WIDGET(w.window)), kLayerNormal);
+    }
+    w.over_panels = false;
     if (w.size_before_fullscreen) {
         const int width = saturate<int>(w.size_before_fullscreen->w);
         const int height = saturate<int>(w.size_before_fullscreen->h);

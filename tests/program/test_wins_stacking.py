@@ -1,0 +1,173 @@
+"""The face windows under the window managers people run: openbox, fluxbox and icewm, each the window
+manager of the test desktop. What counts is what the X server stacks, the order of the root's children
+(each managed window sits in a frame that is one of them), not what a window manager lists: fluxbox
+lists its windows in the order they were mapped."""
+import pytest
+from Xlib import X, display
+
+from conftest import wait_until
+from shell_program import start_helper, start_program, visible_windows, write_settings
+from test_wins_faces import (DUMMY0, DUMMY1, activate, clock, dark, faces_at, invoke, painted, save_settings,
+                             start, window_pixels)
+from test_feeds_program import FULLSCREEN_WINDOW
+from test_wins_sight import FacePage
+from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
+
+WINDOW_MANAGERS = ["openbox", "fluxbox", "icewm"]
+MINI = "Vellumtide mini"
+
+# Another program's undecorated window, titled by its first argument, at x, y with size w, h (the next
+# four); with "no-focus" it does not ask for the focus, and the window manager maps it under a focused
+# full-screen window.
+WINDOW = """
+import gi, sys
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+title, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:6])
+window = Gtk.Window(title=title)
+window.set_decorated(False)
+window.set_focus_on_map(sys.argv[6:] != ["no-focus"])
+window.set_default_size(w, h)
+window.move(x, y)
+window.show_all()
+Gtk.main()
+"""
+
+
+class Stack:
+    """The root's children as the X server stacks them, read over a connection of the test's own."""
+
+    def __init__(self, desktop):
+        self.x = display.Display(desktop.display)
+        self.root = self.x.screen().root
+
+    def close(self):
+        self.x.close()
+
+    def frame_of(self, xid):
+        """The root's child that holds the window."""
+        window = self.x.create_resource_object("window", int(xid))
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == self.root.id:
+                return window.id
+            window = parent
+
+    def shown_frames(self):
+        """The mapped children of the root that draw (not the window manager's input-only edges), bottom
+        to top, each with its area (x, y, w, h)."""
+        shown = []
+        for child in self.root.query_tree().children:
+            attributes = child.get_attributes()
+            if attributes.map_state == X.IsViewable and attributes.win_class == X.InputOutput:
+                g = child.get_geometry()
+                shown.append((child.id, (g.x, g.y, g.width, g.height)))
+        return shown
+
+    def covers_of(self, xid, area):
+        """The shown frames stacked above the window's frame that reach into `area`."""
+        order = self.shown_frames()
+        ids = [frame for frame, _ in order]
+        above = order[ids.index(self.frame_of(xid)) + 1:]
+        return [frame for frame, place in above if overlaps(place, area)]
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def viewable(desktop, xid):
+    return "IsViewable" in desktop.run(["xwininfo", "-id", str(xid)]).stdout
+
+
+def held(check, seconds, what):
+    """`check()` stays true for `seconds`: the sight watch acts within a fraction of a second."""
+    try:
+        wait_until(lambda: not check(), timeout=seconds, step=0.2)
+    except AssertionError:
+        return
+    raise AssertionError(f"no longer {what}")
+
+
+def show_window(desktop, name, area, *args):
+    """Another program's window (WINDOW with `args`) in `area` (x, y, w, h); its X id once shown."""
+    desktop.start(["/usr/bin/python3", "-c", WINDOW, name, *map(str, area), *args], log_name=f"{name}.log")
+    (xid,) = wait_until(lambda: visible_windows(desktop, name), timeout=20, what=f"{name} shown")
+    return int(xid)
+
+
+@pytest.mark.parametrize("desktop", WINDOW_MANAGERS, indirect=True)
+def test_faces_keep_drawing_under_newer_windows_they_lie_over_and_the_mini_clock_on_every_workspace(desktop):
+    desktop.env["VT_DRIVE_EVERY_VIEW"] = "1"  # the driver reaches the face pages too
+    driver, session = start(desktop)
+    stack = Stack(desktop)
+    try:
+        # Without the full-screen rule, which hides the faces for a window as large as their monitor.
+        save_settings(session, mini={"on": True}, fullscreen={"enabled": False})
+        (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+        mini_page = FacePage(session, "mini")
+        mini_page.wait_visibility("visible", "shown")
+        # A newer window, given the focus, holds the mini clock's place: the mini clock floats over it.
+        # (As large as the screen, openbox would take it for a full-screen window, stacked over all.)
+        show_window(desktop, "newer", (1000, 600, 920, 480))
+        held(lambda: mini_page.run("return document.visibilityState") == "visible", 3, "the mini clock shown")
+        first = window_pixels(desktop, int(mini))[1]
+        wait_until(lambda: window_pixels(desktop, int(mini))[1] not in (None, first), timeout=10,
+                   what="the mini clock drawing the next second")
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-mini-over-newer")
+
+        key = invoke(session, "get_all")["monitors"][0]["key"]
+        save_settings(session, {key: clock()})
+        (face,) = faces_at(desktop, (0, 0, 1920, 1080))
+        clock_page = FacePage(session, "clock")
+        activate(desktop, face)
+        clock_page.wait_visibility("visible", "focused")
+        # Mapped under the focused clock, yet above it on fluxbox's list.
+        cover = show_window(desktop, "cover", (0, 0, 1920, 1080), "no-focus")
+        assert stack.frame_of(cover) not in stack.covers_of(face, (0, 0, 1920, 1080))
+        held(lambda: clock_page.run("return document.visibilityState") == "visible", 3, "the clock shown")
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-cover-under-clock")
+
+        # Another workspace unmaps the windows of the first, the main window (or the driver's view) among them.
+        main = int(visible_windows(desktop, "Vellumtide")[0])
+        desktop.run(["wmctrl", "-s", "1"], check=True)
+        wait_until(lambda: not viewable(desktop, main), what="the first workspace's windows unmapped")
+        assert viewable(desktop, int(mini))
+    finally:
+        stack.close()
+        driver.close()
+
+
+# fluxbox maps a window that takes no focus under those open before it and under its toolbar; icewm
+# keeps only the focused full-screen window over its taskbar.
+@pytest.mark.parametrize("two_monitors", WINDOW_MANAGERS, indirect=True)
+def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_monitors):
+    desktop = two_monitors
+    stack = Stack(desktop)
+    try:
+        start_helper(desktop, "fake_sni_watcher.py")
+        # A window open before the program, with the focus.
+        desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "maximise"], log_name="earlier.log")
+        (earlier_xid,) = wait_until(lambda: visible_windows(desktop, "film"), timeout=20, what="the earlier window")
+        activate(desktop, int(earlier_xid))
+        # Without the full-screen rule, which hides a clock for a window that fills its monitor.
+        write_settings(desktop, {"general": {"start_hidden": True},
+                                 "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}},
+                                 "mini": {"on": True}, "fullscreen": {"enabled": False}})
+        program = start_program(desktop, ["--autostart"])
+        faces = faces_at(desktop, DUMMY0, DUMMY1)
+        (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+        floating = stack.frame_of(int(mini))  # on the first monitor, free to lie over its clock
+        for xid, area in zip(faces, (DUMMY0, DUMMY1)):
+            wait_until(lambda: set(stack.covers_of(xid, area)) <= {floating}, timeout=10,
+                       what=f"the clock topmost on {area}")
+        # The default face's dark background where the panels lie, at the bottom of each monitor.
+        shot = f"wins-stacking-{desktop.wm}-clocks-at-start"
+        assert all(dark(c) for c in painted(desktop, shot, [(960, 1075), (2560, 1019)]))
+        desktop.stop_process(program)
+        # The engine's complaint about a view given both a web context and a related view is mended apart.
+        criticals = [line for line in program.log_path.read_text().splitlines()
+                     if "CRITICAL" in line and "related-view" not in line]
+        assert criticals == []
+    finally:
+        stack.close()
