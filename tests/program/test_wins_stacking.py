@@ -6,9 +6,9 @@ import pytest
 from Xlib import X, display
 
 from conftest import wait_until
-from shell_program import start_helper, start_program, visible_windows, write_settings
-from test_wins_faces import (DUMMY0, DUMMY1, activate, clock, dark, faces_at, invoke, painted, save_settings,
-                             start, window_pixels)
+from shell_program import Tray, start_helper, start_program, visible_windows, write_settings
+from test_wins_faces import (DUMMY0, DUMMY1, activate, active_window, clock, dark, faces_at, invoke, painted, program_pid,
+                             save_settings, shown, start, window_pixels)
 from test_feeds_program import FULLSCREEN_WINDOW
 from test_wins_sight import FacePage
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -171,3 +171,35 @@ def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_mo
         assert criticals == []
     finally:
         stack.close()
+
+
+@pytest.mark.parametrize("desktop", WINDOW_MANAGERS, indirect=True)
+def test_a_window_brought_forward_on_a_clocks_monitor_comes_over_it_until_the_clock_is_chosen(desktop):
+    driver, session = start(desktop)
+    stack = Stack(desktop)
+    try:
+        key = invoke(session, "get_all")["monitors"][0]["key"]
+        save_settings(session, {key: clock()})
+        (face,) = faces_at(desktop, (0, 0, 1920, 1080))
+        monitor = (0, 0, 1920, 1080)
+        # The clock comes over the main window it was set from, which keeps the focus.
+        (main,) = wait_until(lambda: [xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == (1280, 720)],
+                             what="the main window")
+        wait_until(lambda: not stack.covers_of(face, monitor), what="the clock over the main window")
+
+        # Opened from the tray, the main window comes over the clock.
+        Tray(desktop, program_pid(driver)).click("Open Vellumtide")
+        wait_until(lambda: stack.frame_of(face) not in stack.covers_of(main, monitor), timeout=10,
+                   what="the main window over the clock")
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-main-over-clock")
+
+        # Chosen again, the clock lies over everything on its monitor once more. fluxbox leaves the focus
+        # with the clock when the program presents its main window, so there is no change of focus to undo.
+        if desktop.wm == "fluxbox":
+            return
+        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+        activate(desktop, face)
+        wait_until(lambda: not stack.covers_of(face, monitor), timeout=10, what="the clock over all again")
+    finally:
+        stack.close()
+        driver.close()

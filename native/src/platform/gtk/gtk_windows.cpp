@@ -11,7 +11,12 @@
 
 namespace vt::platform::gtk {
 
-GtkWindows::GtkWindows(ViewSettings settings) : settings_(settings) {}
+GtkWindows::GtkWindows(ViewSettings settings)
+    : settings_(settings), full_screen_focus_([this] {
+          std::vector<NativeWindow*> all;
+          for (const auto& w : windows_) all.push_back(w.get());
+          return all;
+      }) {}
 
 GtkWindows::~GtkWindows() {
     // Destroying a window calls forget(), which edits the list: take them one at a time.
@@ -170,9 +175,11 @@ bool GtkWindows::set_size(const std::string& label, PhysicalSize size) {
 }
 
 bool GtkWindows::show(const std::string& label) {
-    return on_window(label, [](NativeWindow& w) {
+    return on_window(label, [this](NativeWindow& w) {
         gtk_widget_show(GTK_WIDGET(w.window));
-        if (w.options.focus) gtk_window_present(w.window);
+        if (!w.options.focus) return true;
+        gtk_window_present(w.window);
+        full_screen_focus_.bring_forward(w);
         return true;
     });
 }
@@ -231,9 +238,10 @@ bool GtkWindows::set_fullscreen(const std::string& label, bool on) {
 }
 
 bool GtkWindows::focus(const std::string& label) {
-    return on_window(label, [](NativeWindow& w) {
+    return on_window(label, [this](NativeWindow& w) {
         gtk_window_present(w.window);
         gtk_widget_grab_focus(GTK_WIDGET(w.view));
+        full_screen_focus_.bring_forward(w);
         return true;
     });
 }

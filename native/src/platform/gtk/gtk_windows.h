@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "full_screen_focus.h"
 #include "page_bridge.h"
 #include "platform/window.h"
 
@@ -34,6 +35,7 @@ struct NativeWindow {
     bool mapped = false;
     bool want_fullscreen = false;
     bool over_panels = false;  // full screen and asked to lie over the panels
+    bool stepped_back = false;  // full screen, under a window the user brought forward on its monitor
     // A fixed-size window's size while it is full screen, given back when it leaves full screen.
     std::optional<LogicalSize> size_before_fullscreen;
     bool ignore_cursor_events = false;
@@ -107,6 +109,7 @@ private:
     ViewSettings settings_;
     std::vector<std::unique_ptr<NativeWindow>> windows_;
     int automation_windows_ = 0;
+    FullScreenFocus full_screen_focus_;
 };
 
 // window_build.cpp
@@ -120,6 +123,8 @@ void leave_fullscreen(NativeWindow& w);
 // Over every other window and the panels of its monitor; again once the window manager has made it full
 // screen, which may restack it.
 void lie_over_panels(NativeWindow& w);
+// Under the other windows of its monitor, as a full-screen window without the focus.
+void step_back(NativeWindow& w);
 void apply_input_shape(NativeWindow& w);
 int scale_of(const NativeWindow& w);
 

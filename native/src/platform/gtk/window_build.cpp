@@ -190,13 +190,22 @@ void lie_over_panels(NativeWindow& w) {
     gdk_window_raise(native);
 }
 
+// Back in the layer of the window's own options.
+void own_layer(NativeWindow& w) {
+    gtk_window_set_keep_above(w.window, w.options.always_on_top);
+    set_layer(gtk_widget_get_window(GTK_WIDGET(w.window)), kLayerNormal);
+}
+
+void step_back(NativeWindow& w) {
+    own_layer(w);
+    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_lower(native);
+}
+
 void leave_fullscreen(NativeWindow& w) {
     gtk_window_unfullscreen(w.window);
-    if (w.over_panels) {
-        gtk_window_set_keep_above(w.window, w.options.always_on_top);
-        set_layer(gtk_widget_get_window(GTK_WIDGET(w.window)), kLayerNormal);
-    }
+    if (w.over_panels && !w.stepped_back) own_layer(w);
     w.over_panels = false;
+    w.stepped_back = false;
     if (w.size_before_fullscreen) {
         const int width = saturate<int>(w.size_before_fullscreen->w);
         const int height = saturate<int>(w.size_before_fullscreen->h);

@@ -1,0 +1,37 @@
+#pragma once
+// Full-screen face windows lie over every window and panel of their monitor (window_build.cpp), yet the
+// program's main window, opened or chosen on that monitor, must come over them. Only a change of the
+// active window counts: a main window that was active before a clock came stays under it.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vt::platform::gtk {
+
+struct NativeWindow;
+
+class FullScreenFocus {
+public:
+    // `windows` lists the program's windows whenever the active window changes.
+    explicit FullScreenFocus(std::function<std::vector<NativeWindow*>()> windows);
+    ~FullScreenFocus();
+    FullScreenFocus(const FullScreenFocus&) = delete;
+    FullScreenFocus& operator=(const FullScreenFocus&) = delete;
+
+    // Main thread: the program shows or focuses `w`.
+    void bring_forward(const NativeWindow& w);
+
+private:
+    static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
+    void follow_active_window();
+    void give_way_at(std::optional<GdkPoint> main_window_centre);
+
+    std::function<std::vector<NativeWindow*>()> windows_;
+    unsigned long active_ = 0;  // the X id of the active window last seen, 0 for none
+};
+
+}  // namespace vt::platform::gtk
