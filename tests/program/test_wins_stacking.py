@@ -165,10 +165,7 @@ def test_clocks_shown_at_start_cover_their_monitors_and_nothing_complains(two_mo
         shot = f"wins-stacking-{desktop.wm}-clocks-at-start"
         assert all(dark(c) for c in painted(desktop, shot, [(960, 1075), (2560, 1019)]))
         desktop.stop_process(program)
-        # The engine's complaint about a view given both a web context and a related view is mended apart.
-        criticals = [line for line in program.log_path.read_text().splitlines()
-                     if "CRITICAL" in line and "related-view" not in line]
-        assert criticals == []
+        assert [line for line in program.log_path.read_text().splitlines() if "CRITICAL" in line] == []
     finally:
         stack.close()
 
