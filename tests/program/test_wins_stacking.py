@@ -188,7 +188,8 @@ def test_a_window_brought_forward_on_a_clocks_monitor_comes_over_it_until_the_cl
         Tray(desktop, program_pid(driver)).click("Open Vellumtide")
         wait_until(lambda: stack.frame_of(face) not in stack.covers_of(main, monitor), timeout=10,
                    what="the main window over the clock")
-        desktop.screenshot(f"wins-stacking-{desktop.wm}-main-over-clock")
+        # Beside the main window the clock still shows.
+        assert all(dark(c) for c in painted(desktop, f"wins-stacking-{desktop.wm}-main-over-clock", [(1800, 100)]))
 
         # Chosen again, the clock lies over everything on its monitor once more. fluxbox leaves the focus
         # with the clock when the program presents its main window, so there is no change of focus to undo.
