@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A private desktop for tests and headless runs: Xvfb, a window manager (openbox unless told fluxbox or
-# icewm) and a session bus, with temporary HOME and XDG folders. Everything it starts is ended by PID.
+# A private desktop for tests and headless runs: Xvfb, a window manager (openbox unless told fluxbox,
+# icewm or xfwm4) and a session bus, with temporary HOME and XDG folders. Everything it starts is ended by PID.
 #
 #   eval "$(tests/harness/desktop-env.sh start DIR [WxH [WM]])"   # exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*
 #   tests/harness/desktop-env.sh wm DIR WM   # a window manager on the display of DISPLAY, with HOME's settings
@@ -23,6 +23,8 @@ start_wm() {
              echo "session.styleOverlay: $HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
              fluxbox -rc "$HOME/.fluxbox/init" >"$dir/wm.log" 2>&1 & ;;
     icewm) mkdir -p "$HOME/.config/icewm"; icewm >"$dir/wm.log" 2>&1 & ;;
+    # Its settings come from xfconfd, which the session bus starts on demand.
+    xfwm4) xfwm4 --replace >"$dir/wm.log" 2>&1 & ;;
     *) echo "unknown window manager: $wm" >&2; exit 2 ;;
   esac
   echo $! >"$dir/wm.pid"

@@ -13,7 +13,7 @@ from test_feeds_program import FULLSCREEN_WINDOW
 from test_wins_sight import FacePage
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
-WINDOW_MANAGERS = ["openbox", "fluxbox", "icewm"]
+WINDOW_MANAGERS = ["openbox", "fluxbox", "icewm", "xfwm4"]
 MINI = "Vellumtide mini"
 
 # Another program's undecorated window, titled by its first argument, at x, y with size w, h (the next
