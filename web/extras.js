@@ -180,8 +180,13 @@
     bigNow.textContent = chipTime(now).join(' ').trim();
   }
 
+  // A window sounds its timer's end only once a press there has woken its sound: a clock nobody touched, a
+  // dragged mini clock's neighbours and a screen saver stay silent. The sound opens its audio only to play.
+  var soundAwake = false;
+  function wakeSound() { soundAwake = true; }
+
   function signal() {
-    if (root.VTS) root.VTS.play([[784, 0, 0.5, 0.2], [784, 0.25, 0.5, 0.2], [1046, 0.5, 0.5, 0.2]]);
+    if (soundAwake && root.VTS) root.VTS.play([[784, 0, 0.5, 0.2], [784, 0.25, 0.5, 0.2], [1046, 0.5, 0.5, 0.2]]);
   }
 
   function glowOnce(kind) {
@@ -251,6 +256,8 @@
     }
   });
 
+  doc.addEventListener('pointerdown', wakeSound, true);
+  doc.addEventListener('keydown', wakeSound, true);
   root.addEventListener('vt:ui', function () {
     drawCities();
     drawWidgets();

@@ -49,6 +49,11 @@ def test_no_media_player_stays_after_a_click_on_a_clock_or_a_sound_on_either_pag
     session.execute_script("window.__clicks = 0; addEventListener('pointerdown', () => window.__clicks++, true);"
                            + LISTEN_TO_SOUNDS)
 
+    # A clock nobody has touched ends its timer in silence.
+    session.execute_script("VTX.timer('timer', 0.02)")
+    wait_until(lambda: session.execute_script("return VTX.state() === null"), what="the untouched clock's timer to end")
+    assert tones(session) == []
+
     # A user's click on the clock.
     faces_only(desktop)
     desktop.run(["xdotool", "mousemove", "960", "540", "click", "1"], check=True)
