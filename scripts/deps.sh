@@ -10,6 +10,7 @@ build_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libayatana-appindicator3-dev libdbusmenu-glib-dev libnotify-dev
   libx11-dev libxrandr-dev libxss-dev libxext-dev
+  libwayland-dev libwayland-bin wayland-protocols
 )
 run_packages=(
   xvfb openbox dbus-x11 x11-utils x11-xserver-utils imagemagick
@@ -28,6 +29,7 @@ test_packages=(
   x11-apps conky-std
   stress-ng
   fluxbox icewm xfwm4 wmctrl python3-xlib
+  mutter xwayland
 )
 
 wanted=("${build_packages[@]}")

@@ -103,11 +103,11 @@ class Desktop:
     def run(self, args, **kwargs):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, **kwargs)
 
-    def screenshot(self, name):
-        """Saves the whole screen as tests/out/<name>.png and returns the path."""
+    def screenshot(self, name, window="root"):
+        """Saves the whole screen (or one window) as tests/out/<name>.png and returns the path."""
         OUT.mkdir(parents=True, exist_ok=True)
         path = OUT / f"{name}.png"
-        self.run(["/usr/bin/import", "-window", "root", str(path)], check=True)
+        self.run(["/usr/bin/import", "-window", window, str(path)], check=True)
         return path
 
     def stop_process(self, process, timeout=5):

@@ -107,11 +107,12 @@ def dark(colour):
     return max(int(colour[i:i + 2], 16) for i in (0, 2, 4)) < 0x40
 
 
-def painted(desktop, shot_name, points):
-    """Waits until a page has drawn at every point (a new page first shows the window's bare GTK
-    background, F6F5F4, then the view's own white, for seconds on a busy machine); the colours there."""
+def painted(desktop, shot_name, points, window="root"):
+    """Waits until a page has drawn at every point of the screen or a window (a new page first shows
+    the window's bare GTK background, F6F5F4, then the view's own white, for seconds on a busy
+    machine); the colours there."""
     def drawn():
-        found = colours_at(desktop, desktop.screenshot(shot_name), points)
+        found = colours_at(desktop, desktop.screenshot(shot_name, window), points)
         return found if len(found) == len(points) and not {"F6F5F4", "FFFFFF"} & set(found) else None
     return wait_until(drawn, timeout=30, step=0.3, what=f"pages drawn at {points}")
 

@@ -1,8 +1,11 @@
 #pragma once
 // How long the user has left the keyboard and mouse alone, and keeping the display awake.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vt::platform {
 
@@ -13,6 +16,18 @@ public:
     virtual double seconds() = 0;
 };
 
+// One of the places a session keeps its idle time.
+class IdleSource {
+public:
+    virtual ~IdleSource() = default;
+    // Seconds since the last input; nullopt while this source gives no reading (the service is not
+    // there, or its connection is gone).
+    virtual std::optional<double> seconds() = 0;
+};
+
+// Makes a source, or nullptr where this session cannot have it at all.
+using IdleSourceMaker = std::function<std::unique_ptr<IdleSource>()>;
+
 // Holds the display awake (no screen blanking, no idle sleep) while held.
 class KeepAwake {
 public:
@@ -21,12 +36,20 @@ public:
     virtual void release() = 0;
 };
 
-// The X screen-saver extension's idle reading, on a display connection of its own; defined in
-// platform/gtk.
-std::unique_ptr<Idle> make_x11_idle();
+// The idle time from the first of the session's sources that answers, in order of preference; defined
+// in platform/gtk.
+std::unique_ptr<Idle> make_session_idle();
 
-// The freedesktop ScreenSaver inhibit where a provider owns the name, else suspending the X screen
-// saver; defined in platform/gtk.
+// The sources, each from platform/gtk: the X screen-saver extension, on a display connection of its
+// own; ext-idle-notify-v1 on a Wayland connection of its own; GNOME's idle monitor and the freedesktop
+// screen saver's session idle time on the session bus.
+std::unique_ptr<IdleSource> make_x11_idle_source();
+std::unique_ptr<IdleSource> make_wayland_idle_source();
+std::unique_ptr<IdleSource> make_mutter_idle_source();
+std::unique_ptr<IdleSource> make_screen_saver_idle_source();
+
+// The session's inhibits where a provider owns the name (the freedesktop screen saver, GNOME's session
+// manager), else suspending the X screen saver; defined in platform/gtk.
 std::unique_ptr<KeepAwake> make_keep_awake(const std::string& app_name);
 
 }  // namespace vt::platform

@@ -140,7 +140,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Notifier> notifier =
         platform::make_libnotify_notifier(context.config.product_name);
 
-    std::unique_ptr<platform::Idle> idle = platform::make_x11_idle();
+    std::unique_ptr<platform::Idle> idle = platform::make_session_idle();
     std::unique_ptr<platform::KeepAwake> keep_awake = platform::make_keep_awake(context.config.product_name);
     std::unique_ptr<platform::FullscreenScan> scan = platform::make_x11_fullscreen_scan();
     std::unique_ptr<platform::Metrics> metrics =

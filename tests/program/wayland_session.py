@@ -1,0 +1,100 @@
+"""A Wayland session for whole-program tests: GNOME's compositor mutter, headless with one virtual
+monitor, on a private session bus, with the Xwayland it starts. The program runs there through
+Xwayland, as in a GNOME Wayland session; X tools (xdotool, xprop, import) reach the same X display.
+
+    def test_something(mutter_session, webdriver_on):
+        session = webdriver_on(mutter_session)(program("vellumtide"))
+
+MutterSession has the `env`, `start`, `run`, `screenshot` and `stop_process` of conftest.Desktop, so
+the helpers written for a desktop take it too.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+from conftest import Desktop, WebDriver, wait_until
+
+# What a session's own environment must not leak into this one.
+FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
+           "XDG_CURRENT_DESKTOP", "GNOME_SETUP_DISPLAY")
+
+
+class MutterSession(Desktop):
+    """mutter --wayland --headless on its own bus; its Xwayland display, X auth file and Wayland
+    display in `env`."""
+
+    def __init__(self, folder, size="1920x1080"):
+        self.folder = Path(folder)
+        self.processes = []
+        self.wm = "mutter"
+        for name in ("home", "config", "data", "cache", "runtime"):
+            (self.folder / name).mkdir(mode=0o700, parents=True, exist_ok=True)
+        self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
+        self.env.update(HOME=str(self.folder / "home"), XDG_CONFIG_HOME=str(self.folder / "config"),
+                        XDG_DATA_HOME=str(self.folder / "data"), XDG_CACHE_HOME=str(self.folder / "cache"),
+                        XDG_RUNTIME_DIR=str(self.folder / "runtime"), NO_AT_BRIDGE="1",
+                        GSETTINGS_BACKEND="memory")
+        self.bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              log_name="bus.log")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_until(
+            lambda: self.bus.log_path.read_text().strip(), what="the session bus")
+        self.mutter = self.start(["mutter", "--wayland", "--headless", "--virtual-monitor", size],
+                                 log_name="mutter.log")
+        x_display, wayland_display = wait_until(self._displays, timeout=30, what="mutter's displays")
+        runtime = Path(self.env["XDG_RUNTIME_DIR"])
+        auth = wait_until(lambda: sorted(runtime.glob(".mutter-Xwaylandauth.*")), what="Xwayland's auth file")
+        self.env.update(DISPLAY=x_display, XAUTHORITY=str(auth[0]), WAYLAND_DISPLAY=wayland_display,
+                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+        # Xwayland starts on the first X client; xdpyinfo is that client and waits for it.
+        wait_until(lambda: self.run(["xdpyinfo"]).returncode == 0, timeout=30, step=0.2, what="Xwayland")
+
+    def _displays(self):
+        assert self.mutter.poll() is None, self.mutter.log_path.read_text()
+        log = self.mutter.log_path.read_text()
+        x_display = re.search(r"Using public X11 display (:\d+)", log)
+        wayland_display = re.search(r"Using Wayland display name '([^']+)'", log)
+        return (x_display.group(1), wayland_display.group(1)) if x_display and wayland_display else None
+
+    def screenshot(self, name, window="root"):
+        """Saves a window as tests/out/<name>.png: Xwayland's root window holds no picture, so name
+        the window to take."""
+        return super().screenshot(name, window)
+
+    def close(self):
+        for process in reversed(self.processes):
+            try:
+                self.stop_process(process)
+            except ProcessLookupError:
+                pass
+
+
+@pytest.fixture
+def mutter_session():
+    folder = tempfile.mkdtemp(prefix="vt-mutter-")
+    try:
+        session = MutterSession(folder)
+        try:
+            yield session
+        finally:
+            session.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+@pytest.fixture
+def webdriver_on():
+    """webdriver_on(session)(binary, args): the program under WebKitWebDriver in that session."""
+    drivers = []
+
+    def on(session):
+        driver = WebDriver(session)
+        drivers.append(driver)
+        return driver.session
+    yield on
+    for driver in drivers:
+        driver.close()
