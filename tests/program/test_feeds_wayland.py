@@ -1,8 +1,11 @@
 """The program in a Wayland session, through Xwayland, which has no X screen-saver extension: the idle
 time comes from the session (GNOME's idle monitor under mutter), so the screen saver still starts
-after its idle time."""
+after its idle time, and keep-awake holds back GNOME's blanking through its session manager."""
+import pytest
+
 from conftest import program, wait_until
 from shell_program import start_helper, write_settings
+from test_feeds_wake import PROMPTLY, clocks_on_every_monitor
 from test_wins_faces import invoke, painted
 from wayland_session import mutter_session, webdriver_on  # noqa: F401 (fixtures)
 
@@ -23,3 +26,43 @@ def full_screen_windows(session):
     found = session.run(["xdotool", "search", "--onlyvisible", "--name", "^Vellumtide$"]).stdout.split()
     return [xid for xid in found
             if session.run(["xdotool", "getwindowgeometry", xid]).stdout.find("1920x1080") >= 0]
+
+
+@pytest.mark.parametrize("mutter_session", [("fake_gnome_session.py",)], indirect=True)
+def test_keep_awake_holds_mutters_idle_watches_through_the_session_manager(mutter_session, webdriver_on):
+    """GNOME blanks the screen from an idle watch on mutter's idle monitor, which the session
+    manager's idle inhibit holds back; the program's own saver reads the idle time, which goes on."""
+    gnome = mutter_session.services["fake_gnome_session.py"]
+    start_helper(mutter_session, "fake_sni_watcher.py")
+    write_settings(mutter_session, {"general": {"start_hidden": True}, "layout": {"on_start": False}})
+    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
+    session.get("vellumtide://app/app/index.html")
+    clocks_on_every_monitor(session)
+    invoke(session, "act", {"name": "clocks_on"})
+    wait_until(lambda: full_screen_windows(mutter_session), what="the clock window")
+    wait_until(lambda: "inhibit 8" in told(gnome), timeout=PROMPTLY, what="the idle inhibit")
+
+    tell(gnome, "watch 2000")
+    wait_until(lambda: "watching" in told(gnome), what="the idle watch")
+    wait_until(lambda: idle_ms(mutter_session) > 4000, timeout=30, step=0.2, what="four idle seconds")
+    assert "idle" not in told(gnome).split()
+
+    invoke(session, "act", {"name": "clocks_off"})
+    wait_until(lambda: "uninhibit" in told(gnome), timeout=PROMPTLY, what="keep-awake released")
+    wait_until(lambda: "idle" in told(gnome).split(), timeout=PROMPTLY, what="the idle watch to fire")
+
+
+def told(service):
+    return service.log_path.read_text()
+
+
+def tell(service, line):
+    service.stdin.write(f"{line}\n".encode())
+    service.stdin.flush()
+
+
+def idle_ms(session):
+    reply = session.run(["gdbus", "call", "--session", "--dest", "org.gnome.Mutter.IdleMonitor",
+                         "--object-path", "/org/gnome/Mutter/IdleMonitor/Core",
+                         "--method", "org.gnome.Mutter.IdleMonitor.GetIdletime"]).stdout
+    return int(reply.strip("()\n ,").split()[-1])

@@ -17,7 +17,9 @@ from pathlib import Path
 
 import pytest
 
-from conftest import Desktop, WebDriver, wait_until
+from conftest import ROOT, Desktop, WebDriver, wait_until
+
+HARNESS = ROOT / "tests" / "harness"
 
 # What a session's own environment must not leak into this one.
 FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
@@ -26,9 +28,10 @@ FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS
 
 class MutterSession(Desktop):
     """mutter --wayland --headless on its own bus; its Xwayland display, X auth file and Wayland
-    display in `env`."""
+    display in `env`. `services` are stand-ins from tests/harness that mutter reads as it starts (such
+    as the session manager); each runs before it, with a pipe to its standard input, in `services`."""
 
-    def __init__(self, folder, size="1920x1080"):
+    def __init__(self, folder, size="1920x1080", services=()):
         self.folder = Path(folder)
         self.processes = []
         self.wm = "mutter"
@@ -43,6 +46,7 @@ class MutterSession(Desktop):
                               log_name="bus.log")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_until(
             lambda: self.bus.log_path.read_text().strip(), what="the session bus")
+        self.services = {script: self._start_service(script) for script in services}
         self.mutter = self.start(["mutter", "--wayland", "--headless", "--virtual-monitor", size],
                                  log_name="mutter.log")
         x_display, wayland_display = wait_until(self._displays, timeout=30, what="mutter's displays")
@@ -52,6 +56,12 @@ class MutterSession(Desktop):
                         XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
         # Xwayland starts on the first X client; xdpyinfo is that client and waits for it.
         wait_until(lambda: self.run(["xdpyinfo"]).returncode == 0, timeout=30, step=0.2, what="Xwayland")
+
+    def _start_service(self, script):
+        process = self.start(["/usr/bin/python3", str(HARNESS / script)], log_name=f"{script}.log",
+                             stdin=subprocess.PIPE)
+        wait_until(lambda: "READY" in process.log_path.read_text(), what=f"{script} to be ready")
+        return process
 
     def _displays(self):
         assert self.mutter.poll() is None, self.mutter.log_path.read_text()
@@ -74,10 +84,12 @@ class MutterSession(Desktop):
 
 
 @pytest.fixture
-def mutter_session():
+def mutter_session(request):
+    """A MutterSession; a test names the stand-ins to start before mutter with
+    @pytest.mark.parametrize("mutter_session", [("fake_gnome_session.py",)], indirect=True)."""
     folder = tempfile.mkdtemp(prefix="vt-mutter-")
     try:
-        session = MutterSession(folder)
+        session = MutterSession(folder, services=getattr(request, "param", ()))
         try:
             yield session
         finally:
