@@ -11,6 +11,7 @@ from wayland_session import mutter_session, webdriver_on  # noqa: F401 (fixtures
 
 
 def test_the_idle_saver_starts_under_mutter(mutter_session, webdriver_on):
+    assert "MIT-SCREEN-SAVER" not in mutter_session.run(["xdpyinfo", "-queryExtensions"]).stdout
     start_helper(mutter_session, "fake_sni_watcher.py")
     write_settings(mutter_session, {"general": {"start_hidden": True}, "saver": {"enabled": True, "idle_min": 1}})
     session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])

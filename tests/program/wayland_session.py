@@ -35,6 +35,13 @@ class MutterSession(Desktop):
         self.folder = Path(folder)
         self.processes = []
         self.wm = "mutter"
+        try:
+            self._start_session(size, services)
+        except BaseException:
+            self.close()  # a start that fails half-way ends what it started
+            raise
+
+    def _start_session(self, size, services):
         for name in ("home", "config", "data", "cache", "runtime"):
             (self.folder / name).mkdir(mode=0o700, parents=True, exist_ok=True)
         self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
@@ -50,12 +57,18 @@ class MutterSession(Desktop):
         self.mutter = self.start(["mutter", "--wayland", "--headless", "--virtual-monitor", size],
                                  log_name="mutter.log")
         x_display, wayland_display = wait_until(self._displays, timeout=30, what="mutter's displays")
-        runtime = Path(self.env["XDG_RUNTIME_DIR"])
-        auth = wait_until(lambda: sorted(runtime.glob(".mutter-Xwaylandauth.*")), what="Xwayland's auth file")
-        self.env.update(DISPLAY=x_display, XAUTHORITY=str(auth[0]), WAYLAND_DISPLAY=wayland_display,
-                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
-        # Xwayland starts on the first X client; xdpyinfo is that client and waits for it.
-        wait_until(lambda: self.run(["xdpyinfo"]).returncode == 0, timeout=30, step=0.2, what="Xwayland")
+        self.env.update(DISPLAY=x_display, WAYLAND_DISPLAY=wayland_display, XDG_SESSION_TYPE="wayland",
+                        XDG_CURRENT_DESKTOP="GNOME")
+        # mutter writes an auth file for the public display and one for its own services; Xwayland
+        # starts on the first X client, and xdpyinfo is that client.
+        self.env["XAUTHORITY"] = wait_until(self._x_auth, timeout=30, step=0.2, what="Xwayland")
+
+    def _x_auth(self):
+        for auth in sorted(Path(self.env["XDG_RUNTIME_DIR"]).glob(".mutter-Xwaylandauth.*")):
+            probe = subprocess.run(["xdpyinfo"], env={**self.env, "XAUTHORITY": str(auth)}, capture_output=True)
+            if probe.returncode == 0:
+                return str(auth)
+        return None
 
     def _start_service(self, script):
         process = self.start(["/usr/bin/python3", str(HARNESS / script)], log_name=f"{script}.log",
