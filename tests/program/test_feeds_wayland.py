@@ -1,6 +1,6 @@
 """The program in a Wayland session, through Xwayland, which has no X screen-saver extension: the idle
-time comes from the session (GNOME's idle monitor under mutter), so the screen saver still starts
-after its idle time, and keep-awake holds back GNOME's blanking through its session manager."""
+time comes from the session (GNOME's idle monitor under mutter), so the screen saver still starts after
+its idle time and ends on input; keep-awake holds back GNOME's blanking through its session manager."""
 import pytest
 
 from conftest import program, wait_until
@@ -21,6 +21,15 @@ def test_the_idle_saver_starts_under_mutter(mutter_session, webdriver_on):
                what="the saver after a minute without input")
     saver = wait_until(lambda: full_screen_windows(mutter_session), what="the saver window shown")
     painted(mutter_session, "feeds-wayland-idle-saver", [(960, 540), (100, 1000)], window=saver[0])
+
+    # The saver ends at a movement after its pause, and the ticker reads the idle time once a second:
+    # move, then look.
+    def ended_after_moving():
+        if not invoke(session, "get_all")["rt"]["saver"]:
+            return True
+        mutter_session.move_pointer()
+        return False
+    wait_until(ended_after_moving, timeout=PROMPTLY, step=0.3, what="the saver to end on mouse movement")
 
 
 def full_screen_windows(session):

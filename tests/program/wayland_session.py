@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 from pathlib import Path
 
+import dbus
 import pytest
 
 from conftest import ROOT, Desktop, WebDriver, wait_until
@@ -35,6 +36,7 @@ class MutterSession(Desktop):
         self.folder = Path(folder)
         self.processes = []
         self.wm = "mutter"
+        self._pointer = None
         try:
             self._start_session(size, services)
         except BaseException:
@@ -51,8 +53,7 @@ class MutterSession(Desktop):
                         GSETTINGS_BACKEND="memory")
         self.bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                               log_name="bus.log")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_until(
-            lambda: self.bus.log_path.read_text().strip(), what="the session bus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_until(self._bus_address, what="the session bus")
         self.services = {script: self._start_service(script) for script in services}
         self.mutter = self.start(["mutter", "--wayland", "--headless", "--virtual-monitor", size],
                                  log_name="mutter.log")
@@ -70,6 +71,11 @@ class MutterSession(Desktop):
                 return str(auth)
         return None
 
+    def _bus_address(self):
+        """The first line the bus prints, once whole; its warnings follow in the same log."""
+        line, newline, _rest = self.bus.log_path.read_text().partition("\n")
+        return line if newline else None
+
     def _start_service(self, script):
         process = self.start(["/usr/bin/python3", str(HARNESS / script)], log_name=f"{script}.log",
                              stdin=subprocess.PIPE)
@@ -82,6 +88,18 @@ class MutterSession(Desktop):
         x_display = re.search(r"Using public X11 display (:\d+)", log)
         wayland_display = re.search(r"Using Wayland display name '([^']+)'", log)
         return (x_display.group(1), wayland_display.group(1)) if x_display and wayland_display else None
+
+    def move_pointer(self, dx=10, dy=10):
+        """Moves the pointer through mutter itself (its remote-desktop interface), as a user's mouse
+        does: xdotool's movements stay inside Xwayland, and mutter never counts them as input."""
+        if not self._pointer:
+            bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            remote = bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
+            path = remote.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
+            self._pointer = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
+                                           "org.gnome.Mutter.RemoteDesktop.Session")
+            self._pointer.Start()
+        self._pointer.NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
 
     def screenshot(self, name, window="root"):
         """Saves a window as tests/out/<name>.png: Xwayland's root window holds no picture, so name
