@@ -6,7 +6,8 @@ Xwayland, as in a GNOME Wayland session; X tools (xdotool, xprop, import) reach 
         session = webdriver_on(mutter_session)(program("vellumtide"))
 
 MutterSession has the `env`, `start`, `run`, `screenshot` and `stop_process` of conftest.Desktop, so
-the helpers written for a desktop take it too.
+the helpers written for a desktop take it too. Xwayland's root window holds no picture: name the window
+to take, `screenshot(name, xid)`.
 """
 import os
 import re
@@ -100,11 +101,6 @@ class MutterSession(Desktop):
                                            "org.gnome.Mutter.RemoteDesktop.Session")
             self._pointer.Start()
         self._pointer.NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
-
-    def screenshot(self, name, window="root"):
-        """Saves a window as tests/out/<name>.png: Xwayland's root window holds no picture, so name
-        the window to take."""
-        return super().screenshot(name, window)
 
     def close(self):
         for process in reversed(self.processes):
