@@ -28,6 +28,7 @@ test_packages=(
   x11-apps conky-std
   stress-ng
   fluxbox icewm xfwm4 wmctrl python3-xlib
+  sway xwayland
 )
 
 wanted=("${build_packages[@]}")
