@@ -11,20 +11,23 @@ namespace vt::platform {
 class UserDrag {
 public:
     using Clock = std::chrono::steady_clock;
-    // Longer than the gap between the press and the manager's first move, and between the release and
-    // its last one; a pause in the drag with the button held keeps it going however long it lasts.
+    // From the press to the first change: the manager takes the drag over only once it has read the
+    // program's request, and moves the window only at the next motion; on a loaded machine that is late.
+    static constexpr std::chrono::milliseconds kFirstChange{3000};
+    // Between one change and the next, or the last one after the release.
     static constexpr std::chrono::milliseconds kSettle{500};
 
     // The program started a move or resize drag from the user's press.
-    void begin(Clock::time_point now) { last_seen_ = now; }
+    void begin(Clock::time_point now);
     // Whether the window's change at `now` belongs to the drag. The drag goes on while the button is seen
-    // held or the window keeps changing; once neither happened for kSettle it is over, for good. (Where
-    // the button cannot be seen, as under Xwayland while the compositor moves the window, the changes
-    // alone keep it going.)
+    // held or the changes keep coming; once a change comes later than that, it is over. (Where the button
+    // cannot be seen, as under Xwayland while the compositor moves the window, the changes alone keep it
+    // going.)
     bool owns_change(Clock::time_point now, bool button_held);
 
 private:
-    std::optional<Clock::time_point> last_seen_;
+    std::optional<Clock::time_point> begun_;
+    std::optional<Clock::time_point> last_change_;
 };
 
 }  // namespace vt::platform

@@ -26,13 +26,16 @@ const Case kCases[] = {
     {"a drag: the changes while the button is held and the last one after its release",
      true,
      {{50, true, true}, {3000, true, true}, {3200, false, true}}},
+    {"the first change late on a loaded machine, the button already released",
+     true,
+     {{2500, false, true}, {2600, false, true}}},
     {"a tile imposed after the drag is over, and after it even with a button held",
      true,
      {{40, true, true}, {700, false, false}, {800, true, false}}},
     {"the button unseen (Xwayland): changes that keep coming are the drag's, a late one is not",
      true,
      {{300, false, true}, {700, false, true}, {1100, false, true}, {1700, false, false}}},
-    {"a press that moved nothing ends with the settle time", true, {{501, false, false}}},
+    {"a press that moved nothing: a change long after it is not the drag's", true, {{3001, false, false}}},
 };
 
 TEST(UserDrag, OnlyTheChangesOfADragTheUserBeganAreTheirs) {
@@ -51,9 +54,10 @@ TEST(UserDrag, ANewPressBeginsANewDrag) {
     const UserDrag::Clock::time_point t0{};
     UserDrag drag;
     drag.begin(t0);
+    EXPECT_TRUE(drag.owns_change(t0 + milliseconds(100), true));
     EXPECT_FALSE(drag.owns_change(t0 + milliseconds(2000), false));
     drag.begin(t0 + milliseconds(5000));
-    EXPECT_TRUE(drag.owns_change(t0 + milliseconds(5100), true));
+    EXPECT_TRUE(drag.owns_change(t0 + milliseconds(7000), false));
 }
 
 }  // namespace

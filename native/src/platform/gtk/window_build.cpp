@@ -163,11 +163,6 @@ void set_size_hints(NativeWindow& w, bool fixed) {
         flags |= GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
     }
     gtk_window_set_geometry_hints(w.window, nullptr, &hints, GdkWindowHints(flags));
-    // GTK passes them on at its next layout, after a resize drag begun now would have started: tell the
-    // window manager at once.
-    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) {
-        gdk_window_set_geometry_hints(native, &hints, GdkWindowHints(flags));
-    }
 }
 
 int scale_of(const NativeWindow& w) {

@@ -153,6 +153,8 @@ gboolean on_button_press(GtkWidget* view, GdkEventButton* press, gpointer data) 
     if (press->type == GDK_BUTTON_PRESS && press->button == GDK_BUTTON_PRIMARY) {
         if (auto edge = resize_edge_at(w, view, press->x, press->y)) {
             set_size_hints(w, false);
+            // GTK would pass the hints on at its next layout, after the resize below has begun.
+            gtk_container_check_resize(GTK_CONTAINER(w.window));
             w.drag.begin(UserDrag::Clock::now());
             gtk_window_begin_resize_drag(w.window, *edge, static_cast<gint>(press->button),
                                          static_cast<gint>(press->x_root), static_cast<gint>(press->y_root),
