@@ -15,10 +15,12 @@ public:
     virtual std::string name() = 0;
 };
 
-// Whether the named manager keeps a desktop-type window below every other window. Those that Xwayland
-// runs under sway and the other wlroots compositors ("wlroots wm") and under weston ("Weston WM") do
-// not: sway floats it over every tiled window, weston places it as an ordinary window.
-bool keeps_desktop_windows_below(std::string_view wm_name);
+// Whether the named manager shows the windows in X's stacking order, desktop windows below all others,
+// as X11 managers and GNOME's mutter do. The managers Xwayland runs under sway and the other wlroots
+// compositors ("wlroots wm") and under weston ("Weston WM") do not: the compositor stacks the windows
+// itself. sway floats a desktop window over every tiled one, weston places it as an ordinary window, and
+// a window sway floats over another may lie under it in X's order.
+bool stacking_on_screen(std::string_view wm_name);
 
 // The manager of the display GDK opened; defined in platform/gtk.
 std::unique_ptr<WindowManager> make_x11_window_manager();

@@ -165,7 +165,7 @@ int run(int argc, char** argv) {
     account_tasks.attach(shell);
 
     platform::Loop& loop = desktop->loop();
-    feeds::FaceSight face_sight(desktop->windows());
+    feeds::FaceSight face_sight(desktop->windows(), *window_manager);
     std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
     sight->start([&face_sight, &shell](const platform::DesktopSight& now) {
         platform::run_guarded("following which faces can be seen", [&] {

@@ -46,13 +46,14 @@ std::vector<std::string> FaceWindowSet::labels_with_prefix(std::string_view pref
     return found;
 }
 
-// Elsewhere a wallpaper window would lie over the whole desktop, hiding the programs opened after it:
-// better no clock on that monitor. Said once, as the reason is the same every time.
+// Where the window manager does not stack windows as X does, a wallpaper window would lie over the whole
+// desktop, hiding the programs opened after it: better no clock on that monitor. Said once, as the
+// reason is the same every time.
 void FaceWindowSet::drop_covering_wallpapers(std::vector<WantedWindow>& wanted) {
     auto is_wallpaper = [](const WantedWindow& w) { return w.kind == "wall"; };
     if (std::none_of(wanted.begin(), wanted.end(), is_wallpaper)) return;
     const std::string manager = window_manager_.name();
-    if (platform::keeps_desktop_windows_below(manager)) return;
+    if (platform::stacking_on_screen(manager)) return;
     std::erase_if(wanted, is_wallpaper);
     if (told_no_wallpapers_) return;
     told_no_wallpapers_ = true;

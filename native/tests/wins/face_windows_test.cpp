@@ -225,7 +225,7 @@ TEST(ClockWindows, NoWallpaperWhereTheWindowManagerWouldNotKeepItBelow) {
         {"", true},
     };
     for (const auto& [name, keeps_below] : managers) {
-        EXPECT_EQ(platform::keeps_desktop_windows_below(name), keeps_below) << name;
+        EXPECT_EQ(platform::stacking_on_screen(name), keeps_below) << name;
     }
 
     // Under sway its clock monitor keeps its clock; its wallpaper monitor shows nothing, and a wallpaper
