@@ -29,7 +29,7 @@ test_packages=(
   x11-apps conky-std
   stress-ng
   fluxbox icewm xfwm4 wmctrl python3-xlib
-  mutter xwayland libglib2.0-bin
+  mutter sway xwayland libglib2.0-bin
 )
 
 wanted=("${build_packages[@]}")

@@ -12,6 +12,7 @@ from conftest import program, wait_until
 from shell_program import (Tray, config_dir, minimise, read_settings, start_helper, start_program,
                            visible_windows, wait_exit, write_settings)
 from test_main_window import page_drawn
+from test_platform_windows import drag, geometry
 
 
 def main_window_shown(desktop):
@@ -168,9 +169,12 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
     session.get("vellumtide://app/app/index.html")
     mini = wait_until(lambda: visible_windows(desktop, "Vellumtide mini"), what="the mini clock")[0]
 
-    desktop.run(["xdotool", "windowmove", "--sync", mini, "300", "200"])
+    at = geometry(desktop, mini)
+    drag(desktop, (at[0] + 170, at[1] + 65), (10, 10), lambda: geometry(desktop, mini)[:2] != at[:2],
+         what="the mini clock to follow the drag")
+    at = geometry(desktop, mini)
     wait_until(lambda: {k: invoke(session, "get_all")["ok"]["settings"]["mini"].get(k) for k in "xy"}
-               == {"x": 300, "y": 200}, what="the move in the settings")
+               == {"x": at[0], "y": at[1]}, what="the move in the settings")
 
     (running,) = wait_until(lambda: programs_run_by(wrapper), what="the program")
     os.kill(running, signal_number)
@@ -179,7 +183,7 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
                         what="the program to end")
     assert status.strip() == "0"
     saved = read_settings(desktop)
-    assert (saved["mini"]["x"], saved["mini"]["y"], saved["mini"]["on"]) == (300, 200, True)
+    assert (saved["mini"]["x"], saved["mini"]["y"], saved["mini"]["on"]) == (at[0], at[1], True)
 
 
 def programs_run_by(script):

@@ -12,7 +12,7 @@ from selenium.common.exceptions import WebDriverException
 
 from conftest import WebDriver, end_session, program, wait_until
 from shell_program import minimise, read_settings, send_until, start_helper, visible_windows
-from test_platform_windows import children, geometry, xprop
+from test_platform_windows import children, drag, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
 DUMMY0 = (0, 0, 1920, 1080)
@@ -303,20 +303,31 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         time.sleep(0.5)  # a window in which the click is not to reach the main window
         assert active_window(desktop) != main
 
-        # The user's moves and resizes are remembered and used at the next start.
-        desktop.run(["xdotool", "windowmove", str(mini), "300", "200"])
-        desktop.run(["xdotool", "windowsize", str(mini), "400", "150"])
+        # The user's drags are remembered and used at the next start; a move the program did not see the
+        # user make (xdotool's here, as a window manager's own would be) is not.
+        at = geometry(desktop, mini)
+        drag(desktop, (at[0] + 170, at[1] + 65), (-10, -10), lambda: geometry(desktop, mini)[:2] != at[:2],
+             what="the mini clock to follow the drag")
+        at = geometry(desktop, mini)
+        # The frameless window's edge: a band of 5 pixels inside it.
+        drag(desktop, (at[0] + at[2] - 2, at[1] + at[3] - 2), (6, 2), lambda: geometry(desktop, mini)[2:] != at[2:],
+             what="the mini clock to follow the resize")
+        at = geometry(desktop, mini)
+        assert at[2] > 340 and at[3] > 130, at
         wait_until(lambda: {k: invoke(session, "get_all")["settings"]["mini"].get(k) for k in "xywh"}
-                   == {"x": 300, "y": 200, "w": 400, "h": 150}, what="the geometry in the settings")
+                   == dict(zip("xywh", at)), what="the geometry in the settings")
+        time.sleep(0.6)  # apart from the drag: changes within 0.5 s of its last one still count as the drag's
+        desktop.run(["xdotool", "windowmove", "--sync", str(mini), "200", "100"])
+        wait_until(lambda: geometry(desktop, mini)[:2] == (200, 100), what="the mini clock moved by xdotool")
         try:
             session.execute_script("VTN.invoke('act', {name: 'quit'}); return 1")
         except WebDriverException:
             pass  # the program may end before it answers
-        wait_until(lambda: read_settings(desktop)["mini"].get("x") == 300, what="the settings saved at exit")
+        wait_until(lambda: read_settings(desktop)["mini"].get("x") == at[0], what="the settings saved at exit")
         wait_until(lambda: not shown(desktop, "Vellumtide mini"), what="the program to end")
 
         desktop.start([program("vellumtide")], log_name="second-start.log")
-        faces_at(desktop, (300, 200, 400, 150), title="Vellumtide mini")
+        faces_at(desktop, at, title="Vellumtide mini")
     finally:
         driver.close()
 

@@ -28,7 +28,7 @@ std::vector<OwnWindow> own_windows(platform::Windows& windows) {
 }  // namespace
 
 std::unordered_set<std::uint64_t> unseen_faces(const platform::DesktopSight& sight,
-                                               const std::vector<OwnWindow>& own) {
+                                               const std::vector<OwnWindow>& own, bool stacking_on_screen) {
     std::unordered_set<std::uint64_t> faces;
     std::unordered_set<std::uint64_t> clear;
     for (const OwnWindow& w : own) {
@@ -37,12 +37,14 @@ std::unordered_set<std::uint64_t> unseen_faces(const platform::DesktopSight& sig
         if (see_through(w.label)) clear.insert(w.id);
     }
     if (sight.display_off || sight.locked) return faces;
+    if (!stacking_on_screen) return {};
     return windows_under_others(sight.windows, faces, clear);
 }
 
 bool FaceSight::follow(const platform::DesktopSight& sight) {
     const std::vector<OwnWindow> own = own_windows(windows_);
-    const std::unordered_set<std::uint64_t> unseen = unseen_faces(sight, own);
+    const std::unordered_set<std::uint64_t> unseen =
+        unseen_faces(sight, own, platform::stacking_on_screen(window_manager_.name()));
     std::map<std::uint64_t, bool> now;
     bool flipped = false;
     for (const OwnWindow& w : own) {

@@ -11,6 +11,7 @@
 
 #include "platform/sight.h"
 #include "platform/window.h"
+#include "platform/window_manager.h"
 
 namespace vt::feeds {
 
@@ -19,13 +20,15 @@ struct OwnWindow {
     std::uint64_t id = 0;  // the window system's id; 0 while it has none
 };
 
-// The ids of the face windows among `own` that nobody can see in `sight`.
+// The ids of the face windows among `own` that nobody can see in `sight`. Where X's stacking is not the
+// order on screen (`stacking_on_screen` false), no window counts as covering another.
 std::unordered_set<std::uint64_t> unseen_faces(const platform::DesktopSight& sight,
-                                               const std::vector<OwnWindow>& own);
+                                               const std::vector<OwnWindow>& own, bool stacking_on_screen);
 
 class FaceSight {
 public:
-    explicit FaceSight(platform::Windows& windows) : windows_(windows) {}
+    FaceSight(platform::Windows& windows, platform::WindowManager& window_manager)
+        : windows_(windows), window_manager_(window_manager) {}
 
     // Hides the pages of the faces nobody can see and shows the others. One thread at a time. True
     // when the full-screen scan should look now: a page was shown or hidden (which starts or stops the
@@ -35,6 +38,7 @@ public:
 
 private:
     platform::Windows& windows_;
+    platform::WindowManager& window_manager_;
     // Whether each face window's page was last shown, by window id (a rebuilt window starts shown).
     std::map<std::uint64_t, bool> page_shown_;
 };

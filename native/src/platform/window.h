@@ -44,6 +44,9 @@ struct WindowOptions {
     // frame after the window is shown, so windows that draw once (identify overlays) go without.
     bool composited = false;
     bool always_on_top = false;
+    // A small tool window that floats over the others, also where the window manager tiles windows: it
+    // is a utility window, mapped with a fixed size (tiling managers float such windows).
+    bool floating = false;
     bool all_workspaces = false;  // shown on every workspace, not only the one it was opened on
     bool skip_taskbar = false;
     bool shadow = true;
@@ -65,6 +68,9 @@ struct WindowEvent {
     WindowEventKind kind = WindowEventKind::Moved;
     PhysicalPosition position;  // Moved: the new outer position
     PhysicalSize size;          // Resized: the new inner size
+    // Moved, Resized: the change belongs to a drag the user began in the window, not to the window
+    // manager (which may fit the window to a tile) nor to the program.
+    bool by_user = false;
     // CloseRequested: set to true to keep the window open (the handler then hides it, for example).
     bool prevent_close = false;
 };

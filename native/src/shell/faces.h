@@ -8,7 +8,8 @@ namespace vt::shell {
 
 class ProgramFaceWindows final : public FaceWindows {
 public:
-    ProgramFaceWindows(platform::Windows& windows, platform::Monitors& monitors, platform::Bridge& bridge);
+    ProgramFaceWindows(platform::Windows& windows, platform::Monitors& monitors, platform::Bridge& bridge,
+                       platform::WindowManager& window_manager);
     // The state exists from setup on; every call comes after it.
     void attach(Shell& shell) { shell_ = &shell; }
     void sync_clock_windows() override { faces_.sync_clock_windows(shell_->app); }

@@ -18,6 +18,7 @@
 #include "platform/sight.h"
 #include "platform/single_instance.h"
 #include "platform/utf8.h"
+#include "platform/window_manager.h"
 #include "shell/account_tasks.h"
 #include "shell/commands.h"
 #include "shell/faces.h"
@@ -147,7 +148,8 @@ int run(int argc, char** argv) {
         platform::make_proc_metrics(env_or("VT_PROC_ROOT", "/proc"), env_or("VT_SYS_ROOT", "/sys"));
     std::unique_ptr<platform::Media> media = platform::make_mpris_media();
 
-    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
+    std::unique_ptr<platform::WindowManager> window_manager = platform::make_x11_window_manager();
+    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge(), *window_manager);
     FeedTimers timers;
     ServerAccountTasks account_tasks(
         std::get<account::ProductServer>(server),
@@ -163,7 +165,7 @@ int run(int argc, char** argv) {
     account_tasks.attach(shell);
 
     platform::Loop& loop = desktop->loop();
-    feeds::FaceSight face_sight(desktop->windows());
+    feeds::FaceSight face_sight(desktop->windows(), *window_manager);
     std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
     sight->start([&face_sight, &shell](const platform::DesktopSight& now) {
         platform::run_guarded("following which faces can be seen", [&] {

@@ -78,6 +78,7 @@ platform::WindowOptions mini_window_options(const Mini& mini, const std::string&
     options.transparent = true;
     options.composited = true;  // its page's opacity dims every repaint
     options.always_on_top = true;
+    options.floating = true;        // tiling window managers would fit it to a tile
     options.all_workspaces = true;  // floating over everything, as the wallpaper clock lies under it
     options.skip_taskbar = true;
     options.shadow = false;

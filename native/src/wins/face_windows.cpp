@@ -1,6 +1,7 @@
 #include "wins/face_windows.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/loop.h"
 #include "platform/scheme.h"
@@ -19,10 +20,12 @@ bool same_place(const MonitorInfo& a, const MonitorInfo& b) {
 }  // namespace
 
 FaceWindowSet::FaceWindowSet(platform::Windows& windows, platform::Monitors& monitors,
-                             platform::Bridge& bridge, LanguageOf ui_lang, FacesChanged changed)
+                             platform::Bridge& bridge, platform::WindowManager& window_manager,
+                             LanguageOf ui_lang, FacesChanged changed)
     : windows_(windows),
       monitors_(monitors),
       bridge_(bridge),
+      window_manager_(window_manager),
       ui_lang_(std::move(ui_lang)),
       changed_(std::move(changed)) {}
 
@@ -41,6 +44,23 @@ std::vector<std::string> FaceWindowSet::labels_with_prefix(std::string_view pref
         if (label.rfind(prefix, 0) == 0) found.push_back(std::move(label));
     }
     return found;
+}
+
+// Where the window manager does not stack windows as X does, a wallpaper window would lie over the whole
+// desktop, hiding the programs opened after it: better no clock on that monitor. Said once, as the
+// reason is the same every time.
+void FaceWindowSet::drop_covering_wallpapers(std::vector<WantedWindow>& wanted) {
+    auto is_wallpaper = [](const WantedWindow& w) { return w.kind == "wall"; };
+    if (std::none_of(wanted.begin(), wanted.end(), is_wallpaper)) return;
+    const std::string manager = window_manager_.name();
+    if (platform::stacking_on_screen(manager)) return;
+    std::erase_if(wanted, is_wallpaper);
+    if (told_no_wallpapers_) return;
+    told_no_wallpapers_ = true;
+    std::fprintf(stderr,
+                 "Vellumtide: no wallpaper clock: the window manager \"%s\" does not keep desktop windows "
+                 "below the others\n",
+                 manager.c_str());
 }
 
 void FaceWindowSet::update_page(App& app, const std::string& label, const std::string& url) {
@@ -102,9 +122,11 @@ void FaceWindowSet::sync_clock_windows(const AppHandle& app) {
         const std::vector<MonitorInfo> monitors = list_monitors(monitors_);
         const bool hide_for_fullscreen = settings.fullscreen.enabled && settings.fullscreen.action == "hide";
 
+        std::vector<WantedWindow> wanted_windows =
+            wanted_clock_windows(settings, clocks, monitors, language(settings));
+        drop_covering_wallpapers(wanted_windows);
         std::vector<std::string> wanted_labels;
-        for (const WantedWindow& wanted :
-             wanted_clock_windows(settings, clocks, monitors, language(settings))) {
+        for (const WantedWindow& wanted : wanted_windows) {
             open_face_window(*app, wanted.label, wanted.url, wanted.monitor, wanted.kind);
             wanted_labels.push_back(wanted.label);
             if (!windows_.exists(wanted.label)) continue;

@@ -12,7 +12,9 @@
 #include "platform/bridge.h"
 #include "platform/monitors.h"
 #include "platform/window.h"
+#include "platform/window_manager.h"
 #include "state/app.h"
+#include "wins/face_window_plan.h"
 
 namespace vt::wins {
 
@@ -29,7 +31,7 @@ using FacesChanged = std::function<void()>;
 class FaceWindowSet {
 public:
     FaceWindowSet(platform::Windows& windows, platform::Monitors& monitors, platform::Bridge& bridge,
-                  LanguageOf ui_lang, FacesChanged changed);
+                  platform::WindowManager& window_manager, LanguageOf ui_lang, FacesChanged changed);
 
     // Opens, navigates, hides, shows and closes the clock and wallpaper windows to match the settings,
     // App.rt.clocks, App.rt.fs and the monitors; then publishes the state and tells of the change.
@@ -52,6 +54,8 @@ private:
     // Navigates the window when its address differs from the one it last loaded.
     void update_page(App& app, const std::string& label, const std::string& url);
     std::vector<std::string> labels_with_prefix(std::string_view prefix);
+    // Leaves out the wallpaper windows where the window manager would not keep them below the others.
+    void drop_covering_wallpapers(std::vector<WantedWindow>& wanted);
     void build_mini_window(const AppHandle& app, const Settings& settings, const std::string& url);
     // Hides the mini clock while a full-screen program covers the monitor at its corner, else shows it.
     void show_mini_unless_covered(App& app, const Settings& settings,
@@ -63,10 +67,12 @@ private:
     platform::Windows& windows_;
     platform::Monitors& monitors_;
     platform::Bridge& bridge_;
+    platform::WindowManager& window_manager_;
     LanguageOf ui_lang_;
     FacesChanged changed_;
     // The monitor each per-monitor window was placed on. Only touched on the main thread.
     std::map<std::string, MonitorInfo> placed_;
+    bool told_no_wallpapers_ = false;
 };
 
 }  // namespace vt::wins

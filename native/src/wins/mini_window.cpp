@@ -9,9 +9,12 @@ namespace vt::wins {
 
 namespace {
 
-// Follows the user's moves and resizes into Mini; the file gets them with the next save.
+// Follows the user's moves and resizes into Mini; the file gets them with the next save. A place or size
+// the window manager imposes (a tiling one fits the window to a tile) is not the user's: it would make
+// every later mini clock that big, on every desktop.
 void on_mini_window_event(const AppHandle& app, platform::Windows& windows,
                           const platform::WindowEvent& event) {
+    if (!event.by_user) return;
     if (event.kind == platform::WindowEventKind::Moved) {
         with_lock(app->settings, [&](Settings& s) {
             s.mini.x = event.position.x;

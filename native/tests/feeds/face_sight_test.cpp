@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_shell_services.h"
 
 namespace vt::feeds {
 namespace {
@@ -25,9 +26,9 @@ const std::vector<OwnWindow> kOwn = {{"main", 1},     {"clock-m0", 2}, {"wall-m1
 
 TEST(UnseenFaces, EveryFaceWhileTheDisplayIsOffOrTheSessionLocked) {
     const std::unordered_set<std::uint64_t> faces = {2, 3, 4, 5};
-    EXPECT_EQ(unseen_faces({{}, true, false}, kOwn), faces);
-    EXPECT_EQ(unseen_faces({{}, false, true}, kOwn), faces);
-    EXPECT_TRUE(unseen_faces({{}, false, false}, kOwn).empty());
+    EXPECT_EQ(unseen_faces({{}, true, false}, kOwn, true), faces);
+    EXPECT_EQ(unseen_faces({{}, false, true}, kOwn, true), faces);
+    EXPECT_TRUE(unseen_faces({{}, false, false}, kOwn, true).empty());
 }
 
 TEST(UnseenFaces, OurOwnWindowsCoverFacesUnlessTheyAreSeeThrough) {
@@ -36,9 +37,16 @@ TEST(UnseenFaces, OurOwnWindowsCoverFacesUnlessTheyAreSeeThrough) {
     std::vector<ClientWindow> stacking = {placed(3, 1920, 0, 1280, 1024), placed(2, 0, 0, 1920, 1080),
                                           placed(1, 1920, 0, 1280, 1024), placed(4, 0, 0, 1920, 1080),
                                           placed(6, 0, 0, 1920, 1080)};
-    EXPECT_EQ(unseen_faces({stacking, false, false}, kOwn), (std::unordered_set<std::uint64_t>{3}));
+    EXPECT_EQ(unseen_faces({stacking, false, false}, kOwn, true), (std::unordered_set<std::uint64_t>{3}));
     stacking.push_back(placed(5, 0, 0, 1920, 1080));
-    EXPECT_EQ(unseen_faces({stacking, false, false}, kOwn), (std::unordered_set<std::uint64_t>{2, 3, 4}));
+    EXPECT_EQ(unseen_faces({stacking, false, false}, kOwn, true),
+              (std::unordered_set<std::uint64_t>{2, 3, 4}));
+
+    // Under sway X's order is not what shows (a floating mini clock lies under the main window in it):
+    // nothing covers anything, while a display off still hides every face.
+    EXPECT_TRUE(unseen_faces({stacking, false, false}, kOwn, false).empty());
+    EXPECT_EQ(unseen_faces({stacking, true, false}, kOwn, false),
+              (std::unordered_set<std::uint64_t>{2, 3, 4, 5}));
 }
 
 TEST(FaceSight, HidesAndShowsEachPageOnlyWhenItsSightChanges) {
@@ -53,7 +61,8 @@ TEST(FaceSight, HidesAndShowsEachPageOnlyWhenItsSightChanges) {
     const std::uint64_t main = windows.native_id("main");
     const ClientWindow face = placed(clock, 0, 0, 1920, 1080);
     const ClientWindow cover = placed(main, 0, 0, 1920, 1080);
-    FaceSight sight(windows);
+    platform::fake::FakeWindowManager window_manager;
+    FaceSight sight(windows, window_manager);
     auto page_ops = [&windows] {
         int count = 0;
         for (const std::string& entry : windows.journal()) count += entry.rfind("page_visible", 0) == 0;

@@ -59,10 +59,14 @@ struct FaceFixture {
 
     platform::fake::FakeDesktop desktop;
     platform::fake::FakeMonitors monitors;
+    platform::fake::FakeWindowManager window_manager;
     AppHandle app;
     // For each change told: whether a face window existed at that moment.
     std::vector<bool> told_with_faces;
-    FaceWindowSet faces{desktop.windows(), monitors, desktop.bridge(),
+    FaceWindowSet faces{desktop.windows(),
+                        monitors,
+                        desktop.bridge(),
+                        window_manager,
                         [](const std::string&) { return "en"; },
                         [this] { told_with_faces.push_back(any_face_window(windows().labels())); }};
 };
@@ -210,6 +214,33 @@ TEST(ClockWindows, HiddenForAFullScreenProgramOnlyUnderHide) {
     EXPECT_TRUE(f.window("clock-m0").visible);
 }
 
+TEST(ClockWindows, NoWallpaperWhereTheWindowManagerWouldNotKeepItBelow) {
+    const std::pair<const char*, bool> managers[] = {
+        {"wlroots wm", false},
+        {"Weston WM", false},
+        {"GNOME Shell", true},
+        {"Mutter", true},
+        {"Openbox", true},
+        {"unknown", true},
+        {"", true},
+    };
+    for (const auto& [name, keeps_below] : managers) {
+        EXPECT_EQ(platform::stacking_on_screen(name), keeps_below) << name;
+    }
+
+    // Under sway its clock monitor keeps its clock; its wallpaper monitor shows nothing, and a wallpaper
+    // built before the manager was known goes.
+    FaceFixture f(clock_and_wallpaper());
+    f.faces.sync_clock_windows(f.app);
+    f.window_manager.announced = "wlroots wm";
+    f.faces.sync_clock_windows(f.app);
+    EXPECT_EQ(f.labels(), std::vector<std::string>{"clock-m0"});
+    EXPECT_EQ(f.urls().count("wall-m1"), 0u);
+    f.window_manager.announced = "Openbox";
+    f.faces.sync_clock_windows(f.app);
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"clock-m0", "wall-m1"}));
+}
+
 TEST(ClockWindows, AFailedBuildIsTriedAgainNextTime) {
     FaceFixture f(clock_and_wallpaper());
     f.windows().fail_next_create();
@@ -271,22 +302,35 @@ TEST(MiniWindow, FollowsTheUsersMovesAndResizesIntoTheSettings) {
     EXPECT_TRUE(mini.options.transparent && mini.options.composited && mini.options.always_on_top &&
                 mini.options.skip_taskbar);
     EXPECT_TRUE(mini.options.resizable && !mini.options.focus && !mini.options.decorations);
+    EXPECT_TRUE(mini.options.floating);
     EXPECT_EQ(mini.options.min_inner_size->w, 160);
     EXPECT_EQ(mini.options.page, "/face.html?role=mini&lang=en&h24=1&sec=1&date=1&face=flip&transparent=1");
     EXPECT_EQ((std::pair{mini.position.x, mini.position.y}), (std::pair{1548, 870}));
     EXPECT_TRUE(mini.visible);
 
-    WindowEvent moved;
-    moved.kind = WindowEventKind::Moved;
-    moved.position = {-40, 7};
-    f.windows().raise("mini", moved);
-    WindowEvent resized;
-    resized.kind = WindowEventKind::Resized;
-    resized.size = {600, 300};
-    f.windows().raise("mini", resized);
-    Mini kept = with_lock(f.app->settings, [](const Settings& s) { return s.mini; });
-    EXPECT_EQ((std::tuple{kept.x, kept.y, kept.w, kept.h}),
-              (std::tuple{std::optional(-40), std::optional(7), std::optional(600u), std::optional(300u)}));
+    // The window manager's own place and size (a tiling one fits it to a tile) stay out of the settings;
+    // the place and size of the user's drag go in.
+    auto geometry_change = [&](bool by_user, PhysicalPosition at, platform::PhysicalSize size) {
+        WindowEvent moved;
+        moved.kind = WindowEventKind::Moved;
+        moved.position = at;
+        moved.by_user = by_user;
+        f.windows().raise("mini", moved);
+        WindowEvent resized;
+        resized.kind = WindowEventKind::Resized;
+        resized.size = size;
+        resized.by_user = by_user;
+        f.windows().raise("mini", resized);
+        return with_lock(f.app->settings, [](const Settings& s) { return s.mini; });
+    };
+    using Kept = std::tuple<std::optional<std::int32_t>, std::optional<std::int32_t>,
+                            std::optional<std::uint32_t>, std::optional<std::uint32_t>>;
+    Mini kept = geometry_change(false, {2, 25}, {956, 1053});
+    EXPECT_EQ((Kept{kept.x, kept.y, kept.w, kept.h}), (Kept{}));
+    kept = geometry_change(true, {-40, 7}, {600, 300});
+    EXPECT_EQ((Kept{kept.x, kept.y, kept.w, kept.h}), (Kept{-40, 7, 600u, 300u}));
+    kept = geometry_change(false, {2, 25}, {956, 1053});
+    EXPECT_EQ((Kept{kept.x, kept.y, kept.w, kept.h}), (Kept{-40, 7, 600u, 300u}));
 
     // Switched off it goes; switched on again it comes back where the user left it.
     f.change([](Settings& s) { s.mini.on = false; });

@@ -1,5 +1,5 @@
 #pragma once
-// Test doubles of the tray, shortcuts, start at login, notifications and monitors.
+// Test doubles of the tray, shortcuts, start at login, notifications, monitors and the window manager.
 
 #include <map>
 #include <mutex>
@@ -12,6 +12,7 @@
 #include "platform/notifier.h"
 #include "platform/shortcuts.h"
 #include "platform/tray.h"
+#include "platform/window_manager.h"
 
 namespace vt::platform::fake {
 
@@ -82,6 +83,12 @@ public:
 private:
     std::mutex mutex_;
     std::vector<DisplayMonitor> displays_;
+};
+
+class FakeWindowManager final : public WindowManager {
+public:
+    std::string name() override { return announced; }
+    std::string announced = "Openbox";
 };
 
 }  // namespace vt::platform::fake

@@ -45,6 +45,7 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
     w->label = options.label;
     w->options = options;
     w->window = build_gtk_window(options);
+    set_size_hints(*w, true);
     w->view = build_web_view(options, settings_, automation || settings_.automation,
                              related_view(options.web_process_group));
     gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
@@ -309,9 +310,6 @@ std::uint64_t GtkWindows::native_id(const std::string& label) {
     });
 }
 
-namespace {
-
-// Asks the X server, not the event queue: the release may not have been handled yet.
 bool primary_button_held(const NativeWindow& w) {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
@@ -321,8 +319,6 @@ bool primary_button_held(const NativeWindow& w) {
     gdk_window_get_device_position(native, pointer, nullptr, nullptr, &mask);
     return mask & GDK_BUTTON1_MASK;
 }
-
-}  // namespace
 
 bool GtkWindows::run_page_operation(const std::string& label, const std::string& op) {
     NativeWindow* w = find(label);
@@ -339,6 +335,7 @@ bool GtkWindows::run_page_operation(const std::string& label, const std::string&
         // A click is often released before the page's request gets here; a move begun then would follow
         // the pointer with no button held until the next click, which the page would never see.
         if (primary_button_held(*w)) {
+            w->drag.begin(UserDrag::Clock::now());
             gtk_window_begin_move_drag(w->window, static_cast<gint>(press.button), press.x_root, press.y_root,
                                        press.time);
         }

@@ -12,6 +12,7 @@
 
 #include "full_screen_focus.h"
 #include "page_bridge.h"
+#include "platform/user_drag.h"
 #include "platform/window.h"
 
 namespace vt::platform::gtk {
@@ -44,6 +45,7 @@ struct NativeWindow {
     PhysicalPosition last_position;
     PhysicalSize last_size;
     PointerPress last_press;
+    UserDrag drag;  // the user's move or resize, begun from their press
     gint64 crash_window_start = 0;
     int crash_reloads = 0;
     std::vector<std::pair<gpointer, gulong>> signal_handlers;  // (instance, id), disconnected on destroy
@@ -127,5 +129,12 @@ void lie_over_panels(NativeWindow& w);
 void step_back(NativeWindow& w);
 void apply_input_shape(NativeWindow& w);
 int scale_of(const NativeWindow& w);
+// The size hints the window manager sees: the minimum size of the options, and for a floating window
+// before the user resizes it also its current size as the maximum.
+void set_size_hints(NativeWindow& w, bool fixed);
+
+// gtk_windows.cpp
+// Asks the X server, not the event queue: the release may not have been handled yet.
+bool primary_button_held(const NativeWindow& w);
 
 }  // namespace vt::platform::gtk

@@ -34,12 +34,6 @@ void set_inner_size(GtkWindow* window, const WindowOptions& options) {
     } else {
         gtk_widget_set_size_request(GTK_WIDGET(window), w, h);
     }
-    if (options.min_inner_size) {
-        GdkGeometry hints{};
-        hints.min_width = saturate<int>(options.min_inner_size->w);
-        hints.min_height = saturate<int>(options.min_inner_size->h);
-        gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    }
 }
 
 // Kept below every other window and covering its monitor: a clock in place of the wallpaper.
@@ -102,6 +96,7 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     gtk_window_set_resizable(window, options.resizable);
     gtk_window_set_decorated(window, options.decorations);
     gtk_window_set_keep_above(window, options.always_on_top);
+    if (options.floating) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
     if (options.all_workspaces) gtk_window_stick(window);
     gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
     gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
@@ -149,6 +144,25 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
         webkit_web_view_set_background_color(view, &clear);
     }
     return view;
+}
+
+// Tiling window managers (sway, i3) float a window whose minimum and maximum sizes are equal; the user's
+// resize from the window's edge lifts the maximum until the window is next hidden.
+void set_size_hints(NativeWindow& w, bool fixed) {
+    GdkGeometry hints{};
+    int flags = 0;
+    if (const auto& least = w.options.min_inner_size) {
+        hints.min_width = saturate<int>(least->w);
+        hints.min_height = saturate<int>(least->h);
+        flags |= GDK_HINT_MIN_SIZE;
+    }
+    if (fixed && w.options.floating) {
+        gtk_window_get_size(w.window, &hints.min_width, &hints.min_height);
+        hints.max_width = hints.min_width;
+        hints.max_height = hints.min_height;
+        flags |= GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(w.window, nullptr, &hints, GdkWindowHints(flags));
 }
 
 int scale_of(const NativeWindow& w) {

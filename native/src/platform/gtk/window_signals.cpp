@@ -44,18 +44,24 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
     const PhysicalPosition position{frame.x * scale, frame.y * scale};
     const PhysicalSize size{static_cast<std::uint32_t>(configure->width * scale),
                             static_cast<std::uint32_t>(configure->height * scale)};
-    if (position.x != w.last_position.x || position.y != w.last_position.y) {
+    const bool moved = position.x != w.last_position.x || position.y != w.last_position.y;
+    const bool resized = size.w != w.last_size.w || size.h != w.last_size.h;
+    if (!moved && !resized) return FALSE;
+    const bool by_user = w.drag.owns_change(UserDrag::Clock::now(), primary_button_held(w));
+    if (moved) {
         w.last_position = position;
         WindowEvent event;
         event.kind = WindowEventKind::Moved;
         event.position = position;
+        event.by_user = by_user;
         notify(w, event);
     }
-    if (size.w != w.last_size.w || size.h != w.last_size.h) {
+    if (resized) {
         w.last_size = size;
         WindowEvent event;
         event.kind = WindowEventKind::Resized;
         event.size = size;
+        event.by_user = by_user;
         notify(w, event);
     }
     return FALSE;
@@ -70,7 +76,9 @@ gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<Binding*>(data)->window->mapped = false;
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    w.mapped = false;
+    if (w.options.floating) set_size_hints(w, true);  // for the next map, at the size the user left
     return FALSE;
 }
 
@@ -144,6 +152,10 @@ gboolean on_button_press(GtkWidget* view, GdkEventButton* press, gpointer data) 
     NativeWindow& w = *static_cast<Binding*>(data)->window;
     if (press->type == GDK_BUTTON_PRESS && press->button == GDK_BUTTON_PRIMARY) {
         if (auto edge = resize_edge_at(w, view, press->x, press->y)) {
+            set_size_hints(w, false);
+            // GTK would pass the hints on at its next layout, after the resize below has begun.
+            gtk_container_check_resize(GTK_CONTAINER(w.window));
+            w.drag.begin(UserDrag::Clock::now());
             gtk_window_begin_resize_drag(w.window, *edge, static_cast<gint>(press->button),
                                          static_cast<gint>(press->x_root), static_cast<gint>(press->y_root),
                                          press->time);

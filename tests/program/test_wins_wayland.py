@@ -1,0 +1,52 @@
+"""The face windows in a Wayland session, where the program runs through Xwayland: under sway, whose
+window manager for X programs tiles windows and floats desktop windows over everything."""
+import os
+import re
+import signal
+
+from conftest import OUT, program, wait_until
+from shell_program import read_settings, visible_windows, write_settings
+from sway_desktop import sway  # noqa: F401 (a fixture)
+from test_platform_windows import geometry, xprop
+from test_wins_faces import window_pixels
+
+MINI = {"on": True, "x": 100, "y": 100, "w": 300, "h": 120}
+
+
+def window_picture(desktop, xid, name):
+    """The window's own pixels as tests/out/<name>.png, once its face is drawn: Xwayland has no root
+    window to take a screenshot of."""
+    wait_until(lambda: window_pixels(desktop, xid)[0] == 1.0, timeout=30, step=0.3, what=f"the face in {name}")
+    OUT.mkdir(parents=True, exist_ok=True)
+    desktop.run(["sh", "-c", f'xwd -silent -id {xid} | convert xwd:- "{OUT / name}.png"'], check=True)
+
+
+def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpaper_window(sway):
+    monitor = re.search(r"^(\S+) connected", sway.run(["xrandr"]).stdout, re.M).group(1)  # XWAYLAND0
+    write_settings(sway, {"general": {"start_hidden": True}, "mini": MINI,
+                          "layout": {"monitors": {monitor: {"mode": "wallpaper", "same": True}}}})
+    running = sway.start([program("vellumtide"), "--autostart"])  # as at login: no main window
+
+    # The mini clock floats at its own size, a utility window of a fixed size.
+    (mini,) = wait_until(lambda: visible_windows(sway, "Vellumtide mini"), timeout=30, what="the mini clock")
+    wait_until(lambda: geometry(sway, mini)[2:] == (300, 120), what="the mini clock floating at its size")
+    assert "_NET_WM_WINDOW_TYPE_UTILITY" in xprop(sway, mini, "_NET_WM_WINDOW_TYPE")
+    hints = xprop(sway, mini, "WM_NORMAL_HINTS")
+    assert "minimum size: 300 by 120" in hints and "maximum size: 300 by 120" in hints, hints
+    window_picture(sway, mini, "wins-sway-mini-floating")
+
+    # Where the user's rules tile it anyway, sway's tile is not taken for the user's size.
+    sway.swaymsg('[title="^Vellumtide mini$"]', "floating", "disable")
+    wait_until(lambda: geometry(sway, mini)[3] > 1000, what="sway to tile the mini clock")  # the full height
+    window_picture(sway, mini, "wins-sway-mini-tiled")
+
+    # No window over the whole desktop for the wallpaper monitor, and the log says why.
+    wait_until(lambda: "no wallpaper clock" in running.log_path.read_text(), what="the reason in the log")
+    assert "wlroots wm" in running.log_path.read_text()
+    assert visible_windows(sway, "Vellumtide") == []
+
+    os.killpg(running.pid, signal.SIGTERM)
+    wait_until(lambda: running.poll() is not None, timeout=15, what="the program to end")
+    saved = read_settings(sway)
+    assert "saver" in saved  # written anew at exit, not the file the test wrote
+    assert {k: saved["mini"][k] for k in "xywh"} == {k: MINI[k] for k in "xywh"}
