@@ -33,19 +33,24 @@ public:
     TaskResult update_check();
     TaskResult update_install();
 
-    // Removes what unfinished installations left, then checks 10 s after start and every 6 hours while
+    // Puts this program's version in use when it was started by an update (it is up: its main loop
+    // runs and its tray is made), or removes the updates that never came up and says so; removes what
+    // unfinished installations left; then checks 10 s after start and every 6 hours while
     // General.auto_update is on.
     void start_update_loop();
 
 private:
-    std::optional<std::string> put_in_place(const update::Release& release);
-    std::string start_new_version(const std::string& version);
+    account::Result<update::PlacedVersion> put_in_place(const update::Release& release);
+    std::string start_new_version(update::PlacedVersion placed, const std::string& version);
+    void come_up();
     void remove_install_leftovers();
 
     Shell* shell_ = nullptr;
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
     std::vector<std::string> args_;
+    // An update that never came up is not announced again; the tray still offers it.
+    std::optional<std::string> failed_version_;
 };
 
 }  // namespace vt::shell
