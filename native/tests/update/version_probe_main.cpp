@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     if (installed) (void)vt::update::put_in_use(*installed);
     const nlohmann::json started = {{"version", VT_PROBE_VERSION},
                                     {"args", std::vector<std::string>(argv, argv + argc)},
-                                    {"pid", ::getpid()}};
+                                    {"pid", ::getpid()},
+                                    {"replaces", replaces ? replaces : ""}};
     std::ofstream(self.parent_path().parent_path() / "started.json") << started.dump();
     return 0;
 }
