@@ -23,13 +23,13 @@ public:
     void attach(Shell& shell) { shell_ = &shell; }
 
     // Asks the update server. A success records the found version (or none) in the runtime block,
-    // announces a version that was not held before when `announce` is on, and refreshes the tray
-    // menu and the pages; a failure changes nothing.
+    // announces a version that was not held before (nor one that never came up) when `announce` is on,
+    // and refreshes the tray menu and the pages; a failure changes nothing.
     account::Result<std::optional<std::string>> check_update(bool announce);
 
     // The page commands: the found version or null; null, an error text, or no return at all when
-    // the new version starts in place of this process. When it cannot start, the version that ran
-    // before is in use again and this program goes on; the text says why.
+    // the new version starts in place of this process. When it cannot start, this version stays in use
+    // and this program goes on; the text says why.
     TaskResult update_check();
     TaskResult update_install();
 
