@@ -114,11 +114,11 @@ int run(int argc, char** argv) {
         std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
         return 0;
     }
-    // As the system gave them, for starting again; every rule and the hand-over read them as valid
-    // UTF-8 (a Latin-1 file name becomes text with U+FFFD where its bytes were).
     // What a program that started this one as its update left open lasts while this one runs, no longer.
     update::keep_inherited_descriptors_to_this_program();
     const std::string replaces = take_variable(update::kReplacesVariable);
+    // As the system gave them, for starting again; every rule and the hand-over read them as valid
+    // UTF-8 (a Latin-1 file name becomes text with U+FFFD where its bytes were).
     const std::vector<std::string> given(argv, argv + argc);
     std::vector<std::string> args;
     for (const std::string& arg : given) args.push_back(platform::to_valid_utf8(arg));

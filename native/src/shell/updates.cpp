@@ -57,7 +57,7 @@ account::Result<std::optional<std::string>> ProgramUpdates::check_update(bool an
     const std::optional<std::string> previous =
         with_lock(shell_->app->rt, [](const Runtime& rt) { return rt.update; });
     with_lock(shell_->app->rt, [&found](Runtime& rt) { rt.update = found; });
-    if (found && found != previous && found != failed_version_ && announce) announce_version(*shell_, *found);
+    if (announce && found && found != previous && found != failed_version_) announce_version(*shell_, *found);
     refresh_tray_menu(*shell_);
     emit_state(*shell_);
     return found;

@@ -49,7 +49,8 @@ private:
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
     std::vector<std::string> args_;
-    // An update that never came up is not announced again; the tray still offers it.
+    // An update that never came up is not announced again; the tray still offers it. Used on the update
+    // loop's thread alone, which alone announces.
     std::optional<std::string> failed_version_;
 };
 
