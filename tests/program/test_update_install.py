@@ -4,6 +4,7 @@ tray, which switches the link to the new version's folder and starts the new pro
 with the same arguments. The newer program is a test build that prints its version and records its start."""
 import base64
 import gzip
+import io
 import json
 import os
 import shutil
@@ -144,7 +145,7 @@ def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the
     started_file = prefix / "lib" / "vellumtide" / "0.2.0" / "started.json"
     started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=90,
                                     what="the new version's start"))
-    assert started == {"version": "0.2.0", "args": [launcher, *args], "pid": process.pid}
+    assert started == {"version": "0.2.0", "args": [launcher, *args], "pid": process.pid, "replaces": "0.1.0"}
     assert process.wait(timeout=10) == 0
     assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.2.0"
     assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "0.2.0", "current"]
@@ -284,6 +285,21 @@ def sparse_member(size):
     return write
 
 
+def with_folders(folders_per_file, files):
+    """An archive of the probe as bin/vellumtide and FILES empty files, each FOLDERS_PER_FILE folders deep
+    under a top folder of its own; no folder is a member, and the members declare little more than the probe."""
+    def write(path):
+        program = PROBE.read_bytes()
+        with tarfile.open(path, "w:gz") as tar:
+            member = tarfile.TarInfo("bin/vellumtide")
+            member.size, member.mode = len(program), 0o755
+            tar.addfile(member, io.BytesIO(program))
+            for number in range(files):
+                member = tarfile.TarInfo("/".join([f"t{number}", *["d"] * (folders_per_file - 1), "f"]))
+                tar.addfile(member, io.BytesIO())
+    return write
+
+
 def empty_program(path):
     tree = probe_tree(path.parent.parent)
     (tree / "bin" / "vellumtide").write_bytes(b"")
@@ -299,8 +315,11 @@ def empty_program(path):
     (empty_program, "the update's program cannot be started: Exec format error"),
     (probe_with_filler(UNPACKED_BOUND), "the update's archive expands to more than 1 GiB"),
     (sparse_member(100 << 30), "the update's archive expands to more than 1 GiB"),
+    (with_folders(250, 2), "the update's archive holds a member more than 32 folders deep"),
+    (with_folders(30, 400), "the update's archive holds more than 10000 members"),
+    (with_folders(1, 5001), "the update's archive holds more than 10000 members"),
 ], ids=["folder-links-to-current", "folder-links-to-the-running-version", "empty-program", "past-the-bound",
-        "sparse-past-the-bound"])
+        "sparse-past-the-bound", "folders-too-deep", "many-parent-folders", "a-folder-for-each-file"])
 def test_a_signed_release_that_would_not_run_or_would_flood_the_disk_installs_nothing(desktop, webdriver, write,
                                                                                       text):
     server = StandInServer(desktop)
@@ -317,9 +336,9 @@ def test_a_signed_release_that_would_not_run_or_would_flood_the_disk_installs_no
     assert invoke(session, "update_check") == {"ok": "0.2.0"}  # the program goes on
 
 
-def test_a_new_version_that_cannot_start_after_the_switch_leaves_the_old_one_in_use(desktop, webdriver):
-    """Its program says its version when tried, then empties itself, so starting it after the switch fails:
-    the link goes back, the new tree goes, and the command says why while the old program goes on."""
+def test_a_new_version_that_cannot_be_started_leaves_the_old_one_in_use(desktop, webdriver):
+    """Its program says its version when tried, then empties itself, so starting it fails: "current" never
+    left the old version, the new tree goes, and the command says why while the old program goes on."""
     server = StandInServer(desktop)
     prefix = desktop.folder / "prefix"
     install(prefix)
@@ -331,8 +350,8 @@ def test_a_new_version_that_cannot_start_after_the_switch_leaves_the_old_one_in_
     session.get("vellumtide://app/app/index.html")
     root = prefix / "lib" / "vellumtide"
     assert invoke(session, "update_install") == {"error": (
-        f"the new version cannot start: {root}/current/bin/vellumtide: Exec format error; "
-        "version 0.1.0 is in use again")}
+        f"the new version cannot start: {root}/0.2.0/bin/vellumtide: Exec format error; "
+        "version 0.1.0 stays in use")}
     assert sorted(os.listdir(root)) == ["0.1.0", "current"]
     assert os.readlink(root / "current") == "0.1.0"
     assert invoke(session, "update_check") == {"ok": "0.2.0"}
@@ -352,3 +371,104 @@ def test_the_link_a_switch_killed_midway_left_goes_at_the_next_start(desktop, we
     wait_until(lambda: not os.path.lexists(root / f".current-{ended.pid}"), what="the killed switch's link to go")
     assert sorted(os.listdir(root)) == [f".current-{os.getpid()}", "0.1.0", "current"]
     assert os.readlink(root / "current") == "0.1.0"
+
+
+def probe_answering_only_the_try(ending):
+    """A tree for 0.2.0 whose program says its version when tried and otherwise ENDING (shell)."""
+    def make(folder):
+        tree = probe_tree(folder)
+        (tree / "bin" / "vellumtide").write_text(
+            f'#!/bin/sh\n[ "$*" = --version ] && {{ echo "Vellumtide 0.2.0"; exit 0; }}\n{ending}\n')
+        return tree
+    return make
+
+
+@pytest.mark.parametrize("ending", ["kill -SEGV $$", "exit 1"], ids=["crashes", "ends-at-once"])
+def test_a_new_version_that_passes_the_try_but_never_comes_up_leaves_the_old_one(desktop, ending):
+    """Installed from the tray, the new program ends before it is up: "current" still names the old
+    version, so the menu entry starts it; it removes the version that never came up, says so in its log and
+    a notification, and does not announce that version again, while the tray still offers it."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    release(desktop.folder, server, probe_answering_only_the_try(ending)(desktop.folder))
+    write_settings(desktop, {"general": {"lang": "en"}})
+    launcher = str(prefix / "bin" / "vellumtide")
+    root = prefix / "lib" / "vellumtide"
+    process = desktop.start([launcher, *args], log_name="first.log")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
+                                    what="the tray icon"))
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry")
+    tray.click("Install update (0.2.0)")
+    assert process.wait(timeout=60) != 0
+    assert os.readlink(root / "current") == "0.1.0"
+
+    again = desktop.start([launcher, *args], log_name="again.log")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, again.pid) and again.pid, timeout=20,
+                                    what="the old version's tray icon"))
+    wait_until(lambda: not (root / "0.2.0").exists(), what="the version that never came up to go")
+    assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+    assert os.readlink(root / "current") == "0.1.0"
+    assert ("version 0.2.0 was installed but did not start; it was removed and version 0.1.0 stays in use"
+            in again.log_path.read_text())
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry after the next check")
+    said = [(n["summary"], n["body"]) for n in notifications(daemon)]
+    assert said.count(("Vellumtide", "Version 0.2.0 could not start and was removed; this version stays in use")) == 1
+    assert said.count(("Vellumtide", "Version 0.2.0 is available. Install it from the tray menu or settings")) == 1
+    assert again.poll() is None
+
+
+def test_the_program_puts_its_version_in_use_once_it_is_up(desktop):
+    """The program itself as the new version: started from its own folder by an update while "current" names
+    the version it replaces, it switches "current" once its tray is up; a program started from a folder
+    "current" does not name, without being told what it replaces, switches nothing."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    root = prefix / "lib" / "vellumtide"
+    shutil.copytree(probe_tree(desktop.folder), root / "0.0.9")
+    os.remove(root / "current")
+    os.symlink("0.0.9", root / "current")
+    process = desktop.start([str(root / "0.1.0" / "bin" / "vellumtide")], log_name="new.log",
+                            env={**desktop.env, "VELLUMTIDE_REPLACES": "0.0.9"})
+    wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
+    wait_until(lambda: os.readlink(root / "current") == "0.1.0", what="the new version put in use")
+    assert sorted(os.listdir(root)) == ["0.0.9", "0.1.0", "current"]
+    desktop.stop_process(process)
+
+    os.remove(root / "current")
+    os.symlink("0.0.9", root / "current")
+    process = desktop.start([str(root / "0.1.0" / "bin" / "vellumtide")], log_name="plain.log")
+    wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
+    assert os.readlink(root / "current") == "0.0.9"
+
+
+def test_a_full_disk_during_the_unpack_installs_nothing_and_says_so(desktop, webdriver):
+    """The install root on a small file system with room for the installed version and little more."""
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    root = prefix / "lib" / "vellumtide"
+    root.mkdir(parents=True)
+    size = os.path.getsize(program("vellumtide")) + (4 << 20)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(root)],
+                      capture_output=True).returncode != 0:
+        pytest.skip("a file system cannot be mounted here")
+    try:
+        install(prefix)
+        args = server.program_args() + publish_release(desktop.folder, server)
+        session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+        session.get("vellumtide://app/app/index.html")
+        free = os.statvfs(root).f_bavail
+        assert invoke(session, "update_install") == {
+            "error": "the update's archive cannot be unpacked: no space left on the disk"}
+        assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+        assert os.readlink(root / "current") == "0.1.0"
+        assert os.statvfs(root).f_bavail == free
+        assert invoke(session, "update_check") == {"ok": "0.2.0"}
+    finally:
+        subprocess.run(["umount", "--lazy", str(root)], check=False)  # gone once the program ends

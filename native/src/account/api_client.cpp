@@ -11,6 +11,7 @@
 
 #include "account/proxy_choice.h"
 #include "account/session_cookie.h"
+#include "bundle/version.h"
 #include "state/json_document.h"
 
 namespace vt::account {
@@ -121,7 +122,7 @@ void configure(CURL* curl, const ProductServer& server, const std::string& url, 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent().c_str());
     // Both always set: the client's own environment lookup would take other variables.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
@@ -159,6 +160,10 @@ ApiReply reply_of(CURL* curl, Transfer& transfer, bool body_complete) {
 }
 
 }  // namespace
+
+std::string user_agent() {
+    return "VellumtideDesktop/" + bundle::to_string(bundle::version());
+}
 
 Result<ApiReply> api_request(const ProductServer& server, std::string_view method, std::string_view path,
                              const std::string& token, const std::optional<nlohmann::json>& body) {

@@ -23,7 +23,9 @@ struct ApiReply {
     std::uint16_t status = 0;
 };
 
-inline constexpr const char* kUserAgent = "VellumtideDesktop/0.1.0";
+// "VellumtideDesktop/" and this build's version.
+std::string user_agent();
+
 inline constexpr std::size_t kReplyBodyLimit = 31'457'280;
 inline constexpr long kRequestTimeoutMs = 20'000;
 

@@ -11,7 +11,7 @@ std::string to_string(const Version& v) {
 }
 
 const Version& version() {
-    static const Version kVersion{0, 1, 0, "", ""};
+    static const Version kVersion{VT_VERSION_MAJOR, VT_VERSION_MINOR, VT_VERSION_PATCH, "", ""};
     return kVersion;
 }
 

@@ -29,6 +29,7 @@
 #include "shell/texts.h"
 #include "shell/updater_args.h"
 #include "state/config_dir.h"
+#include "update/install_locks.h"
 #include "update/program_trial.h"
 
 namespace vt::shell {
@@ -91,6 +92,14 @@ platform::SchemeResponse serve_page(const platform::SchemeRequest& request) {
     return {served.status, served.content_type, served.headers, std::move(served.body)};
 }
 
+// A variable meant for this program alone, removed so that what it starts does not see it.
+std::string take_variable(const char* name) {
+    const char* value = std::getenv(name);
+    const std::string taken = value ? value : "";
+    ::unsetenv(name);
+    return taken;
+}
+
 // The kernel's file trees: tests point these at fixtures.
 std::string env_or(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -106,6 +115,9 @@ int run(int argc, char** argv) {
         std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
         return 0;
     }
+    // What a program that started this one as its update left open lasts while this one runs, no longer.
+    update::keep_inherited_descriptors_to_this_program();
+    const std::string replaces = take_variable(update::kReplacesVariable);
     // As the system gave them, for starting again; every rule and the hand-over read them as valid
     // UTF-8 (a Latin-1 file name becomes text with U+FFFD where its bytes were).
     const std::vector<std::string> given(argv, argv + argc);
@@ -117,7 +129,10 @@ int run(int argc, char** argv) {
     auto updater = updater_settings_from_args(context.config.updater, args);
     if (auto* refusal = std::get_if<std::string>(&updater)) fail_start(*refusal);
     const std::optional<update::InstalledProgram> installed =
-        update::installed_program_of(running_program(args));
+        update::installed_program_of(running_program(args), replaces);
+    // No installation removes the folder this program runs from.
+    const std::optional<update::VersionHold> hold =
+        installed ? update::VersionHold::take(installed->root / installed->running) : std::nullopt;
     const std::string program = program_path(installed, args);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());

@@ -16,7 +16,7 @@ struct Text {
     std::string_view ko;
 };
 
-constexpr std::array<Text, 22> kTexts{{
+constexpr std::array<Text, 23> kTexts{{
     {"open", "Open Vellumtide", "Vellumtide 열기"},
     {"clocks", "Monitor clocks", "모니터 시계"},
     {"mini", "Mini clock", "미니 시계"},
@@ -36,6 +36,8 @@ constexpr std::array<Text, 22> kTexts{{
     {"alarm", "Alarm", "알람"},
     {"update_ready", "Version {v} is available. Install it from the tray menu or settings",
      "새 버전 {v}이(가) 있어요. 트레이 메뉴나 설정에서 설치할 수 있어요"},
+    {"update_failed", "Version {v} could not start and was removed; this version stays in use",
+     "버전 {v}을(를) 시작하지 못해 지웠어요. 지금 버전을 계속 사용해요"},
     {"still_running", "Vellumtide keeps running in the tray", "Vellumtide은 트레이에서 계속 실행 중이에요"},
     {"start_failed", "Vellumtide could not start", "Vellumtide을 시작하지 못했어요"},
     {"no_display", "no display to show the program on", "프로그램을 보여 줄 화면이 없어요"},

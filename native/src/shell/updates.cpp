@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +19,8 @@
 #include "shell/tray.h"
 #include "state/files.h"
 #include "update/temp_folder.h"
+
+extern char** environ;
 
 namespace vt::shell {
 namespace {
@@ -29,6 +32,16 @@ void announce_version(Shell& shell, const std::string& version) {
     const std::string lang =
         with_lock(shell.app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
     notify(shell, "Vellumtide", fill(tr(lang, "update_ready"), "{v}", version));
+}
+
+// This program's environment, with the version the new one replaces.
+std::vector<std::string> environment_replacing(const std::string& running) {
+    const std::string name = std::string(update::kReplacesVariable) + "=";
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!std::string_view(*entry).starts_with(name)) environment.emplace_back(*entry);
+    environment.push_back(name + running);
+    return environment;
 }
 
 }  // namespace
@@ -44,7 +57,7 @@ account::Result<std::optional<std::string>> ProgramUpdates::check_update(bool an
     const std::optional<std::string> previous =
         with_lock(shell_->app->rt, [](const Runtime& rt) { return rt.update; });
     with_lock(shell_->app->rt, [&found](Runtime& rt) { rt.update = found; });
-    if (found && found != previous && announce) announce_version(*shell_, *found);
+    if (announce && found && found != previous && found != failed_version_) announce_version(*shell_, *found);
     refresh_tray_menu(*shell_);
     emit_state(*shell_);
     return found;
@@ -66,60 +79,75 @@ TaskResult ProgramUpdates::update_install() {
     if (!release) return nlohmann::json(nullptr);
     if (std::optional<std::string> why = update::why_updates_cannot_install(installed_)) return *why;
     emit_desk(*shell_, {{"t", "updating"}});
-    if (std::optional<std::string> error = put_in_place(*release)) return *error;
-    return start_new_version(release->version_text);
+    account::Result<update::PlacedVersion> placed = put_in_place(*release);
+    if (account::failed(placed)) return account::failure_text(placed);
+    return start_new_version(std::move(std::get<update::PlacedVersion>(placed)), release->version_text);
 }
 
-// Saves the settings and executes ROOT/current/bin/vellumtide with the same arguments in this
-// process, from here rather than after the main loop, so that a failure leaves this program running
-// with the command still waiting for its answer. The single-instance lock and socket close with the
-// old image; the new one claims them afresh.
-std::string ProgramUpdates::start_new_version(const std::string& version) {
+// Saves the settings and executes the new version's program from its own folder with the same arguments
+// in this process, from here rather than after the main loop, so that a failure leaves this program
+// running with the command still waiting for its answer. "current" keeps naming this version until the
+// new program is up and puts itself in use (update::put_in_use): one that crashes or ends before that
+// leaves this version for the next start. The single-instance lock and socket close with the old image
+// and the new one claims them afresh; the hold on the new version's folder passes to it.
+std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, const std::string& version) {
     save_settings(*shell_->app);
-    const std::string program = update::launch_path(*installed_).string();
+    const std::string program = update::program_in(placed.folder).string();
     std::vector<char*> argv;
     for (std::string& arg : args_) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = environment_replacing(installed_->running);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     // The new image keeps the signal mask of the thread that executes it; a worker's may block signals.
     sigset_t none;
     sigset_t before;
     sigemptyset(&none);
     ::pthread_sigmask(SIG_SETMASK, &none, &before);
     std::fflush(nullptr);
-    ::execv(program.c_str(), argv.data());
+    placed.hold.keep_across_exec();
+    ::execve(program.c_str(), argv.data(), envp.data());
     std::string why = "the new version cannot start: " + program + ": " + std::strerror(errno);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
-    if (std::optional<std::string> stuck = update::switch_current(*installed_, installed_->running)) {
-        why += "; " + *stuck;
-    } else {
-        std::error_code ignored;  // not in use: an install it could not start is not kept
-        std::filesystem::remove_all(installed_->root / version, ignored);
-        why += "; version " + installed_->running + " is in use again";
-    }
+    placed.hold.let_go();
+    // Not kept unless another program of the install runs it.
+    update::remove_version_unless_in_use(*installed_, version);
+    why += "; version " + installed_->running + " stays in use";
     std::fprintf(stderr, "Vellumtide: %s\n", why.c_str());
     return why;
 }
 
-// Downloads into a private folder of its own, verifies, unpacks beside the running version and
-// switches the link. The download's folder is gone before the program ends.
-std::optional<std::string> ProgramUpdates::put_in_place(const update::Release& release) {
+// Downloads into a private folder of its own, verifies, and unpacks beside the running version. The
+// download's folder is gone before the program ends.
+account::Result<update::PlacedVersion> ProgramUpdates::put_in_place(const update::Release& release) {
     remove_install_leftovers();
     std::optional<update::TempFolder> folder =
         update::TempFolder::make(update::download_parent(), update::kDownloadPrefix);
-    if (!folder) return std::string("the update cannot be downloaded: no private temporary folder");
+    if (!folder) return account::Failure{"the update cannot be downloaded: no private temporary folder"};
     account::Result<std::filesystem::path> archive =
         update::download_verified(settings_, release, folder->path());
-    if (account::failed(archive)) return account::failure_text(archive);
-    account::Result<std::filesystem::path> unpacked =
-        update::unpack_release(*installed_, std::get<std::filesystem::path>(archive), release.version_text);
-    if (account::failed(unpacked)) return account::failure_text(unpacked);
-    if (std::optional<std::string> failed = update::switch_current(*installed_, release.version_text)) {
-        std::error_code error;
-        std::filesystem::remove_all(std::get<std::filesystem::path>(unpacked), error);
-        return failed;
+    if (account::failed(archive)) return std::get<account::Failure>(archive);
+    return update::unpack_release(*installed_, std::get<std::filesystem::path>(archive),
+                                  release.version_text);
+}
+
+// A new version puts itself in use; the version in use removes those that never came up.
+void ProgramUpdates::come_up() {
+    if (!installed_) return;
+    if (std::optional<std::string> failed = update::put_in_use(*installed_))
+        std::fprintf(stderr, "Vellumtide: %s\n", failed->c_str());
+    for (const std::string& version : update::remove_versions_that_never_came_up(*installed_)) {
+        std::fprintf(stderr,
+                     "Vellumtide: version %s was installed but did not start; it was removed and "
+                     "version %s stays in use\n",
+                     version.c_str(), installed_->running.c_str());
+        failed_version_ = version;
+        const std::string lang =
+            with_lock(shell_->app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
+        notify(*shell_, "Vellumtide", fill(tr(lang, "update_failed"), "{v}", version));
     }
-    return std::nullopt;
 }
 
 // What an installation that was killed, crashed or lost its power left: the download's folder, the
@@ -135,6 +163,7 @@ void ProgramUpdates::remove_install_leftovers() {
 void ProgramUpdates::start_update_loop() {
     try {
         std::thread([this] {
+            come_up();
             remove_install_leftovers();
             std::this_thread::sleep_for(kFirstCheckDelay);
             for (;;) {

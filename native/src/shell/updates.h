@@ -23,29 +23,35 @@ public:
     void attach(Shell& shell) { shell_ = &shell; }
 
     // Asks the update server. A success records the found version (or none) in the runtime block,
-    // announces a version that was not held before when `announce` is on, and refreshes the tray
-    // menu and the pages; a failure changes nothing.
+    // announces a version that was not held before (nor one that never came up) when `announce` is on,
+    // and refreshes the tray menu and the pages; a failure changes nothing.
     account::Result<std::optional<std::string>> check_update(bool announce);
 
     // The page commands: the found version or null; null, an error text, or no return at all when
-    // the new version starts in place of this process. When it cannot start, the version that ran
-    // before is in use again and this program goes on; the text says why.
+    // the new version starts in place of this process. When it cannot start, this version stays in use
+    // and this program goes on; the text says why.
     TaskResult update_check();
     TaskResult update_install();
 
-    // Removes what unfinished installations left, then checks 10 s after start and every 6 hours while
+    // Puts this program's version in use when it was started by an update (it is up: its main loop
+    // runs and its tray is made), or removes the updates that never came up and says so; removes what
+    // unfinished installations left; then checks 10 s after start and every 6 hours while
     // General.auto_update is on.
     void start_update_loop();
 
 private:
-    std::optional<std::string> put_in_place(const update::Release& release);
-    std::string start_new_version(const std::string& version);
+    account::Result<update::PlacedVersion> put_in_place(const update::Release& release);
+    std::string start_new_version(update::PlacedVersion placed, const std::string& version);
+    void come_up();
     void remove_install_leftovers();
 
     Shell* shell_ = nullptr;
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
     std::vector<std::string> args_;
+    // An update that never came up is not announced again; the tray still offers it. Used on the update
+    // loop's thread alone, which alone announces.
+    std::optional<std::string> failed_version_;
 };
 
 }  // namespace vt::shell

@@ -12,6 +12,7 @@
 #include "update/program_trial.h"
 #include "update/release_archive.h"
 #include "update/temp_folder.h"
+#include "update/version_order.h"
 
 namespace vt::update {
 namespace {
@@ -49,21 +50,59 @@ std::string current_version(const InstalledProgram& installed) {
     return error ? std::string() : target.filename().string();
 }
 
+// Points "current" at ROOT/`version` with one rename; none on success, else the error text.
+std::optional<std::string> switch_current(const InstalledProgram& installed, const std::string& version) {
+    if (current_version(installed) == version) return std::nullopt;
+    const fs::path link = installed.root / kCurrentLink;
+    const fs::path fresh = installed.root / (kSwitchPrefix + std::to_string(::getpid()));
+    std::error_code error;
+    fs::remove(fresh, error);
+    fs::create_directory_symlink(version, fresh, error);
+    if (!error) fs::rename(fresh, link, error);
+    if (!error) return std::nullopt;
+    const std::string cause = error.message();
+    fs::remove(fresh, error);
+    return "the new version cannot be made the one in use: " + cause;
+}
+
+// Renamed first to a name the clean-up of unfinished installations removes, so that a removal cut
+// short never leaves part of a tree under the version's name. With the install lock held.
+bool remove_version_folder(const InstalledProgram& installed, const std::string& version) {
+    const fs::path going = installed.root / (std::string(kIncomingPrefix) + "removed-" + version + "-" +
+                                             std::to_string(::getpid()));
+    std::error_code error;
+    fs::rename(installed.root / version, going, error);
+    if (error) return false;
+    fs::remove_all(going, error);
+    return true;
+}
+
+account::Result<PlacedVersion> held(const fs::path& folder) {
+    std::optional<VersionHold> hold = VersionHold::take(folder);
+    if (!hold) return Failure{"the update cannot be put in place: " + std::string(std::strerror(errno))};
+    return PlacedVersion{folder, std::move(*hold)};
+}
+
 }  // namespace
 
 fs::path program_in(const fs::path& version_folder) {
     return version_folder / "bin" / "vellumtide";
 }
 
-std::optional<InstalledProgram> installed_program_of(const fs::path& exe) {
+std::optional<InstalledProgram> installed_program_of(const fs::path& exe, const std::string& replaces) {
     const fs::path bin = exe.parent_path();
     if (exe.filename() != "vellumtide" || bin.filename() != "bin") return std::nullopt;
     const fs::path version_folder = bin.parent_path();
     const fs::path root = version_folder.parent_path();
     std::error_code error;
     if (!fs::is_symlink(root / kCurrentLink, error)) return std::nullopt;
-    if (!fs::equivalent(root / kCurrentLink, version_folder, error) || error) return std::nullopt;
-    return InstalledProgram{root, version_folder.filename().string()};
+    InstalledProgram installed{root, version_folder.filename().string(), ""};
+    if (fs::equivalent(root / kCurrentLink, version_folder, error) && !error) return installed;
+    // A new version started by an update, before it is put in use.
+    installed.replaces = replaces;
+    if (replaces.empty() || replaces == installed.running || current_version(installed) != replaces)
+        return std::nullopt;
+    return installed;
 }
 
 fs::path launch_path(const InstalledProgram& installed) {
@@ -81,12 +120,19 @@ std::optional<std::string> why_updates_cannot_install(const std::optional<Instal
     return std::nullopt;
 }
 
-account::Result<fs::path> unpack_release(const InstalledProgram& installed, const fs::path& archive,
-                                         const std::string& version) {
+account::Result<PlacedVersion> unpack_release(const InstalledProgram& installed, const fs::path& archive,
+                                              const std::string& version) {
     if (version == installed.running) return Failure{"the update is the version that is running"};
+    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
+    if (!lock) return Failure{"the update cannot be installed: " + std::string(std::strerror(errno))};
     const fs::path target = installed.root / version;
-    // Another program of this install (one per display) put it in place and in use already.
-    if (current_version(installed) == version) return target;
+    std::error_code error;
+    // Another program of this install (one per display) put it in place, and it is in use or starting.
+    if (current_version(installed) == version || (fs::exists(target, error) && VersionHold::is_held(target)))
+        return held(target);
+    if (fs::exists(target, error) && !remove_version_folder(installed, version))
+        return Failure{"the update cannot be put in place: " + target.string() + " cannot be removed"};
+
     std::optional<TempFolder> incoming = TempFolder::make(installed.root, kIncomingPrefix);
     if (!incoming) return Failure{"the update cannot be unpacked: " + std::string(std::strerror(errno))};
     if (std::optional<std::string> refused = unpack_archive(archive, incoming->path()))
@@ -99,31 +145,51 @@ account::Result<fs::path> unpack_release(const InstalledProgram& installed, cons
     if (!holds_program(incoming->path()))
         return Failure{"the update's archive holds no program at bin/vellumtide"};
     // Its folder was made private; the rest of the tree has its normalised modes already.
-    std::error_code error;
     fs::permissions(incoming->path(),
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     error);
-
-    fs::remove_all(target, error);  // a tree left by an installation that did not finish
     fs::rename(incoming->path(), target, error);
     if (error) return Failure{"the update cannot be put in place: " + error.message()};
     incoming->release();
-    return target;
+    incoming.reset();  // its lock, on what is now the version's folder, gives way to the hold
+    return held(target);
 }
 
-std::optional<std::string> switch_current(const InstalledProgram& installed, const std::string& version) {
-    if (current_version(installed) == version) return std::nullopt;
-    const fs::path link = installed.root / kCurrentLink;
-    const fs::path fresh = installed.root / (kSwitchPrefix + std::to_string(::getpid()));
+bool remove_version_unless_in_use(const InstalledProgram& installed, const std::string& version) {
+    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
+    return lock && current_version(installed) != version && !VersionHold::is_held(installed.root / version) &&
+           remove_version_folder(installed, version);
+}
+
+std::optional<std::string> put_in_use(InstalledProgram& installed) {
+    if (installed.replaces.empty()) return std::nullopt;
+    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
+    if (!lock) return "the new version cannot be made the one in use: " + std::string(std::strerror(errno));
+    // Another program of the install may have put this version, or a later one, in use already.
+    const bool still_replaced = current_version(installed) == installed.replaces;
+    installed.replaces.clear();
+    return still_replaced ? switch_current(installed, installed.running) : std::nullopt;
+}
+
+std::vector<std::string> remove_versions_that_never_came_up(const InstalledProgram& installed) {
+    std::vector<std::string> removed;
+    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
+    const std::optional<bundle::Version> running = parse_version(installed.running);
+    if (!lock || !running || !installed.replaces.empty() || current_version(installed) != installed.running)
+        return removed;
     std::error_code error;
-    fs::remove(fresh, error);
-    fs::create_directory_symlink(version, fresh, error);
-    if (!error) fs::rename(fresh, link, error);
-    if (!error) return std::nullopt;
-    const std::string cause = error.message();
-    fs::remove(fresh, error);
-    return "the new version cannot be made the one in use: " + cause;
+    for (fs::directory_iterator it(installed.root, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<bundle::Version> version = parse_version(name);
+        std::error_code ignored;
+        if (version && is_newer(*version, *running) && !it->is_symlink(ignored) &&
+            it->is_directory(ignored) && !VersionHold::is_held(it->path()))
+            removed.push_back(name);
+    }
+    std::erase_if(removed, [&](const std::string& name) { return !remove_version_folder(installed, name); });
+    return removed;
 }
 
 void remove_abandoned_switch_links(const fs::path& root) {

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "account/result.h"
+#include "update/install_locks.h"
 
 namespace vt::update {
 
@@ -18,18 +20,24 @@ inline constexpr const char* kCurrentLink = "current";
 inline constexpr const char* kIncomingPrefix = ".incoming-";
 // The fresh link ".current-<pid>" that replaces "current" by a rename.
 inline constexpr const char* kSwitchPrefix = ".current-";
+// Set by the program that starts a new version for it: the version "current" names until the new one is
+// up. Only a program started with it may run from a folder that "current" does not name.
+inline constexpr const char* kReplacesVariable = "VELLUMTIDE_REPLACES";
 
 struct InstalledProgram {
     std::filesystem::path root;  // PREFIX/lib/vellumtide
     std::string running;         // the folder of the running version
+    std::string replaces;        // the version in use that this new one takes over from once it is up
 };
 
 // The program inside one version's folder.
 std::filesystem::path program_in(const std::filesystem::path& version_folder);
 
 // The install `exe` (the running program's real path) belongs to: none when it is not in the
-// layout above with "current" pointing at its version (a program run from its build folder).
-std::optional<InstalledProgram> installed_program_of(const std::filesystem::path& exe);
+// layout above with "current" pointing at its version (a program run from its build folder), or at
+// `replaces` for a new version started by an update.
+std::optional<InstalledProgram> installed_program_of(const std::filesystem::path& exe,
+                                                     const std::string& replaces = "");
 
 // The path that always starts the version in use: ROOT/current/bin/vellumtide.
 std::filesystem::path launch_path(const InstalledProgram& installed);
@@ -37,18 +45,33 @@ std::filesystem::path launch_path(const InstalledProgram& installed);
 // Why an update cannot be installed over this program; none when it can.
 std::optional<std::string> why_updates_cannot_install(const std::optional<InstalledProgram>& installed);
 
+// A version put in place and held for the program that will run it.
+struct PlacedVersion {
+    std::filesystem::path folder;
+    VersionHold hold;
+};
+
 // Unpacks a verified archive (gzip-compressed tar of one version's folder) into ROOT/`version`
 // through a private folder beside it, so a half-unpacked tree never carries the version's name, and
-// only once its program ran and said it is `version`. The version "current" names is never replaced:
-// when it is `version`, that tree is the one given.
-account::Result<std::filesystem::path> unpack_release(const InstalledProgram& installed,
-                                                      const std::filesystem::path& archive,
-                                                      const std::string& version);
+// only once its program ran and said it is `version`. One installation at a time: a version that
+// "current" names, or that another program of the install runs, is held and given as it is; one that
+// no program runs (an installation that never came up) is unpacked afresh.
+account::Result<PlacedVersion> unpack_release(const InstalledProgram& installed,
+                                              const std::filesystem::path& archive,
+                                              const std::string& version);
 
-// Points "current" at ROOT/`version` with one rename; none on success, else the error text.
-std::optional<std::string> switch_current(const InstalledProgram& installed, const std::string& version);
+// Removes ROOT/`version` unless "current" names it or a program runs from it; whether it went.
+bool remove_version_unless_in_use(const InstalledProgram& installed, const std::string& version);
 
-// Removes the links ROOT/.current-<pid> that a program ended during switch_current left: those whose
+// For a new version that is up: points "current" at it when "current" still names the version it
+// replaces, and from then on it is the version in use. None on success, else the error text.
+std::optional<std::string> put_in_use(InstalledProgram& installed);
+
+// The versions above the running one that no program runs and "current" does not name, removed: an
+// update that was started and never came up (a crash, an exit or a kill before it was put in use).
+std::vector<std::string> remove_versions_that_never_came_up(const InstalledProgram& installed);
+
+// Removes the links ROOT/.current-<pid> that a program ended while it switched "current" left: those whose
 // process is gone, as for the settings' temporary files.
 void remove_abandoned_switch_links(const std::filesystem::path& root);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace vt::update {
@@ -92,16 +93,31 @@ bool signature_holds(const unsigned char* signature, std::string_view message, c
                                        message.size(), key.key.data()) == 0;
 }
 
-std::string blake2b_512(std::string_view data) {
+// What the signature covers: for "ED" the BLAKE2b-512 of the data, read block by block so that a large
+// download is never held whole; for the legacy "Ed" the data itself, which the download cap bounds.
+std::optional<std::string> signed_message(std::istream& data, bool prehashed) {
+    if (!prehashed) {
+        std::ostringstream bytes;
+        bytes << data.rdbuf();
+        return data.bad() ? std::nullopt : std::optional<std::string>(std::move(bytes).str());
+    }
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> block(64 * 1024);
+    while (data) {
+        data.read(block.data(), static_cast<std::streamsize>(block.size()));
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
+                                  static_cast<unsigned long long>(data.gcount()));
+    }
+    if (data.bad()) return std::nullopt;
     std::string hash(crypto_generichash_BYTES_MAX, '\0');
-    crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
-                       reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), hash.size());
     return hash;
 }
 
 }  // namespace
 
-account::Result<std::string> verify_minisign(std::string_view data, std::string_view signature_file_base64,
+account::Result<std::string> verify_minisign(std::istream& data, std::string_view signature_file_base64,
                                              std::string_view public_key_base64) {
     if (sodium_init() < 0) return Failure{"the signature library cannot start"};
     const std::optional<std::string> signature_file = from_base64(signature_file_base64);
@@ -118,9 +134,9 @@ account::Result<std::string> verify_minisign(std::string_view data, std::string_
 
     if (signature.algorithm != "Ed" && signature.algorithm != "ED") return Failure{kUnexpectedAlgorithm};
     if (signature.key_id != public_key.key_id) return Failure{kOtherKey};
-    const std::string prehashed = signature.algorithm == "ED" ? blake2b_512(data) : std::string();
-    if (!signature_holds(signature.signature.data(), signature.algorithm == "ED" ? prehashed : data,
-                         public_key))
+    const std::optional<std::string> message = signed_message(data, signature.algorithm == "ED");
+    if (!message) return Failure{kUnreadableData};
+    if (!signature_holds(signature.signature.data(), *message, public_key))
         return Failure{kVerificationFailed};
     std::string signed_comment(reinterpret_cast<const char*>(signature.signature.data()), crypto_sign_BYTES);
     signed_comment += signature.trusted_comment;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -21,8 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Far more than a version line; the rest is not read.
-constexpr std::size_t kOutputLimit = 4096;
+// What is kept of the program's output beyond the version line it must say; the rest is not read.
+constexpr std::size_t kOutputSlack = 4096;
+// What a wrong first line is shown with.
+constexpr std::size_t kShownLength = 80;
 
 class Pipe {
 public:
@@ -77,6 +80,8 @@ std::optional<pid_t> start(const fs::path& program, int output, int& error) {
     ::posix_spawnattr_init(&attributes);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    // Only the standard descriptors: none that another thread opened without close-on-exec.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     sigset_t none;
     sigemptyset(&none);
     ::posix_spawnattr_setsigmask(&attributes, &none);
@@ -92,24 +97,32 @@ std::optional<pid_t> start(const fs::path& program, int output, int& error) {
 
 enum class Read { some, none, closed };
 
-// Reads what comes within `wait`, keeping at most kOutputLimit bytes in all.
-Read read_some(int fd, std::string& output, std::chrono::milliseconds wait) {
+// Reads what comes within `wait`, keeping at most `limit` bytes in all.
+Read read_some(int fd, std::string& output, std::size_t limit, std::chrono::milliseconds wait) {
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return Read::none;
     char block[512];
     const ssize_t got = ::read(fd, block, sizeof block);
     if (got <= 0) return Read::closed;
-    const std::size_t room = kOutputLimit - std::min(kOutputLimit, output.size());
+    const std::size_t room = limit - std::min(limit, output.size());
     output.append(block, std::min(static_cast<std::size_t>(got), room));
     return Read::some;
 }
 
-// The first line as it may be shown: printable ASCII only, at most 80 characters.
-std::string first_line_shown(const std::string& output) {
-    std::string line = output.substr(0, std::min(output.find('\n'), std::size_t{80}));
+// A line as it may be shown: printable ASCII only, at most kShownLength characters.
+std::string shown(std::string line) {
+    line.resize(std::min(line.size(), kShownLength));
     for (char& c : line)
         if (c < 0x20 || c > 0x7e) c = '?';
     return line;
+}
+
+// A program whose interpreter is missing fails as a missing file would, although the file is there.
+std::string start_failure(const fs::path& program, int error) {
+    std::error_code ignored;
+    if (error == ENOENT && fs::exists(program, ignored))
+        return "the update's program cannot be started: the interpreter it names is missing";
+    return "the update's program cannot be started: " + std::string(std::strerror(error));
 }
 
 }  // namespace
@@ -125,8 +138,10 @@ std::optional<std::string> why_program_does_not_run(const fs::path& program, con
     int error = 0;
     const std::optional<pid_t> pid = start(program, pipe.write_end(), error);
     pipe.close_write();
-    if (!pid) return "the update's program cannot be started: " + std::string(std::strerror(error));
+    if (!pid) return start_failure(program, error);
 
+    const std::string expected = version_line(version);
+    const std::size_t kept = expected.size() + kOutputSlack;
     const Clock::time_point deadline = Clock::now() + limit;
     std::string output;
     bool open = true;
@@ -136,7 +151,7 @@ std::optional<std::string> why_program_does_not_run(const fs::path& program, con
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         const auto slice = std::min(left, std::chrono::milliseconds(50));
         if (open)
-            open = read_some(pipe.read_end(), output, slice) != Read::closed;
+            open = read_some(pipe.read_end(), output, kept, slice) != Read::closed;
         else
             std::this_thread::sleep_for(slice);
         ended = ::waitpid(*pid, &status, WNOHANG) == *pid;
@@ -147,14 +162,14 @@ std::optional<std::string> why_program_does_not_run(const fs::path& program, con
         return "the update's program did not say its version within " +
                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
     }
-    while (open) open = read_some(pipe.read_end(), output, std::chrono::milliseconds(0)) == Read::some;
+    while (open) open = read_some(pipe.read_end(), output, kept, std::chrono::milliseconds(0)) == Read::some;
     if (WIFSIGNALED(status))
         return "the update's program was ended by signal " + std::to_string(WTERMSIG(status));
     if (WEXITSTATUS(status) != 0)
         return "the update's program ended with code " + std::to_string(WEXITSTATUS(status));
-    const std::string said = first_line_shown(output);
-    if (said != version_line(version))
-        return "the update's program says \"" + said + "\" where \"" + version_line(version) + "\" was due";
+    const std::string said = output.substr(0, output.find('\n'));
+    if (said != expected)
+        return "the update's program says \"" + shown(said) + "\" where \"" + shown(expected) + "\" was due";
     return std::nullopt;
 }
 

@@ -4,7 +4,11 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <system_error>
 
 namespace vt::update {
@@ -15,10 +19,22 @@ using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
 
 constexpr const char* kCannotUnpack = "the update's archive cannot be unpacked";
+// What a folder takes on the disk, whatever the archive declares for it.
+constexpr std::uint64_t kFolderBytes = 4096;
 
 std::string cannot_unpack(archive* failed) {
     const char* why = archive_error_string(failed);
     return why ? std::string(kCannotUnpack) + ": " + why : std::string(kCannotUnpack);
+}
+
+// The disk writer reports a failed write as a warning and then stretches the file to its declared size,
+// so anything but success fails the unpack, with the cause in the user's words.
+std::optional<std::string> write_failure(int result, archive* writer) {
+    if (result == ARCHIVE_OK) return std::nullopt;
+    const int error = archive_errno(writer);
+    if (error == ENOSPC || error == EDQUOT) return std::string(kCannotUnpack) + ": no space left on the disk";
+    if (error > 0) return std::string(kCannotUnpack) + ": " + std::strerror(error);
+    return cannot_unpack(writer);
 }
 
 // Within `root`, or `root` itself, by the names alone.
@@ -81,8 +97,9 @@ std::optional<std::string> copy_data(archive* reader, archive* writer) {
         const int read = archive_read_data_block(reader, &block, &size, &offset);
         if (read == ARCHIVE_EOF) return std::nullopt;
         if (read < ARCHIVE_WARN) return cannot_unpack(reader);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            return cannot_unpack(writer);
+        if (std::optional<std::string> failed =
+                write_failure(archive_write_data_block(writer, block, size, offset), writer))
+            return failed;
     }
 }
 
@@ -95,44 +112,72 @@ std::string shown_size(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// What the members so far add up to, judged before each is written.
-struct Expansion {
-    std::uint64_t bytes = 0;
-    std::uint64_t members = 0;
+// What the members so far add up to, judged before each is written. The disk writer makes the
+// folders above a member that the archive does not hold, so each folder counts once, as a member or
+// as a parent, with a file system block of its own.
+class Expansion {
+public:
+    explicit Expansion(const UnpackBounds& bounds) : bounds_(bounds) {}
 
-    // Why this member takes the archive past `bounds`; none when it stays within them. A sparse
+    // Why this member takes the archive past the bounds; none when it stays within them. A sparse
     // member's declared size is its whole size, holes included, so it counts whole.
-    std::optional<std::string> add(archive_entry* entry, const UnpackBounds& bounds) {
-        if (++members > bounds.members)
-            return "the update's archive holds more than " + std::to_string(bounds.members) + " members";
+    std::optional<std::string> add(archive_entry* entry, const fs::path& name) {
+        if (static_cast<std::size_t>(std::distance(name.begin(), name.end())) > bounds_.depth)
+            return "the update's archive holds a member more than " + std::to_string(bounds_.depth) +
+                   " folders deep";
+        fs::path parent;
+        for (auto step = name.begin(); step != name.end() && std::next(step) != name.end(); ++step) {
+            parent /= *step;
+            if (std::optional<std::string> past = add_folder(parent)) return past;
+        }
+        if (archive_entry_filetype(entry) == AE_IFDIR) return name == "." ? count(0) : add_folder(name);
         const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        bytes += size > 0 ? static_cast<std::uint64_t>(size) : 0;
-        if (bytes > bounds.bytes)
-            return "the update's archive expands to more than " + shown_size(bounds.bytes);
+        return count(size > 0 ? static_cast<std::uint64_t>(size) : 0);
+    }
+
+private:
+    std::optional<std::string> add_folder(const fs::path& folder) {
+        if (folder == "." || !folders_.insert(folder.string()).second) return std::nullopt;
+        return count(kFolderBytes);
+    }
+
+    std::optional<std::string> count(std::uint64_t size) {
+        if (++members_ > bounds_.members)
+            return "the update's archive holds more than " + std::to_string(bounds_.members) + " members";
+        bytes_ += size;
+        if (bytes_ > bounds_.bytes)
+            return "the update's archive expands to more than " + shown_size(bounds_.bytes);
         return std::nullopt;
     }
+
+    const UnpackBounds& bounds_;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t members_ = 0;
+    std::set<std::string> folders_;  // at most bounds_.members of them
 };
 
 std::optional<std::string> unpack_members(archive* reader, archive* writer, const fs::path& into,
                                           const UnpackBounds& bounds) {
-    Expansion expansion;
+    Expansion expansion(bounds);
     for (;;) {
         archive_entry* entry = nullptr;
         const int next = archive_read_next_header(reader, &entry);
         if (next == ARCHIVE_EOF) return std::nullopt;
         if (next < ARCHIVE_WARN) return cannot_unpack(reader);
-        if (std::optional<std::string> past = expansion.add(entry, bounds)) return past;
         const std::optional<fs::path> name = name_inside(archive_entry_pathname(entry));
         if (!name)
             return "the update's archive holds a member outside its folder: " +
                    std::string(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
+        if (std::optional<std::string> past = expansion.add(entry, *name)) return past;
         if (std::optional<std::string> refusal = member_refusal(entry, *name)) return refusal;
         if (*name == ".") continue;  // the folder exists already, and gets its mode when it is put in place
         archive_entry_set_pathname(entry, (into / *name).c_str());
         archive_entry_set_perm(entry, normalised_perm(entry));
-        if (archive_write_header(writer, entry) < ARCHIVE_WARN) return cannot_unpack(writer);
+        if (std::optional<std::string> failed = write_failure(archive_write_header(writer, entry), writer))
+            return failed;
         if (std::optional<std::string> failed = copy_data(reader, writer)) return failed;
-        if (archive_write_finish_entry(writer) < ARCHIVE_WARN) return cannot_unpack(writer);
+        if (std::optional<std::string> failed = write_failure(archive_write_finish_entry(writer), writer))
+            return failed;
     }
 }
 
@@ -176,7 +221,8 @@ std::optional<std::string> unpack_archive(const fs::path& archive, const fs::pat
     if (std::optional<std::string> failed = unpack_members(reader.get(), writer.get(), real_into, bounds))
         return failed;
     // Folders get their modes when the writer closes.
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN) return cannot_unpack(writer.get());
+    if (std::optional<std::string> failed = write_failure(archive_write_close(writer.get()), writer.get()))
+        return failed;
     return link_leaving(real_into);
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "account/api_client.h"
 #include "update/minisign.h"
@@ -31,14 +30,6 @@ File create_private_file(const fs::path& path) {
     File file(::fdopen(fd, "wb"), std::fclose);
     if (!file) ::close(fd);
     return file;
-}
-
-std::optional<std::string> read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in && !in.eof()) return std::nullopt;
-    return std::move(bytes).str();
 }
 
 account::Result<fs::path> fetch(const UpdaterSettings& settings, const std::string& url,
@@ -87,10 +78,10 @@ account::Result<fs::path> download_verified(const UpdaterSettings& settings, con
         fs::remove(path, ignored);
         return fetched;
     }
-    const std::optional<std::string> bytes = read_whole(path);
+    std::ifstream bytes(path, std::ios::binary);
     account::Result<std::string> comment =
-        bytes ? verify_minisign(*bytes, release.signature, settings.public_key)
-              : account::Result<std::string>(Failure{"the downloaded update cannot be read"});
+        bytes ? verify_minisign(bytes, release.signature, settings.public_key)
+              : account::Result<std::string>(Failure{kUnreadableData});
     std::optional<std::string> mismatch;
     if (!account::failed(comment))
         mismatch = signed_version_mismatch(std::get<std::string>(comment), release.version_text);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bundle/version.h"
 #include "stand_in.h"
 
 namespace vt::account {
@@ -58,7 +59,8 @@ TEST_F(ApiClientTest, TheRequestCarriesAgentCookieAndBodyByTheMethodRule) {
         SCOPED_TRACE(c.method + " " + c.token);
         EXPECT_EQ(request["method"], c.sent_method);
         EXPECT_EQ(request["body"], c.sent_body);
-        EXPECT_EQ(StandInServer::header(request, "user-agent"), "VellumtideDesktop/0.1.0");
+        EXPECT_EQ(StandInServer::header(request, "user-agent"),
+                  "VellumtideDesktop/" + bundle::to_string(bundle::version()));
         EXPECT_EQ(StandInServer::header(request, "cookie"), c.token.empty() ? "" : "vt_user=" + c.token);
         EXPECT_EQ(StandInServer::header(request, "content-type"),
                   c.sent_method == "GET" ? "" : "application/json; charset=utf-8");

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace vt::update {
 namespace {
@@ -44,7 +47,7 @@ struct InstalledProgramTest : ::testing::Test {
 
     fs::path prefix = fs::temp_directory_path() / ("vt-installed-" + std::to_string(::getpid()));
     fs::path root = prefix / "lib" / "vellumtide";
-    InstalledProgram installed{root, "0.1.0"};
+    InstalledProgram installed{root, "0.1.0", ""};
 };
 
 TEST_F(InstalledProgramTest, FindsTheInstallOnlyInItsLayout) {
@@ -57,6 +60,14 @@ TEST_F(InstalledProgramTest, FindsTheInstallOnlyInItsLayout) {
 
     write_program(root / "0.0.9", "0.0.9");  // a version that is not the one in use
     EXPECT_FALSE(installed_program_of(program_in(root / "0.0.9")));
+    // ... unless an update started it to replace the one in use.
+    write_program(root / "0.2.0", "0.2.0");
+    const auto started = installed_program_of(program_in(root / "0.2.0"), "0.1.0");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->running, "0.2.0");
+    EXPECT_EQ(started->replaces, "0.1.0");
+    EXPECT_FALSE(installed_program_of(program_in(root / "0.2.0"), "0.0.9"));
+    EXPECT_EQ(installed_program_of(program_in(root / "0.1.0"), "0.0.9")->replaces, "");
     EXPECT_FALSE(installed_program_of(prefix / "build" / "vellumtide"));
     EXPECT_FALSE(installed_program_of(root / "0.1.0" / "bin" / "other"));
     EXPECT_EQ(
@@ -68,14 +79,18 @@ TEST_F(InstalledProgramTest, FindsTheInstallOnlyInItsLayout) {
 TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
     const fs::path tree = prefix / "tree";
     write_program(tree, "0.2.0");
-    account::Result<fs::path> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
+    account::Result<PlacedVersion> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
     ASSERT_FALSE(account::failed(unpacked)) << account::failure_text(unpacked);
-    EXPECT_EQ(std::get<fs::path>(unpacked), root / "0.2.0");
+    EXPECT_EQ(std::get<PlacedVersion>(unpacked).folder, root / "0.2.0");
     EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
     EXPECT_EQ(fs::status(root / "0.2.0").permissions() & fs::perms::others_exec, fs::perms::others_exec);
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");  // not yet in use
+    EXPECT_TRUE(VersionHold::is_held(root / "0.2.0"));
+    EXPECT_EQ(remove_versions_that_never_came_up(installed), std::vector<std::string>{});
 
-    EXPECT_EQ(switch_current(installed, "0.2.0"), std::nullopt);
+    InstalledProgram started{root, "0.2.0", "0.1.0"};
+    EXPECT_EQ(put_in_use(started), std::nullopt);
+    EXPECT_EQ(started.replaces, "");
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
     EXPECT_TRUE(fs::equivalent(launch_path(installed), program_in(root / "0.2.0")));
     EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
@@ -92,7 +107,7 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
     write_program(linked_tree / "lib", "0.2.0");
     fs::create_directories(linked_tree / "bin");
     fs::create_symlink("../lib/bin/vellumtide", program_in(linked_tree));
-    fs::create_directories(root / "0.2.0" / "half");  // left by an installation that did not finish
+    fs::create_directories(root / "0.2.0" / "half");  // left by an installation that never came up
 
     struct Case {
         const char* name;
@@ -110,10 +125,10 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        account::Result<fs::path> unpacked = unpack_release(installed, c.archive, c.version);
+        account::Result<PlacedVersion> unpacked = unpack_release(installed, c.archive, c.version);
         ASSERT_TRUE(account::failed(unpacked));
         EXPECT_EQ(account::failure_text(unpacked), c.text);
-        EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+        EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "current"}));
         EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");
     }
     ASSERT_FALSE(account::failed(unpack_release(installed, archive_of(tree), "0.2.0")));
@@ -123,17 +138,73 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
 // Another program of the install (one per display) installed the version first: its tree, in use, stays.
 TEST_F(InstalledProgramTest, TheVersionInUseIsNeverReplaced) {
     write_program(root / "0.2.0", "0.2.0");
-    ASSERT_EQ(switch_current(installed, "0.2.0"), std::nullopt);
+    fs::remove(root / kCurrentLink);
+    fs::create_directory_symlink("0.2.0", root / kCurrentLink);
     const fs::path tree = prefix / "tree";
     write_program(tree, "0.2.0");
     std::ofstream(tree / "extra") << "from this download";
-    account::Result<fs::path> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
+    account::Result<PlacedVersion> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
     ASSERT_FALSE(account::failed(unpacked)) << account::failure_text(unpacked);
-    EXPECT_EQ(std::get<fs::path>(unpacked), root / "0.2.0");
+    EXPECT_EQ(std::get<PlacedVersion>(unpacked).folder, root / "0.2.0");
     EXPECT_FALSE(fs::exists(root / "0.2.0" / "extra"));
-    EXPECT_EQ(switch_current(installed, "0.2.0"), std::nullopt);
+    EXPECT_FALSE(remove_version_unless_in_use(installed, "0.2.0"));
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
     EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+}
+
+// The version in use, started again, removes the newer versions no program runs: started by an update,
+// they ended before they were put in use. Older versions, and a newer one still starting, stay.
+TEST_F(InstalledProgramTest, AVersionThatNeverCameUpIsRemovedByTheVersionInUse) {
+    for (const char* version : {"0.0.9", "0.2.0", "0.3.0"}) write_program(root / version, version);
+    fs::create_directories(root / "backup-0.4.0");
+    const std::optional<VersionHold> starting = VersionHold::take(root / "0.3.0");
+    ASSERT_TRUE(starting);
+    InstalledProgram coming_up{root, "0.3.0", "0.1.0"};
+    EXPECT_EQ(remove_versions_that_never_came_up(coming_up), std::vector<std::string>{});
+    EXPECT_EQ(remove_versions_that_never_came_up(installed), std::vector<std::string>{"0.2.0"});
+    EXPECT_EQ(names_in_root(),
+              (std::vector<std::string>{"0.0.9", "0.1.0", "0.3.0", "backup-0.4.0", "current"}));
+    EXPECT_TRUE(VersionHold::is_held(root / "0.3.0"));
+}
+
+// Two programs of one install update at once, round after round: each gets a complete version to run,
+// which no one removes while it is held, and "current" always names a folder with a program.
+TEST_F(InstalledProgramTest, TwoInstallationsAtOnceBothRunTheNewVersion) {
+    std::atomic<bool> done = false;
+    std::atomic<int> broken = 0;
+    std::thread watcher([&] {
+        while (!done)
+            if (!fs::exists(program_in(root / kCurrentLink))) ++broken;
+    });
+    std::string in_use = "0.1.0";
+    for (int round = 1; round <= 8; ++round) {
+        const std::string version = "0.2." + std::to_string(round);
+        const fs::path tree = prefix / ("tree-" + version);
+        write_program(tree, version);
+        const fs::path archive = archive_of(tree);
+        std::barrier start(2);
+        std::vector<std::optional<PlacedVersion>> placed(2);
+        std::vector<std::thread> programs;
+        for (int program = 0; program < 2; ++program)
+            programs.emplace_back([&, program] {
+                start.arrive_and_wait();
+                account::Result<PlacedVersion> unpacked =
+                    unpack_release({root, in_use, ""}, archive, version);
+                if (account::failed(unpacked)) return ADD_FAILURE() << account::failure_text(unpacked);
+                placed[program].emplace(std::move(std::get<PlacedVersion>(unpacked)));
+                InstalledProgram started{root, version, in_use};
+                EXPECT_EQ(put_in_use(started), std::nullopt);
+            });
+        for (std::thread& program : programs) program.join();
+        ASSERT_TRUE(placed[0] && placed[1]);
+        EXPECT_TRUE(fs::equivalent(placed[0]->folder, placed[1]->folder));
+        EXPECT_TRUE(fs::exists(program_in(placed[0]->folder)));
+        EXPECT_EQ(fs::read_symlink(root / kCurrentLink), version);
+        in_use = version;
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ(broken, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <sstream>
 #include <vector>
 
 #include "fixtures.h"
@@ -14,6 +15,13 @@ namespace {
 using testing::fixture;
 using testing::fixture_base64;
 using testing::to_base64;
+
+// The data as the updater gives it, a stream read to its end.
+account::Result<std::string> verified(const std::string& data, std::string_view signature_base64,
+                                      std::string_view key_base64) {
+    std::istringstream stream(data);
+    return verify_minisign(stream, signature_base64, key_base64);
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -41,7 +49,7 @@ TEST(Minisign, BothSignatureFormsVerifyAndGiveTheTrustedComment) {
     for (const char* form : {"release.bin.ed.minisig", "release.bin.legacy.minisig"}) {
         SCOPED_TRACE(form);
         account::Result<std::string> comment =
-            verify_minisign(fixture("release.bin"), fixture_base64(form), fixture_base64("signer.pub"));
+            verified(fixture("release.bin"), fixture_base64(form), fixture_base64("signer.pub"));
         ASSERT_FALSE(account::failed(comment)) << account::failure_text(comment);
         EXPECT_EQ(std::get<std::string>(comment), "version:0.2.0 file:release.bin");
     }
@@ -84,7 +92,7 @@ TEST(Minisign, EachWrongSignatureOrKeyHasItsText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        account::Result<std::string> result = verify_minisign(c.data, c.signature_base64, c.key_base64);
+        account::Result<std::string> result = verified(c.data, c.signature_base64, c.key_base64);
         ASSERT_TRUE(account::failed(result));
         EXPECT_EQ(account::failure_text(result), c.text);
     }
@@ -103,7 +111,7 @@ TEST(Minisign, EveryTamperedByteIsRefused) {
         const auto expect_refused = [&](const std::string& d, const std::vector<std::string>& l,
                                         std::string what) {
             ++tried;
-            EXPECT_TRUE(account::failed(verify_minisign(d, to_base64(signature_file(l)), key))) << what;
+            EXPECT_TRUE(account::failed(verified(d, to_base64(signature_file(l)), key))) << what;
         };
 
         for (std::size_t i = 0; i < data.size(); i += 37) {
@@ -129,12 +137,12 @@ TEST(Minisign, EveryTamperedByteIsRefused) {
             expect_refused(data, changed, "trusted comment byte " + std::to_string(i));
         }
         EXPECT_GT(tried, 300);
-        EXPECT_FALSE(account::failed(verify_minisign(data, good, key)));
+        EXPECT_FALSE(account::failed(verified(data, good, key)));
     }
 }
 
 TEST(Minisign, TheSignedVersionMustBeTheAnnouncedOne) {
-    account::Result<std::string> old = verify_minisign(
+    account::Result<std::string> old = verified(
         fixture("release.bin"), fixture_base64("release.bin.old.minisig"), fixture_base64("signer.pub"));
     ASSERT_FALSE(account::failed(old));
     EXPECT_EQ(signed_version_mismatch(std::get<std::string>(old), "0.2.0"),

@@ -48,7 +48,12 @@ TEST_F(ProgramTrialTest, TheProgramMustSayTheSignedVersionWithoutADisplay) {
         {"#!/bin/sh\necho 'Vellumtide 0.2.0'\nexit 3\n", "the update's program ended with code 3"},
         {"#!/bin/sh\nkill -9 $$\n", "the update's program was ended by signal 9"},
         {"", "the update's program cannot be started: Exec format error"},
+        {"#!/nowhere/sh\necho 'Vellumtide 0.2.0'\n",
+         "the update's program cannot be started: the interpreter it names is missing"},
+        // A descriptor this program holds without close-on-exec does not reach it.
+        {"#!/bin/sh\n[ -e /proc/$$/fd/37 ] && exit 4\necho 'Vellumtide 0.2.0'\n", std::nullopt},
     };
+    ASSERT_EQ(::dup2(STDIN_FILENO, 37), 37);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         const auto started = std::chrono::steady_clock::now();
@@ -56,6 +61,19 @@ TEST_F(ProgramTrialTest, TheProgramMustSayTheSignedVersionWithoutADisplay) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, kTrialLimit);
     }
     ::unsetenv("DISPLAY");
+    ::close(37);
+}
+
+// The whole first line is compared, however long the version; a wrong one is shown shortened.
+TEST_F(ProgramTrialTest, ALongVersionIsComparedWhole) {
+    const std::string version = "1.0.0-" + std::string(200, 'a');
+    EXPECT_EQ(why_program_does_not_run(program("#!/bin/sh\necho 'Vellumtide " + version + "'\n"), version),
+              std::nullopt);
+    const std::optional<std::string> wrong =
+        why_program_does_not_run(program("#!/bin/sh\necho 'Vellumtide " + version + "b'\n"), version);
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(*wrong, "the update's program says \"" + ("Vellumtide " + version).substr(0, 80) +
+                          "\" where \"" + ("Vellumtide " + version).substr(0, 80) + "\" was due");
 }
 
 TEST_F(ProgramTrialTest, AProgramThatTakesTooLongIsEnded) {

@@ -3,9 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -145,8 +147,10 @@ TEST_F(ReleaseArchiveTest, TheFolderItselfMayOnlyBeAFolder) {
 
 // Judged by the declared sizes before anything is written, so the bound holds however well the data
 // compresses; the members before the one past the bound were written and are the caller's to remove.
+// Each folder takes a block (4096 bytes) and counts as a member, whether the archive holds it or only
+// names it above a member.
 TEST_F(ReleaseArchiveTest, ABoundOnWhatTheArchiveExpandsTo) {
-    const UnpackBounds bounds{.bytes = 3 << 20, .members = 4};
+    const UnpackBounds bounds{.bytes = (3 << 20) + 4096, .members = 4, .depth = 3};
     const std::string megabyte(1 << 20, 'x');
     struct Case {
         std::vector<Member> members;
@@ -162,22 +166,55 @@ TEST_F(ReleaseArchiveTest, ABoundOnWhatTheArchiveExpandsTo) {
           kBin,
           {"./bin/a", AE_IFREG, 0644, megabyte + megabyte},
           {"./bin/b", AE_IFREG, 0644, megabyte + "x"}},
-         "the update's archive expands to more than 3 MiB"},
+         "the update's archive expands to more than 3149824 bytes"},
         {{kFolder,
           kBin,
           {"./bin/a", AE_IFREG, 0644, ""},
           {"./bin/b", AE_IFREG, 0644, ""},
           {"./bin/c", AE_IFREG, 0644, ""}},
          "the update's archive holds more than 4 members"},
+        // The folder above a file counts once, whether the archive holds it after the file or not at all.
+        {{{"./bin/a", AE_IFREG, 0644, megabyte + megabyte}, kBin, {"./bin/b", AE_IFREG, 0644, megabyte}},
+         std::nullopt},
+        {{{"./bin/a", AE_IFREG, 0644, megabyte + megabyte}, {"./bin/b", AE_IFREG, 0644, megabyte + "x"}},
+         "the update's archive expands to more than 3149824 bytes"},
+        {{{"./share/x/a", AE_IFREG, 0644, ""}, {"./lib/y/b", AE_IFREG, 0644, ""}},
+         "the update's archive holds more than 4 members"},
+        {{{"./share/x/y/c", AE_IFREG, 0644, ""}},
+         "the update's archive holds a member more than 3 folders deep"},
+        {{{"./share/x/y/", AE_IFDIR, 0755, ""}}, std::nullopt},
+        {{{"./share/x/y/z/", AE_IFDIR, 0755, ""}},
+         "the update's archive holds a member more than 3 folders deep"},
+        {{{"./a/", AE_IFDIR, 0755, ""},
+          {"./b/", AE_IFDIR, 0755, ""},
+          {"./c/d/", AE_IFDIR, 0755, ""},
+          {"./e/", AE_IFDIR, 0755, ""}},
+         "the update's archive holds more than 4 members"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.value_or("within"));
+        SCOPED_TRACE(c.members.front().name + " " + c.text.value_or("within"));
         fs::remove_all(into);
         fs::create_directories(into);
         write_archive(archive, c.members);
         EXPECT_EQ(unpack_archive(archive, into, bounds), c.text);
         EXPECT_FALSE(fs::exists(into / "bin" / "c"));
+        EXPECT_FALSE(fs::exists(into / "share" / "x" / "y" / "z"));
     }
+}
+
+// A file that cannot be written whole fails the unpack: the disk writer only warns about a short write
+// and would fill the rest with a hole.
+TEST_F(ReleaseArchiveTest, AFailedWriteFailsTheUnpack) {
+    write_archive(archive, {kFolder, kBin, {"./bin/vellumtide", AE_IFREG, 0755, std::string(1 << 20, 'x')}});
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit small{64 * 1024, before.rlim_max};
+    void (*disposition)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::optional<std::string> failed = unpack_archive(archive, into);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, disposition);
+    EXPECT_EQ(failed, "the update's archive cannot be unpacked: File too large");
 }
 
 // A sparse member counts by its whole size, holes included, not by the little data it carries.

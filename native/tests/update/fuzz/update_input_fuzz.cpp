@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto manifest = vt::read_json_document(std::string(text)))
         (void)vt::update::read_manifest(*manifest);
 
-    require(vt::account::failed(vt::update::verify_minisign("release", text, kKey)));
-    require(vt::account::failed(vt::update::verify_minisign("release", to_base64(text), kKey)));
+    std::istringstream release("release");
+    require(vt::account::failed(vt::update::verify_minisign(release, text, kKey)));
+    release = std::istringstream("release");
+    require(vt::account::failed(vt::update::verify_minisign(release, to_base64(text), kKey)));
     return 0;
 }

@@ -1,0 +1,59 @@
+#include "update/install_locks.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vt::update {
+
+HeldLock::~HeldLock() {
+    let_go();
+}
+
+void HeldLock::let_go() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<int> HeldLock::lock_folder(const std::filesystem::path& folder, int operation) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    int locked = -1;
+    do {
+        locked = ::flock(fd, operation);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return fd;
+    ::close(fd);
+    return std::nullopt;
+}
+
+std::optional<InstallLock> InstallLock::take(const std::filesystem::path& root) {
+    const std::optional<int> fd = lock_folder(root, LOCK_EX);
+    return fd ? std::optional<InstallLock>(InstallLock(*fd)) : std::nullopt;
+}
+
+std::optional<VersionHold> VersionHold::take(const std::filesystem::path& version_folder) {
+    const std::optional<int> fd = lock_folder(version_folder, LOCK_SH);
+    return fd ? std::optional<VersionHold>(VersionHold(*fd)) : std::nullopt;
+}
+
+bool VersionHold::is_held(const std::filesystem::path& version_folder) {
+    const std::optional<int> fd = lock_folder(version_folder, LOCK_EX | LOCK_NB);
+    if (!fd) return true;
+    ::close(*fd);
+    return false;
+}
+
+void VersionHold::keep_across_exec() {
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFD, 0);
+}
+
+void keep_inherited_descriptors_to_this_program() {
+    ::syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
+}  // namespace vt::update
