@@ -295,3 +295,30 @@ def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_i
         close_main_window(desktop, stack, main, face, f"wins-stacking-{desktop.wm}-main-closed")
     finally:
         stack.close()
+
+
+# xfwm4 lifts only the focused full-screen window over its panels and drops "above" from the others.
+@pytest.mark.parametrize("two_monitors", ["xfwm4"], indirect=True)
+def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_monitor(two_monitors):
+    desktop = two_monitors
+    desktop.start(["xfce4-panel"], log_name="panel.log")
+    panels = wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$"])
+                        .stdout.split(), timeout=30, what="the panels")
+    write_settings(desktop, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}}})
+    start_program(desktop, ["--autostart"])
+    stack = Stack(desktop)
+    try:
+        def clocks():
+            found = [shown(desktop, "Vellumtide").get(area) for area in (DUMMY0, DUMMY1)]
+            return all(found) and found
+        faces = wait_until(clocks, timeout=20, what="the clocks")
+        panel_frames = {stack.frame_of(int(xid)) for xid in panels}
+        for focused, other in ((faces[0], 1), (faces[1], 0)):
+            activate(desktop, focused)
+            area = (DUMMY0, DUMMY1)[other]
+            held(lambda: not panel_frames & set(stack.covers_of(faces[other], area)), 2,
+                 f"the clock on {area} over the panels")
+        desktop.screenshot("wins-stacking-xfwm4-panels-under-clocks")
+    finally:
+        stack.close()

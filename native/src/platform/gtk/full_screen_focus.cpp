@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "gtk_windows.h"
 #include "wm_request.h"
@@ -102,12 +103,20 @@ void FullScreenFocus::follow_active_window() {
     GdkDisplay* display = gdk_display_get_default();
     const Window active = read_active_window(gdk_x11_display_get_xdisplay(display));
     if (active == active_) return;
-    active_ = active;
+    const Window previous = std::exchange(active_, active);
     const std::vector<NativeWindow*> windows = windows_();
     auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
         return xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
     });
     give_way_to(main == windows.end() ? nullptr : *main);
+    // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it back in
+    // its layer from before full screen, dropping "above"; full screen asked for anew lifts it again.
+    for (NativeWindow* w : windows) {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
+        if (is_covering(*w) && !w->stepped_back && xid_of(*w) == previous &&
+            !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE))
+            renew_full_screen(native);
+    }
 }
 
 // The clocks whose monitor holds the centre of `main` lie directly under it, over everything else: it

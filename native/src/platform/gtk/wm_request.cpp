@@ -8,6 +8,8 @@ namespace {
 
 // EWMH source indication of a request that represents a direct user action.
 constexpr long kSourceUser = 2;
+constexpr long kStateRemove = 0;
+constexpr long kStateAdd = 1;
 
 }  // namespace
 
@@ -34,6 +36,14 @@ void restack_under(GdkWindow* window, GdkWindow* sibling) {
     if (!sibling || !GDK_IS_X11_WINDOW(sibling)) return;
     send_wm_request(window, "_NET_RESTACK_WINDOW",
                     {kSourceUser, static_cast<long>(gdk_x11_window_get_xid(sibling)), Below, 0, 0});
+}
+
+void renew_full_screen(GdkWindow* window) {
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    const long full_screen = static_cast<long>(
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_NET_WM_STATE_FULLSCREEN"));
+    send_wm_request(window, "_NET_WM_STATE", {kStateRemove, full_screen, 0, kSourceUser, 0});
+    send_wm_request(window, "_NET_WM_STATE", {kStateAdd, full_screen, 0, kSourceUser, 0});
 }
 
 }  // namespace vt::platform::gtk

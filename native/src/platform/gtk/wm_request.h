@@ -21,4 +21,7 @@ void activate_for_user(GdkWindow* window);
 // _NET_RESTACK_WINDOW: `window` directly under `sibling`, within the window manager's layers.
 void restack_under(GdkWindow* window, GdkWindow* sibling);
 
+// _NET_WM_STATE full screen taken away and given again, for a window that is full screen already.
+void renew_full_screen(GdkWindow* window);
+
 }  // namespace vt::platform::gtk
