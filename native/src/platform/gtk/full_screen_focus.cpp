@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "gtk_windows.h"
@@ -30,6 +31,20 @@ Window read_active_window(Display* x) {
         active = *reinterpret_cast<Window*>(data);
     if (data) XFree(data);
     return active;
+}
+
+// The centre of another client's window in root coordinates; none once it has gone.
+std::optional<GdkPoint> centre_of(GdkDisplay* display, Window window) {
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes{};
+    Window child = None;
+    int cx = 0, cy = 0;
+    const bool read = XGetWindowAttributes(x, window, &attributes) &&
+                      XTranslateCoordinates(x, window, DefaultRootWindow(x), attributes.width / 2,
+                                            attributes.height / 2, &cx, &cy, &child);
+    if (gdk_x11_display_error_trap_pop(display) != 0 || !read) return std::nullopt;
+    return GdkPoint{cx, cy};
 }
 
 // The centre of a mapped window's frame in root coordinates.
@@ -110,11 +125,15 @@ void FullScreenFocus::follow_active_window() {
     });
     give_way_to(main == windows.end() ? nullptr : *main);
     // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it back in
-    // its layer from before full screen, dropping "above"; full screen asked for anew lifts it again.
+    // its layer from before full screen, dropping "above"; full screen asked for anew lifts it again. Only
+    // for the focus gone to another monitor: a workspace switch takes it to none.
+    const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
     for (NativeWindow* w : windows) {
+        if (!is_covering(*w) || w->stepped_back || xid_of(*w) != previous || !active_centre) continue;
         GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
-        if (is_covering(*w) && !w->stepped_back && xid_of(*w) == previous &&
-            !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE))
+        GdkRectangle area{};
+        gdk_window_get_frame_extents(native, &area);
+        if (!contains(area, *active_centre) && !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE))
             renew_full_screen(native);
     }
 }
