@@ -263,7 +263,7 @@ def test_on_fluxbox_the_main_window_asked_for_comes_over_a_focused_clock_which_d
                 "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
         for name, ask in asks.items():
             ask()
-            main = main_window_over(desktop, stack, face, f"the main window asked for by the {name} over the clock",
+            main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}",
                                     timeout=90 if name == "alarm" else 10)
             # Beside the main window the clock still draws (once an alarm's flash is over).
             drawn_dark(desktop, f"wins-stacking-fluxbox-{name}-main", [(100, 540), (1800, 540)])
@@ -277,18 +277,18 @@ def test_on_fluxbox_the_main_window_asked_for_comes_over_a_focused_clock_which_d
 # (icewm's taskbar). fluxbox has no layer over its toolbar but a focused full-screen window's.
 @pytest.mark.parametrize("desktop", ["openbox", "icewm", "xfwm4"], indirect=True)
 def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_it_closes(desktop):
-    program, face = start_with_a_focused_clock(desktop)
+    _, face = start_with_a_focused_clock(desktop)
     stack = Stack(desktop)
     try:
         # Another program's window on the clock's monitor, opened before.
-        other = show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
+        show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
         activate(desktop, face)
         wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
         desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)
-        main = main_window_over(desktop, stack, face, "the main window asked for by the shortcut over the clock")
+        main = main_window_over(desktop, stack, face, "the main window asked for by the shortcut")
         wait_until(lambda: active_window(desktop) == main, what="the main window active")
-        held(lambda: stack.covers_of(face, MONITOR) == [stack.frame_of(main)], 2, "only the main window over the clock")
-        assert stack.frame_of(other) not in stack.covers_of(face, MONITOR)
+        held(lambda: stack.covers_of(face, MONITOR) == [stack.frame_of(main)], 2,
+             "only the main window over the clock")
         close_main_window(desktop, stack, main, face, f"wins-stacking-{desktop.wm}-main-closed")
     finally:
         stack.close()
