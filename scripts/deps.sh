@@ -28,7 +28,7 @@ test_packages=(
   gstreamer1.0-plugins-bad
   x11-apps conky-std
   stress-ng
-  fluxbox icewm xfwm4 wmctrl python3-xlib
+  fluxbox icewm xfwm4 xfce4-panel wmctrl python3-xlib
   mutter sway xwayland libglib2.0-bin
 )
 

@@ -1,13 +1,16 @@
 """The tray icon as a user meets it: its menu and tooltip read over D-Bus through a stand-in tray
 watcher, its entries chosen as a tray host chooses them."""
+import os
 import re
+import signal
 import time
+from pathlib import Path
 
 import dbus
 import pytest
 
 from conftest import wait_until
-from shell_program import (Tray, read_settings, start_helper, start_program, visible_windows, wait_exit,
+from shell_program import (HARNESS, Tray, read_settings, start_helper, start_program, visible_windows, wait_exit,
                            write_settings)
 
 ENGLISH = [
@@ -108,6 +111,24 @@ def test_without_a_watcher_the_icon_sits_in_an_xembed_tray(desktop):
 
     desktop.run(["xdotool", "mousemove", "--window", icon, "10", "10", "click", "1"])  # the main window
     wait_until(lambda: len(visible_windows(desktop)) == 2, what="the main window")
+
+
+# fluxbox and icewm draw XEmbed trays of their own: their users start the program without a watcher,
+# and icewm's tray may come only after the program (a session that starts its programs first).
+@pytest.mark.parametrize("desktop", ["fluxbox", "icewm"], indirect=True)
+def test_the_xembed_icon_docks_without_a_critical_line_also_in_a_tray_that_comes_later(desktop):
+    tray_later = desktop.wm == "icewm"
+    if tray_later:
+        wm = int(Path(desktop.folder, "wm.pid").read_text())
+        os.kill(wm, signal.SIGTERM)
+        wait_until(lambda: not Path(f"/proc/{wm}").exists(), what="the window manager gone")
+    process = start_program(desktop, ["--autostart"])  # the main window starts hidden
+    if tray_later:
+        desktop.run(["bash", str(HARNESS / "desktop-env.sh"), "wm", str(desktop.folder), desktop.wm], check=True)
+    wait_until(lambda: visible_windows(desktop), timeout=20, what="the icon in the tray")
+    desktop.screenshot(f"shell-tray-{desktop.wm}")
+    desktop.stop_process(process)
+    assert [line for line in process.log_path.read_text().splitlines() if "CRITICAL" in line] == []
 
 
 def test_the_item_answers_every_property_a_host_asks_for(desktop):

@@ -2,6 +2,8 @@
 manager of the test desktop. What counts is what the X server stacks, the order of the root's children
 (each managed window sits in a frame that is one of them), not what a window manager lists: fluxbox
 lists its windows in the order they were mapped."""
+import time
+
 import pytest
 from Xlib import X, display
 
@@ -10,11 +12,14 @@ from shell_program import Tray, start_helper, start_program, visible_windows, wr
 from test_wins_faces import (DUMMY0, DUMMY1, activate, active_window, clock, dark, faces_at, invoke, painted, program_pid,
                              save_settings, shown, start, window_pixels)
 from test_feeds_program import FULLSCREEN_WINDOW
+from test_platform_windows import geometry
 from test_wins_sight import FacePage
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
 WINDOW_MANAGERS = ["openbox", "fluxbox", "icewm", "xfwm4"]
 MINI = "Vellumtide mini"
+MONITOR = (0, 0, 1920, 1080)
+MAIN_SIZE = (1280, 720)
 
 # Another program's undecorated window, titled by its first argument, at x, y with size w, h (the next
 # four); with "no-focus" it does not ask for the focus, and the window manager maps it under a focused
@@ -191,13 +196,126 @@ def test_a_window_brought_forward_on_a_clocks_monitor_comes_over_it_until_the_cl
         # Beside the main window the clock still shows.
         assert all(dark(c) for c in painted(desktop, f"wins-stacking-{desktop.wm}-main-over-clock", [(1800, 100)]))
 
-        # Chosen again, the clock lies over everything on its monitor once more. fluxbox leaves the focus
-        # with the clock when the program presents its main window, so there is no change of focus to undo.
-        if desktop.wm == "fluxbox":
-            return
+        # Chosen again, the clock lies over everything on its monitor once more.
         wait_until(lambda: active_window(desktop) == main, what="the main window active")
         activate(desktop, face)
         wait_until(lambda: not stack.covers_of(face, monitor), timeout=10, what="the clock over all again")
     finally:
         stack.close()
         driver.close()
+
+
+def start_with_a_focused_clock(desktop, settings=None):
+    """The program started as at login (its main window hidden) with a clock on the one monitor, which
+    the user then clicks; the program and the clock's X id."""
+    write_settings(desktop, {"general": {"start_hidden": True}, "layout": {"monitors": {"screen": clock()}},
+                             **(settings or {})})
+    program = start_program(desktop, ["--autostart"])
+    # (The tray's own XEmbed icon is titled like the program's windows.)
+    face = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=20, what="the clock")
+    activate(desktop, face)
+    return program, face
+
+
+def main_window_over(desktop, stack, face, what, timeout=10):
+    """The main window once it is shown over the clock, the topmost frame where it stands; its X id."""
+    def over():
+        found = [xid for g, xid in shown(desktop, "Vellumtide").items() if g[2:] == MAIN_SIZE]
+        return found and stack.frame_of(face) not in stack.covers_of(found[0], MONITOR) and found[0]
+    main = wait_until(over, timeout=timeout, what=what)
+    place = geometry(desktop, main)
+    assert stack.covers_of(main, place) == []
+    return main
+
+
+def drawn_dark(desktop, shot, points):
+    """Waits until the clock's dark page shows at every point."""
+    wait_until(lambda: all(dark(c) for c in painted(desktop, shot, points)), timeout=30, step=0.5,
+               what=f"the clock drawn at {points}")
+
+
+def close_main_window(desktop, stack, main, face, shot):
+    """The user closes the main window (to the tray); the clock lies over all again and has drawn."""
+    def closed():  # xfwm4 may drop a request that comes while it is busy with the window
+        if not viewable(desktop, main):
+            return True
+        desktop.run(["wmctrl", "-i", "-c", hex(main)])
+        return False
+    wait_until(closed, timeout=15, step=1, what="the main window closed")
+    wait_until(lambda: not stack.covers_of(face, MONITOR), timeout=10, what="the clock over all again")
+    drawn_dark(desktop, shot, [(960, 540), (100, 1000)])
+
+
+# fluxbox keeps the focus with a focused full-screen window when another program asks for it, and maps
+# that program's window under it; the main window, asked for by the user, must still come over the clock.
+@pytest.mark.parametrize("desktop", ["fluxbox"], indirect=True)
+def test_on_fluxbox_the_main_window_asked_for_comes_over_a_focused_clock_which_draws_beside_it(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    # An alarm in the next minute, set well before that minute begins: a minute the program has already
+    # looked at never rings.
+    wait_until(lambda: time.localtime().tm_sec < 40, timeout=25, what="room before the minute turns")
+    at = time.localtime(time.time() + 60)
+    program, face = start_with_a_focused_clock(
+        desktop, {"alarms": [{"id": 1, "h": at.tm_hour, "m": at.tm_min, "label": "", "on": True, "days": []}]})
+    stack = Stack(desktop)
+    try:
+        asks = {"alarm": lambda: None, "tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
+                "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
+        for name, ask in asks.items():
+            ask()
+            main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}",
+                                    timeout=90 if name == "alarm" else 10)
+            # Beside the main window the clock still draws (once an alarm's flash is over).
+            drawn_dark(desktop, f"wins-stacking-fluxbox-{name}-main", [(100, 540), (1800, 540)])
+            close_main_window(desktop, stack, main, face, f"wins-stacking-fluxbox-{name}-closed")
+            activate(desktop, face)
+    finally:
+        stack.close()
+
+
+# The clock steps back only for the main window: directly under it, over every other window and panel
+# (icewm's taskbar). fluxbox has no layer over its toolbar but a focused full-screen window's.
+@pytest.mark.parametrize("desktop", ["openbox", "icewm", "xfwm4"], indirect=True)
+def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_it_closes(desktop):
+    _, face = start_with_a_focused_clock(desktop)
+    stack = Stack(desktop)
+    try:
+        # Another program's window on the clock's monitor, opened before.
+        show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
+        activate(desktop, face)
+        wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
+        desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)
+        main = main_window_over(desktop, stack, face, "the main window asked for by the shortcut")
+        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+        held(lambda: stack.covers_of(face, MONITOR) == [stack.frame_of(main)], 2,
+             "only the main window over the clock")
+        close_main_window(desktop, stack, main, face, f"wins-stacking-{desktop.wm}-main-closed")
+    finally:
+        stack.close()
+
+
+# xfwm4 lifts only the focused full-screen window over its panels and drops "above" from the others.
+@pytest.mark.parametrize("two_monitors", ["xfwm4"], indirect=True)
+def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_monitor(two_monitors):
+    desktop = two_monitors
+    desktop.start(["xfce4-panel"], log_name="panel.log")
+    panels = wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$"])
+                        .stdout.split(), timeout=30, what="the panels")
+    write_settings(desktop, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}}})
+    start_program(desktop, ["--autostart"])
+    stack = Stack(desktop)
+    try:
+        def clocks():
+            found = [shown(desktop, "Vellumtide").get(area) for area in (DUMMY0, DUMMY1)]
+            return all(found) and found
+        faces = wait_until(clocks, timeout=20, what="the clocks")
+        panel_frames = {stack.frame_of(int(xid)) for xid in panels}
+        for focused, other in ((faces[0], 1), (faces[1], 0)):
+            activate(desktop, focused)
+            area = (DUMMY0, DUMMY1)[other]
+            held(lambda: not panel_frames & set(stack.covers_of(faces[other], area)), 2,
+                 f"the clock on {area} over the panels")
+        desktop.screenshot("wins-stacking-xfwm4-panels-under-clocks")
+    finally:
+        stack.close()

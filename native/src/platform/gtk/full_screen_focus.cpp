@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "gtk_windows.h"
+#include "wm_request.h"
 
 namespace vt::platform::gtk {
 
@@ -31,7 +33,7 @@ Window read_active_window(Display* x) {
     return active;
 }
 
-// The centre of a window in root coordinates; none once it has gone.
+// The centre of another client's window in root coordinates; none once it has gone.
 std::optional<GdkPoint> centre_of(GdkDisplay* display, Window window) {
     Display* x = gdk_x11_display_get_xdisplay(display);
     gdk_x11_display_error_trap_push(display);
@@ -45,6 +47,13 @@ std::optional<GdkPoint> centre_of(GdkDisplay* display, Window window) {
     return GdkPoint{cx, cy};
 }
 
+// The centre of a mapped window's frame in root coordinates.
+GdkPoint centre_of(const NativeWindow& w) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(w.window)), &frame);
+    return GdkPoint{frame.x + frame.width / 2, frame.y + frame.height / 2};
+}
+
 bool contains(const GdkRectangle& area, GdkPoint point) {
     return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y &&
            point.y < area.y + area.height;
@@ -53,6 +62,11 @@ bool contains(const GdkRectangle& area, GdkPoint point) {
 Window xid_of(const NativeWindow& w) {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
     return native && GDK_IS_X11_WINDOW(native) ? gdk_x11_window_get_xid(native) : None;
+}
+
+// A full-screen window that lies over the panels of its monitor: a clock, not the saver.
+bool is_covering(const NativeWindow& w) {
+    return w.over_panels && !w.options.always_on_top && gtk_widget_get_window(GTK_WIDGET(w.window));
 }
 
 }  // namespace
@@ -78,14 +92,24 @@ GdkFilterReturn FullScreenFocus::on_root_event(GdkXEvent* xevent, GdkEvent*, gpo
     return GDK_FILTER_CONTINUE;
 }
 
-// The main window, as the program brings it forward: the window manager may not make it active while a
-// clock holds the focus (fluxbox), so the clocks of its monitor step back at once.
-void FullScreenFocus::bring_forward(const NativeWindow& w) {
+// The main window, as the program brings it forward for the user. The window manager may refuse it the
+// focus while a full-screen window holds it (fluxbox maps it under that window), so the request says the
+// user asked, and the clocks of its monitor give way at once rather than when the focus moves.
+void FullScreenFocus::bring_forward(NativeWindow& w) {
     if (w.over_panels || w.options.always_on_top) return;
-    int x = 0, y = 0, width = 0, height = 0;
-    gtk_window_get_position(w.window, &x, &y);
-    gtk_window_get_size(w.window, &width, &height);
-    give_way_at(GdkPoint{x + width / 2, y + height / 2});
+    w.forward_on_map = !w.mapped;
+    if (w.mapped) come_forward(w);
+}
+
+void FullScreenFocus::mapped(NativeWindow& w) {
+    if (!w.forward_on_map) return;
+    w.forward_on_map = false;
+    come_forward(w);
+}
+
+void FullScreenFocus::come_forward(NativeWindow& w) {
+    give_way_to(&w);
+    activate_for_user(gtk_widget_get_window(GTK_WIDGET(w.window)));
 }
 
 // Other programs' windows leave the clocks over them: some window managers hand the focus to windows
@@ -94,30 +118,50 @@ void FullScreenFocus::follow_active_window() {
     GdkDisplay* display = gdk_display_get_default();
     const Window active = read_active_window(gdk_x11_display_get_xdisplay(display));
     if (active == active_) return;
-    active_ = active;
+    const Window previous = std::exchange(active_, active);
     const std::vector<NativeWindow*> windows = windows_();
-    const bool main_active = std::any_of(windows.begin(), windows.end(), [active](const NativeWindow* w) {
+    auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
         return xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
     });
-    give_way_at(main_active ? centre_of(display, active) : std::nullopt);
-}
-
-// Full-screen windows whose monitor holds `main_window_centre` step back; the others lie over all again.
-void FullScreenFocus::give_way_at(std::optional<GdkPoint> main_window_centre) {
-    for (NativeWindow* w : windows_()) {
-        if (!w->over_panels || w->options.always_on_top) continue;
+    give_way_to(main == windows.end() ? nullptr : *main);
+    // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it back in
+    // its layer from before full screen, dropping "above"; full screen asked for anew lifts it again. Only
+    // for the focus gone to another monitor: a workspace switch takes it to none.
+    const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
+    for (NativeWindow* w : windows) {
+        if (!is_covering(*w) || w->stepped_back || xid_of(*w) != previous || !active_centre) continue;
         GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
-        if (!native) continue;
         GdkRectangle area{};
         gdk_window_get_frame_extents(native, &area);
-        const bool gives_way = main_window_centre && contains(area, *main_window_centre);
-        if (gives_way == w->stepped_back) continue;
-        w->stepped_back = gives_way;
-        if (gives_way)
-            step_back(*w);
-        else
-            lie_over_panels(*w);
+        if (!contains(area, *active_centre) && !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE))
+            renew_full_screen(native);
     }
+}
+
+// The clocks whose monitor holds the centre of `main` lie directly under it, over everything else: it
+// joins their layer, over the panels, and they are restacked under it. The other clocks, and all of them
+// without a main window, lie over all again.
+void FullScreenFocus::give_way_to(NativeWindow* main) {
+    const std::vector<NativeWindow*> windows = windows_();
+    std::vector<NativeWindow*> giving_way;
+    for (NativeWindow* w : windows) {
+        if (!is_covering(*w)) continue;
+        GdkRectangle area{};
+        gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(w->window)), &area);
+        const bool gives_way = main && contains(area, centre_of(*main));
+        if (gives_way) giving_way.push_back(w);
+        if (!gives_way && w->stepped_back) lie_over_panels(*w);
+        w->stepped_back = gives_way;
+    }
+    for (NativeWindow* w : windows) {
+        if (w->label == lifted_ && (giving_way.empty() || w != main)) own_layer(*w);
+    }
+    lifted_.clear();
+    if (giving_way.empty()) return;
+    keep_over_panels(*main);
+    lifted_ = main->label;
+    GdkWindow* over = gtk_widget_get_window(GTK_WIDGET(main->window));
+    for (NativeWindow* w : giving_way) restack_under(gtk_widget_get_window(GTK_WIDGET(w->window)), over);
 }
 
 }  // namespace vt::platform::gtk

@@ -7,7 +7,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
 namespace vt::platform::gtk {
@@ -22,16 +22,20 @@ public:
     FullScreenFocus(const FullScreenFocus&) = delete;
     FullScreenFocus& operator=(const FullScreenFocus&) = delete;
 
-    // Main thread: the program shows or focuses `w`.
-    void bring_forward(const NativeWindow& w);
+    // Main thread: the program shows or focuses `w` for the user.
+    void bring_forward(NativeWindow& w);
+    // Main thread: `w` has been mapped.
+    void mapped(NativeWindow& w);
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
+    void come_forward(NativeWindow& w);
     void follow_active_window();
-    void give_way_at(std::optional<GdkPoint> main_window_centre);
+    void give_way_to(NativeWindow* main);
 
     std::function<std::vector<NativeWindow*>()> windows_;
     unsigned long active_ = 0;  // the X id of the active window last seen, 0 for none
+    std::string lifted_;        // the label of the window lifted into the clocks' layer, if any
 };
 
 }  // namespace vt::platform::gtk

@@ -97,6 +97,10 @@ void GtkWindows::forget(NativeWindow* window) {
     if (windows_.empty()) current_loop().request_exit(std::nullopt);
 }
 
+void GtkWindows::mapped(NativeWindow& window) {
+    full_screen_focus_.mapped(window);
+}
+
 bool GtkWindows::exists(const std::string& label) {
     return call_main_for([&] { return find(label) != nullptr; });
 }

@@ -35,8 +35,9 @@ struct NativeWindow {
     WindowEventHandler handler;
     bool mapped = false;
     bool want_fullscreen = false;
-    bool over_panels = false;  // full screen and asked to lie over the panels
-    bool stepped_back = false;  // full screen, under a window the user brought forward on its monitor
+    bool over_panels = false;     // full screen and asked to lie over the panels
+    bool stepped_back = false;    // full screen, under a window the user brought forward on its monitor
+    bool forward_on_map = false;  // brought forward before it was mapped
     // A fixed-size window's size while it is full screen, given back when it leaves full screen.
     std::optional<LogicalSize> size_before_fullscreen;
     bool ignore_cursor_events = false;
@@ -99,6 +100,8 @@ public:
     bool run_page_operation(const std::string& label, const std::string& op);
     // Main thread: called from the window's "destroy" signal.
     void forget(NativeWindow* window);
+    // Main thread: called from the window's "map-event" signal.
+    void mapped(NativeWindow& window);
 
 private:
     NativeWindow* find(const std::string& label);
@@ -122,11 +125,13 @@ WebKitWebView* build_web_view(const WindowOptions& options, const ViewSettings& 
 // Starts full screen on the monitor that holds the window (move first: openbox cannot be told the monitor).
 void enter_fullscreen(NativeWindow& w);
 void leave_fullscreen(NativeWindow& w);
+// In the layer over the panels, where full-screen clocks lie.
+void keep_over_panels(NativeWindow& w);
 // Over every other window and the panels of its monitor; again once the window manager has made it full
 // screen, which may restack it.
 void lie_over_panels(NativeWindow& w);
-// Under the other windows of its monitor, as a full-screen window without the focus.
-void step_back(NativeWindow& w);
+// Back in the layer of the window's own options.
+void own_layer(NativeWindow& w);
 void apply_input_shape(NativeWindow& w);
 int scale_of(const NativeWindow& w);
 // The size hints the window manager sees: the minimum size of the options, and for a floating window

@@ -51,10 +51,32 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 FallbackStatusIcon::FallbackStatusIcon(GdkPixbuf* icon, std::function<void(const std::string&)> on_choose,
                                        std::function<void()> on_activate)
-    : on_choose_(std::move(on_choose)), on_activate_(std::move(on_activate)) {
-    icon_ = gtk_status_icon_new_from_pixbuf(icon);
+    : pixbuf_(GDK_PIXBUF(g_object_ref(icon))),
+      on_choose_(std::move(on_choose)),
+      on_activate_(std::move(on_activate)) {}
+
+FallbackStatusIcon::~FallbackStatusIcon() {
+    drop_icon();
+    if (menu_widget_ != nullptr) gtk_widget_destroy(menu_widget_);
+    g_object_unref(pixbuf_);
+}
+
+// The icon exists only while it is shown: a status icon hidden and then shown again before its tray has
+// mapped it leaves GDK's update freeze unbalanced ("gdk_window_thaw_toplevel_updates" critical).
+void FallbackStatusIcon::set_visible(bool visible) {
+    if (visible && !icon_) build_icon();
+    if (!visible) drop_icon();
+}
+
+void FallbackStatusIcon::set_tooltip(const std::string& text) {
+    tooltip_ = text;
+    if (icon_) gtk_status_icon_set_tooltip_text(icon_, tooltip_.c_str());
+}
+
+void FallbackStatusIcon::build_icon() {
+    icon_ = gtk_status_icon_new_from_pixbuf(pixbuf_);
     gtk_status_icon_set_title(icon_, "Vellumtide");
-    gtk_status_icon_set_visible(icon_, FALSE);
+    gtk_status_icon_set_tooltip_text(icon_, tooltip_.c_str());
     g_signal_connect(icon_, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer data) {
                          static_cast<FallbackStatusIcon*>(data)->on_activate_();
                      }),
@@ -65,17 +87,10 @@ FallbackStatusIcon::FallbackStatusIcon(GdkPixbuf* icon, std::function<void(const
                      this);
 }
 
-FallbackStatusIcon::~FallbackStatusIcon() {
-    if (menu_widget_ != nullptr) gtk_widget_destroy(menu_widget_);
+void FallbackStatusIcon::drop_icon() {
+    if (!icon_) return;
     g_object_unref(icon_);
-}
-
-void FallbackStatusIcon::set_visible(bool visible) {
-    gtk_status_icon_set_visible(icon_, visible);
-}
-
-void FallbackStatusIcon::set_tooltip(const std::string& text) {
-    gtk_status_icon_set_tooltip_text(icon_, text.c_str());
+    icon_ = nullptr;
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS

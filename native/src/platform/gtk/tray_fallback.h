@@ -27,10 +27,14 @@ public:
     void set_menu(const std::vector<MenuEntry>& menu);
 
 private:
+    void build_icon();
+    void drop_icon();
     void popup();
 
-    GtkStatusIcon* icon_ = nullptr;
+    GdkPixbuf* pixbuf_ = nullptr;
+    GtkStatusIcon* icon_ = nullptr;  // only while shown
     GtkWidget* menu_widget_ = nullptr;
+    std::string tooltip_;
     std::vector<MenuEntry> menu_;
     std::function<void(const std::string&)> on_choose_;
     std::function<void()> on_activate_;

@@ -7,6 +7,7 @@
 #include "gtk_windows.h"
 #include "platform/saturate.h"
 #include "web_context.h"
+#include "wm_request.h"
 
 namespace vt::platform::gtk {
 namespace {
@@ -60,21 +61,11 @@ constexpr long kLayerAboveDocks = 10;
 void set_layer(GdkWindow* native, long layer) {
     if (!native || !GDK_IS_X11_WINDOW(native)) return;
     GdkDisplay* display = gdk_window_get_display(native);
-    Display* x = gdk_x11_display_get_xdisplay(display);
-    const Window id = gdk_x11_window_get_xid(native);
     const Atom hint = gdk_x11_get_xatom_by_name_for_display(display, "_WIN_LAYER");
     // The property for a window manager that reads it at map, the message for one that manages it already.
-    XChangeProperty(x, id, hint, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&layer), 1);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = id;
-    request.xclient.message_type = hint;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = layer;
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, gdk_x11_window_get_xid(gdk_get_default_root_window()), False, SubstructureNotifyMask,
-               &request);
+    XChangeProperty(gdk_x11_display_get_xdisplay(display), gdk_x11_window_get_xid(native), hint, XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&layer), 1);
+    send_wm_request(native, "_WIN_LAYER", {layer, CurrentTime, 0, 0, 0});
 }
 
 void disable_hidden_timer_throttling(WebKitSettings* settings) {
@@ -196,28 +187,26 @@ void enter_fullscreen(NativeWindow& w) {
 // the focus under the focused window of its monitor and its toolbar unless it is kept above, icewm keeps
 // only the focused one over its taskbar and takes "above" for a layer under the taskbar, so the layer
 // hint comes after it.
-void lie_over_panels(NativeWindow& w) {
+void keep_over_panels(NativeWindow& w) {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!native) return;
     gtk_window_set_keep_above(w.window, TRUE);
     set_layer(native, kLayerAboveDocks);
-    gdk_window_raise(native);
 }
 
-// Back in the layer of the window's own options.
+void lie_over_panels(NativeWindow& w) {
+    keep_over_panels(w);
+    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_raise(native);
+}
+
 void own_layer(NativeWindow& w) {
     gtk_window_set_keep_above(w.window, w.options.always_on_top);
     set_layer(gtk_widget_get_window(GTK_WIDGET(w.window)), kLayerNormal);
 }
 
-void step_back(NativeWindow& w) {
-    own_layer(w);
-    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_lower(native);
-}
-
 void leave_fullscreen(NativeWindow& w) {
     gtk_window_unfullscreen(w.window);
-    if (w.over_panels && !w.stepped_back) own_layer(w);
+    if (w.over_panels) own_layer(w);
     w.over_panels = false;
     w.stepped_back = false;
     if (w.size_before_fullscreen) {

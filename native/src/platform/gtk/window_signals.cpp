@@ -68,10 +68,12 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
 }
 
 gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
-    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    auto* binding = static_cast<Binding*>(data);
+    NativeWindow& w = *binding->window;
     w.mapped = true;
     if (w.want_fullscreen) enter_fullscreen(w);
     apply_input_shape(w);
+    binding->owner->mapped(w);
     return FALSE;
 }
 

@@ -1,0 +1,49 @@
+#include "wm_request.h"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+namespace vt::platform::gtk {
+namespace {
+
+// EWMH source indication of a request that represents a direct user action.
+constexpr long kSourceUser = 2;
+constexpr long kStateRemove = 0;
+constexpr long kStateAdd = 1;
+
+}  // namespace
+
+void send_wm_request(GdkWindow* window, const char* message, const WmRequestData& data) {
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = gdk_x11_window_get_xid(window);
+    request.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, message);
+    request.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i) request.xclient.data.l[i] = data[i];
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
+
+void activate_for_user(GdkWindow* window) {
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    const long time = static_cast<long>(gdk_x11_display_get_user_time(gdk_window_get_display(window)));
+    send_wm_request(window, "_NET_ACTIVE_WINDOW", {kSourceUser, time, 0, 0, 0});
+}
+
+void restack_under(GdkWindow* window, GdkWindow* sibling) {
+    if (!sibling || !GDK_IS_X11_WINDOW(sibling)) return;
+    send_wm_request(window, "_NET_RESTACK_WINDOW",
+                    {kSourceUser, static_cast<long>(gdk_x11_window_get_xid(sibling)), Below, 0, 0});
+}
+
+void renew_full_screen(GdkWindow* window) {
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    const long full_screen = static_cast<long>(
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_NET_WM_STATE_FULLSCREEN"));
+    send_wm_request(window, "_NET_WM_STATE", {kStateRemove, full_screen, 0, kSourceUser, 0});
+    send_wm_request(window, "_NET_WM_STATE", {kStateAdd, full_screen, 0, kSourceUser, 0});
+}
+
+}  // namespace vt::platform::gtk
