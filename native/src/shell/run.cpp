@@ -138,7 +138,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Autostart> autostart =
         platform::make_xdg_autostart(std::string(APP_IDENTIFIER) + ".desktop", program);
     std::unique_ptr<platform::Notifier> notifier =
-        platform::make_libnotify_notifier(context.config.product_name);
+        platform::make_libnotify_notifier(context.config.product_name, context.config.identifier);
 
     std::unique_ptr<platform::Idle> idle = platform::make_x11_idle();
     std::unique_ptr<platform::KeepAwake> keep_awake = platform::make_keep_awake(context.config.product_name);
