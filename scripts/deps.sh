@@ -28,6 +28,7 @@ test_packages=(
   x11-apps conky-std
   stress-ng
   fluxbox icewm xfwm4 wmctrl python3-xlib
+  xscreensaver
 )
 
 wanted=("${build_packages[@]}")

@@ -147,7 +147,8 @@ int run(int argc, char** argv) {
         platform::make_proc_metrics(env_or("VT_PROC_ROOT", "/proc"), env_or("VT_SYS_ROOT", "/sys"));
     std::unique_ptr<platform::Media> media = platform::make_mpris_media();
 
-    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge());
+    std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
+    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge(), *sight);
     FeedTimers timers;
     ServerAccountTasks account_tasks(
         std::get<account::ProductServer>(server),
@@ -164,7 +165,6 @@ int run(int argc, char** argv) {
 
     platform::Loop& loop = desktop->loop();
     feeds::FaceSight face_sight(desktop->windows());
-    std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
     sight->start([&face_sight, &shell](const platform::DesktopSight& now) {
         platform::run_guarded("following which faces can be seen", [&] {
             if (face_sight.follow(now)) shell.parts.background.notice_sight_change();
