@@ -14,6 +14,7 @@
 #include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -82,7 +83,10 @@ public:
     void start(std::function<void(const DesktopSight&)> changed) override {
         if (!display_ || wake_fd_ < 0) return;
         lock_.start([this] { wake(); });
-        std::thread([this, changed = std::move(changed)] { run(changed); }).detach();
+        std::thread([this, changed = std::move(changed)] {
+            pthread_setname_np(pthread_self(), "vt-sight");  // told apart by a profiler or the benchmark
+            run(changed);
+        }).detach();
     }
 
     void set_faces_shown(bool shown) override {
