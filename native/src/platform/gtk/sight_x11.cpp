@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <thread>
 
 #include "platform/gtk/client_windows_x11.h"
 #include "platform/gtk/session_lock.h"
+#include "platform/gtk/stacked_windows_x11.h"
 #include "platform/gtk/x_display.h"
 #include "platform/gtk/xscreensaver_status.h"
 #include "platform/sight.h"
@@ -77,6 +77,7 @@ public:
     X11SightWatch()
         : display_(gtk::open_own_display()),
           reader_(display_.get()),
+          windows_(display_.get(), reader_),
           xscreensaver_(display_.get()),
           wake_fd_(eventfd(0, EFD_CLOEXEC)) {}
 
@@ -134,8 +135,7 @@ private:
 
     DesktopSight read_sight(bool powered_down) {
         Display* d = display_.get();
-        std::vector<ClientWindow> windows = reader_.read_stacked();
-        watch_windows(windows);
+        std::vector<ClientWindow> windows = windows_.read();
         const gtk::Blanker blanker = xscreensaver_.read();
         const bool off = powered_down || (blanking_ && screen_blanked(d)) || blanker == gtk::Blanker::Blanked;
         return DesktopSight{std::move(windows), off, lock_.locked() || blanker == gtk::Blanker::Locked};
@@ -153,21 +153,9 @@ private:
         Display* d = display_.get();
         XSelectInput(d, DefaultRootWindow(d), NoEventMask);
         if (blanking_) XScreenSaverSelectInput(d, DefaultRootWindow(d), 0);
-        for (Window id : watched_) XSelectInput(d, id, NoEventMask);
-        watched_.clear();
+        windows_.stop();
         XSync(d, False);
         drain_events();
-    }
-
-    // Structure events (moves, resizes, maps, unmaps) of every managed window, each selected once.
-    void watch_windows(const std::vector<ClientWindow>& windows) {
-        std::set<Window> now;
-        for (const ClientWindow& window : windows) {
-            const Window id = static_cast<Window>(window.id);
-            now.insert(id);
-            if (watched_.count(id) == 0) XSelectInput(display_.get(), id, StructureNotifyMask);
-        }
-        watched_ = std::move(now);
     }
 
     // Waits up to `timeout_ms` (-1: for ever) for the wake-up alone; true when it came.
@@ -206,24 +194,27 @@ private:
         return drain_events();
     }
 
-    bool can_change_sight(const XEvent& event) const {
+    // Marks what the event changed among the managed windows.
+    bool can_change_sight(const XEvent& event) {
+        Display* d = display_.get();
         switch (event.type) {
             // Of the root's properties only the stacking list and xscreensaver's state matter; focus
             // and workspace names do not.
             case PropertyNotify:
+                if (event.xproperty.window != DefaultRootWindow(d)) return windows_.note(event);
                 return event.xproperty.atom == reader_.stacking_atom() ||
                        event.xproperty.atom == xscreensaver_.property();
             // Menus, tooltips and popups are no managed windows and come and go often.
             case CreateNotify:
                 return !event.xcreatewindow.override_redirect;
             case MapNotify:
-                return !event.xmap.override_redirect;
+                return !event.xmap.override_redirect && windows_.note(event);
             case ConfigureNotify:
-                return !event.xconfigure.override_redirect;
+                return !event.xconfigure.override_redirect && windows_.note(event);
             case ReparentNotify:
-                return !event.xreparent.override_redirect;
+                return !event.xreparent.override_redirect && windows_.note(event);
             default:
-                return true;
+                return windows_.note(event);
         }
     }
 
@@ -241,12 +232,12 @@ private:
 
     gtk::DisplayPtr display_;
     gtk::ClientWindowReader reader_;
+    gtk::StackedWindows windows_;
     gtk::XScreensaverStatus xscreensaver_;
     int wake_fd_;
     gtk::SessionLockWatch lock_;
     std::atomic<bool> faces_shown_ = false;
     bool blanking_ = false;  // the X server's blanking is watched
-    std::set<Window> watched_;
 };
 
 }  // namespace
