@@ -8,7 +8,10 @@ still windows (30 unless told) in a grid over the screen and one more that it dr
 window manager follows as it follows a user's drag). The real program is started at login (main window
 hidden) with
   none: no face window,
-  wall: a wallpaper clock on DUMMY0 (partly seen between the still windows),
+  covered: a wallpaper clock on DUMMY0 that the still windows, tiling the screen, cover whole,
+  wall: a wallpaper clock on DUMMY0, seen in the gaps of a grid of still windows,
+  engine: not the program but the test host's bare 1 Hz clock page, in a screen-sized window kept below
+  the same grid: what repainting the uncovered parts costs the engine itself,
 and measured for the given seconds, first with nothing moving, then during the drag: the CPU of its
 main process (the UI process, where the sight watch runs) and of its whole tree, as a share of one core.
 The drag's cost is the second less the first. With --before, another build folder's program (an
@@ -34,7 +37,10 @@ from conftest import wait_until  # noqa: E402
 
 BUILD = Path(os.environ.get("VT_BUILD_DIR", ROOT / "build"))
 TICK = os.sysconf("SC_CLK_TCK")
-CASES = {"none": {}, "wall": {"DUMMY0": {"mode": "wallpaper"}}}
+HOST = BUILD / "native" / "tests" / "platform" / "vt-platform-host"
+WALLPAPER = {"DUMMY0": {"mode": "wallpaper"}}
+# The program's face windows (None: the test host instead), and whether the still windows tile the screen.
+CASES = {"none": ({}, False), "covered": (WALLPAPER, True), "wall": (WALLPAPER, False), "engine": (None, False)}
 
 # Opens the still windows and the dragged one; on "drag SECONDS" drags it, then prints how many times
 # the window manager had moved it when looked at after a move of the pointer.
@@ -43,7 +49,7 @@ import sys, time
 from Xlib import X, Xatom, display
 from Xlib.ext import xtest
 
-count = int(sys.argv[1])
+count, tiled = int(sys.argv[1]), sys.argv[2] == "tiled"
 d = display.Display()
 screen = d.screen()
 root = screen.root
@@ -59,8 +65,12 @@ def window(x, y, w, h, name):
 
 
 columns = 6
+rows = -(-count // columns)
 for i in range(count):
-    window(40 + (i % columns) * 310, 40 + (i // columns) * 200 % 1000, 280, 160, f"still {i}")
+    if tiled:  # overlapping, frames and all, so no pixel of the desktop shows
+        window((i % columns) * 320, (i // columns) * 1080 // rows, 340, 1080 // rows + 20, f"still {i}")
+    else:
+        window(40 + (i % columns) * 310, 40 + (i // columns) * 200 % 1000, 280, 160, f"still {i}")
 dragged = window(200, 300, 420, 300, "dragged")
 d.sync()
 time.sleep(1)  # mapped and framed
@@ -121,6 +131,14 @@ def drags(windows):
     return [int(line.split()[1]) for line in windows.log_path.read_text().splitlines() if line.startswith("DONE")]
 
 
+def below_all(desktop):
+    """The host's window as a wallpaper: screen-sized, kept below the other windows."""
+    found = desktop.run(["xdotool", "search", "--sync", "--name", "^Vellumtide host$"], timeout=20)
+    window = found.stdout.split()[0]
+    desktop.run(["wmctrl", "-i", "-r", window, "-b", "add,below"], check=True)
+    desktop.run(["xdotool", "windowsize", window, "1920", "1080", "windowmove", window, "0", "0"], check=True)
+
+
 def write_config(desktop, monitors):
     folder = Path(desktop.env["XDG_CONFIG_HOME"]) / "com.vellumtide.desktop"
     shutil.rmtree(folder, ignore_errors=True)
@@ -128,9 +146,17 @@ def write_config(desktop, monitors):
     (folder / "settings.json").write_text(json.dumps({"layout": {"monitors": monitors}, "mini": {"on": False}}))
 
 
-def measure(desktop, windows, name, binary, monitors, settle, seconds):
-    write_config(desktop, monitors)
-    process = desktop.start([str(binary), "--autostart"], log_name=f"{name}.log")
+def measure(desktop, name, binary, case, count, settle, seconds):
+    monitors, tiled = CASES[case]
+    windows = desktop.start(["/usr/bin/python3", "-c", WINDOWS, str(count), "tiled" if tiled else "grid"],
+                            log_name=f"{name}-windows.log", stdin=subprocess.PIPE)
+    wait_until(lambda: "READY" in windows.log_path.read_text(), timeout=20, what="the windows")
+    if monitors is None:
+        process = desktop.start([str(HOST), "--instance=vt-bench", "--page=/host/clock.html"], log_name=f"{name}.log")
+        below_all(desktop)
+    else:
+        write_config(desktop, monitors)
+        process = desktop.start([str(binary), "--autostart"], log_name=f"{name}.log")
     try:
         time.sleep(settle)
         still = span_cpu(process.pid, seconds)
@@ -142,6 +168,7 @@ def measure(desktop, windows, name, binary, monitors, settle, seconds):
         return {"name": name, "still": still, "dragged": dragged, "moves": drags(windows)[-1]}
     finally:
         desktop.stop_process(process)
+        desktop.stop_process(windows)
 
 
 def main():
@@ -166,13 +193,10 @@ def main():
         desktop.start_wm()
         desktop.start(["/usr/bin/python3", str(ROOT / "tests" / "harness" / "fake_sni_watcher.py")],
                       log_name="watcher.log")
-        windows = desktop.start(["/usr/bin/python3", "-c", WINDOWS, str(options.windows)], log_name="windows.log",
-                                stdin=subprocess.PIPE)
-        wait_until(lambda: "READY" in windows.log_path.read_text(), timeout=20, what="the windows")
         for case in options.cases.split(","):
-            for tag, binary in programs.items():
-                results.append(measure(desktop, windows, tag + case, binary, CASES[case], options.settle,
-                                       options.seconds))
+            for tag, binary in programs.items() if CASES[case][0] is not None else [("", None)]:
+                results.append(measure(desktop, (tag + case).replace(" ", "-"), binary, case, options.windows,
+                                       options.settle, options.seconds))
     finally:
         desktop.close()
         shutil.rmtree(folder, ignore_errors=True)
