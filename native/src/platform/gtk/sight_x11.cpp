@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/gtk/client_windows_x11.h"
@@ -54,13 +55,14 @@ bool display_powered_down(Display* display) {
     return level != DPMSModeOn;
 }
 
-// Where the extension exists, its ScreenSaverNotify events tell when the server blanks the screen.
-bool watch_blanking(Display* display) {
+// Where the extension exists, its ScreenSaverNotify events tell when the server blanks the screen: the
+// type of those events.
+std::optional<int> watch_blanking(Display* display) {
     int event_base = 0;
     int error_base = 0;
-    if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) return false;
+    if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) return std::nullopt;
     XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
-    return true;
+    return event_base + ScreenSaverNotify;
 }
 
 // Blanked, or handed to a screen-saver program: either way the desktop is out of sight.
@@ -134,25 +136,26 @@ private:
     }
 
     DesktopSight read_sight(bool powered_down) {
-        Display* d = display_.get();
         std::vector<ClientWindow> windows = windows_.read();
-        const gtk::Blanker blanker = xscreensaver_.read();
-        const bool off = powered_down || (blanking_ && screen_blanked(d)) || blanker == gtk::Blanker::Blanked;
-        return DesktopSight{std::move(windows), off, lock_.locked() || blanker == gtk::Blanker::Locked};
+        const bool off = powered_down || server_blanked_ || blanker_ == gtk::Blanker::Blanked;
+        return DesktopSight{std::move(windows), off, lock_.locked() || blanker_ == gtk::Blanker::Locked};
     }
 
+    // Both blankers are read once here, then followed by their events.
     void start_watching() {
         Display* d = display_.get();
         XSelectInput(d, DefaultRootWindow(d),
                      PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
-        blanking_ = watch_blanking(d);
+        blanking_event_ = watch_blanking(d);
+        server_blanked_ = blanking_event_ && screen_blanked(d);
+        blanker_ = xscreensaver_.read();
     }
 
     // Every selection undone, so that nothing wakes the thread while no face is shown.
     void stop_watching() {
         Display* d = display_.get();
         XSelectInput(d, DefaultRootWindow(d), NoEventMask);
-        if (blanking_) XScreenSaverSelectInput(d, DefaultRootWindow(d), 0);
+        if (blanking_event_) XScreenSaverSelectInput(d, DefaultRootWindow(d), 0);
         windows_.stop();
         XSync(d, False);
         drain_events();
@@ -194,16 +197,24 @@ private:
         return drain_events();
     }
 
-    // Marks what the event changed among the managed windows.
+    // Marks what the event changed among the managed windows, and follows both blankers.
     bool can_change_sight(const XEvent& event) {
         Display* d = display_.get();
+        if (blanking_event_ && event.type == *blanking_event_) {
+            // On, or cycling (the server's own pattern moves on): blanked either way.
+            server_blanked_ = reinterpret_cast<const XScreenSaverNotifyEvent&>(event).state != ScreenSaverOff;
+            return true;
+        }
         switch (event.type) {
             // Of the root's properties only the stacking list and xscreensaver's state matter; focus
             // and workspace names do not.
             case PropertyNotify:
                 if (event.xproperty.window != DefaultRootWindow(d)) return windows_.note(event);
-                return event.xproperty.atom == reader_.stacking_atom() ||
-                       event.xproperty.atom == xscreensaver_.property();
+                if (event.xproperty.atom == xscreensaver_.property()) {
+                    blanker_ = xscreensaver_.read();
+                    return true;
+                }
+                return event.xproperty.atom == reader_.stacking_atom();
             // Menus, tooltips and popups are no managed windows and come and go often.
             case CreateNotify:
                 return !event.xcreatewindow.override_redirect;
@@ -237,7 +248,9 @@ private:
     int wake_fd_;
     gtk::SessionLockWatch lock_;
     std::atomic<bool> faces_shown_ = false;
-    bool blanking_ = false;  // the X server's blanking is watched
+    std::optional<int> blanking_event_;  // the X server's blanking is watched: its event type
+    bool server_blanked_ = false;
+    gtk::Blanker blanker_ = gtk::Blanker::Off;  // xscreensaver's
 };
 
 }  // namespace

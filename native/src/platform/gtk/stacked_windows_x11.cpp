@@ -35,6 +35,7 @@ Window subject(const XEvent& event) {
 bool StackedWindows::note(const XEvent& event) {
     if (event.type == PropertyNotify && !reader_.is_window_property(event.xproperty.atom)) return false;
     if (const Window window = subject(event); window != None) changed_.insert(window);
+    if (event.type == ReparentNotify) reparented_.insert(event.xreparent.window);
     return true;
 }
 
@@ -42,6 +43,13 @@ bool StackedWindows::still_holds(Window id, const std::unordered_map<Window, std
     auto known = known_.find(id);
     return known != known_.end() && changed_.count(id) == 0 && changed_.count(known->second.frame) == 0 &&
            heights.count(known->second.frame) != 0;
+}
+
+Window StackedWindows::frame_of(Window id, const std::unordered_map<Window, std::size_t>& heights) const {
+    auto known = known_.find(id);
+    if (known == known_.end() || reparented_.count(id) != 0 || heights.count(known->second.frame) == 0)
+        return reader_.frame_of(id);
+    return known->second.frame;
 }
 
 // Windows that share a frame (tabs) keep the list's order; those gone meanwhile are left out.
@@ -58,7 +66,7 @@ std::vector<ClientWindow> StackedWindows::read() {
             if (known_.count(id) == 0) XSelectInput(display_, id, kWindowEvents);
             std::optional<ClientWindow> window = reader_.read_window(id);
             if (!window) continue;
-            now.emplace(id, Known{reader_.frame_of(id), *window});
+            now.emplace(id, Known{frame_of(id, heights), *window});
         }
         auto height = heights.find(now.at(id).frame);
         if (height == heights.end()) {
@@ -73,6 +81,7 @@ std::vector<ClientWindow> StackedWindows::read() {
     }
     known_ = std::move(now);
     changed_.clear();
+    reparented_.clear();
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<ClientWindow> stacked;
@@ -84,6 +93,7 @@ void StackedWindows::stop() {
     for (const auto& [id, unused] : known_) XSelectInput(display_, id, NoEventMask);
     known_.clear();
     changed_.clear();
+    reparented_.clear();
 }
 
 }  // namespace vt::platform::gtk

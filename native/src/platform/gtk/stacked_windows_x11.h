@@ -39,11 +39,14 @@ private:
     // Whether what is known of the window still holds: no event since for it or its frame, and that
     // frame is still among the root's children.
     bool still_holds(Window id, const std::unordered_map<Window, std::size_t>& heights) const;
+    // The known frame unless the window was reparented or its frame is gone: moves keep the frame.
+    Window frame_of(Window id, const std::unordered_map<Window, std::size_t>& heights) const;
 
     Display* display_;
     const ClientWindowReader& reader_;
     std::unordered_map<Window, Known> known_;  // by the managed window's id; each one's events selected
     std::unordered_set<Window> changed_;       // managed windows or frames to read again
+    std::unordered_set<Window> reparented_;    // managed windows whose frame is to be found again
 };
 
 }  // namespace vt::platform::gtk
