@@ -30,6 +30,7 @@ test_packages=(
   stress-ng
   fluxbox icewm xfwm4 xfce4-panel wmctrl python3-xlib
   mutter sway xwayland libglib2.0-bin
+  xscreensaver
 )
 
 wanted=("${build_packages[@]}")

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A stand-in notification daemon for tests: owns org.freedesktop.Notifications on the session bus and
-prints each notification as one JSON line {"app", "summary", "body", "id"}.
+prints each notification as one JSON line {"app", "icon", "desktop_entry", "summary", "body", "id"}.
 
     /usr/bin/python3 tests/harness/fake_notifications.py   # runs until killed
 """
@@ -37,9 +37,10 @@ def on_call(connection, sender, path, interface, method, params, invocation):
     elif method == "GetServerInformation":
         invocation.return_value(GLib.Variant("(ssss)", ("fake-notifications", "vellumtide-tests", "1.0", "1.2")))
     elif method == "Notify":
-        app, replaces, _icon, summary, body, _actions, _hints, _timeout = params.unpack()
+        app, replaces, icon, summary, body, _actions, hints, _timeout = params.unpack()
         last_id = replaces or last_id + 1
-        print(json.dumps({"app": app, "summary": summary, "body": body, "id": last_id}), flush=True)
+        print(json.dumps({"app": app, "icon": icon, "desktop_entry": hints.get("desktop-entry"), "summary": summary,
+                          "body": body, "id": last_id}), flush=True)
         invocation.return_value(GLib.Variant("(u)", (last_id,)))
     elif method == "CloseNotification":
         connection.emit_signal(None, path, interface, "NotificationClosed",

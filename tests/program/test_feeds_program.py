@@ -82,6 +82,8 @@ def test_a_timer_from_a_shortcut_counts_down_in_the_tray_and_ends_with_a_notific
     assert (rt["ringing"]["kind"], rt["ringing"]["label"], rt["ringing"]["id"]) == ("timer", "Time's up", 0)
     note = wait_until(lambda: notifications(daemon), what="the notification")[0]
     assert (note["summary"], note["body"]) == ("Vellumtide", "Time's up")
+    # The installed icon and desktop entry, by name, as desktop programs give them.
+    assert (note["icon"], note["desktop_entry"]) == ("com.vellumtide.desktop", "com.vellumtide.desktop")
     wait_until(lambda: re.fullmatch(r"Vellumtide · \d{1,2}:\d\d", tray.tooltip()), what="the clock again")
 
 

@@ -1,6 +1,6 @@
 """Faces nobody can see draw nothing: the real program on a private Xvfb desktop with openbox and a
-session bus, its wallpaper face covered by a maximised window, the screen blanked by the X server and
-the session locked (a stand-in org.freedesktop.ScreenSaver). Each time the face's page must turn
+session bus, its wallpaper face covered by a maximised window, the screen blanked by the X server, the
+session locked (a stand-in org.freedesktop.ScreenSaver) and the screen blanked by xscreensaver. Each time the face's page must turn
 "hidden" to the engine, and "visible" again, showing the current time, once it can be seen."""
 import subprocess
 import time
@@ -108,7 +108,14 @@ def test_a_covered_blanked_or_locked_face_is_hidden_to_its_page_and_shows_the_ti
             tell("true")
             return lambda: tell("false")
 
-        for what, hide in (("covered", cover), ("blanked", blank), ("locked", lock)):
+        def xscreensaver():
+            # Its own override-redirect window, which no window manager lists: only its root property tells.
+            desktop.start(["xscreensaver", "-no-splash"], log_name="xscreensaver.log")
+            wait_until(lambda: desktop.run(["xscreensaver-command", "-time"]).returncode == 0, what="xscreensaver")
+            desktop.run(["xscreensaver-command", "-activate"], check=True)
+            return lambda: desktop.run(["xscreensaver-command", "-deactivate"], check=True)
+
+        for what, hide in (("covered", cover), ("blanked", blank), ("locked", lock), ("xscreensaver", xscreensaver)):
             show = hide()
             face.wait_visibility("hidden", what)
             time.sleep(1.5)  # the clock moves on while nobody sees it

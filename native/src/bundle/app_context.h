@@ -21,7 +21,7 @@ struct UpdaterConfig {
 
 struct AppConfig {
     std::string product_name;  // "Vellumtide"
-    std::string identifier;    // names the per-user configuration folder
+    std::string identifier;    // names the per-user configuration folder, the desktop entry and its icon
     Version version;
     std::string pages_folder;               // relative to native/; its files are the embedded table
     std::vector<std::string> bundle_icons;  // the mark's images, relative to native/

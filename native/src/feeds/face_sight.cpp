@@ -1,5 +1,7 @@
 #include "feeds/face_sight.h"
 
+#include <algorithm>
+
 #include "feeds/fullscreen.h"
 #include "platform/loop.h"
 #include "wins/face_window_plan.h"
@@ -58,7 +60,19 @@ bool FaceSight::follow(const platform::DesktopSight& sight) {
         now[w.id] = shown;
     }
     page_shown_ = std::move(now);
-    return flipped || (!unseen.empty() && unseen.size() == page_shown_.size());
+    const bool changed_shape = reshaped(sight.windows);
+    return flipped || (changed_shape && !unseen.empty() && unseen.size() == page_shown_.size());
+}
+
+bool FaceSight::reshaped(const std::vector<platform::ClientWindow>& windows) {
+    std::vector<Shape> shapes;
+    shapes.reserve(windows.size());
+    for (const platform::ClientWindow& w : windows)
+        shapes.emplace_back(w.id, w.kind, w.hidden, w.fullscreen, w.w, w.h);
+    std::sort(shapes.begin(), shapes.end());
+    if (shapes == shapes_) return false;
+    shapes_ = std::move(shapes);
+    return true;
 }
 
 }  // namespace vt::feeds

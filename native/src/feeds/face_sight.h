@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -32,15 +33,22 @@ public:
 
     // Hides the pages of the faces nobody can see and shows the others. One thread at a time. True
     // when the full-screen scan should look now: a page was shown or hidden (which starts or stops the
-    // scan), or there are faces and nobody sees any (the scan then sleeps, and only a change of sight
-    // can bring a full-screen program).
+    // scan), or there are faces, nobody sees any (the scan then sleeps) and a window came, went, was
+    // shown, hidden, resized or marked full screen: only such a change can bring a full-screen program.
+    // A window dragged over hidden faces only moves, and asks for no scan.
     bool follow(const platform::DesktopSight& sight);
 
 private:
+    // What of a window can make it a full-screen program: all but its place.
+    using Shape = std::tuple<std::uint64_t, platform::ClientKind, bool, bool, std::uint32_t, std::uint32_t>;
+    // Notes the windows' shapes; true when they differ from the last ones.
+    bool reshaped(const std::vector<platform::ClientWindow>& windows);
+
     platform::Windows& windows_;
     platform::WindowManager& window_manager_;
     // Whether each face window's page was last shown, by window id (a rebuilt window starts shown).
     std::map<std::uint64_t, bool> page_shown_;
+    std::vector<Shape> shapes_;  // sorted
 };
 
 }  // namespace vt::feeds

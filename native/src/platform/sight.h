@@ -19,14 +19,18 @@ struct DesktopSight {
 class SightWatch {
 public:
     virtual ~SightWatch() = default;
-    // Starts watching on a thread of its own. `changed` runs on that thread: once at the start, then
-    // soon after the windows' stacking, places or mapping, the display's power or the lock changes.
+    // Starts the thread of its own that watches while a face window is shown. `changed` runs on that
+    // thread: whenever the watching begins, then after the windows' stacking, places or mapping, the
+    // display's power or the lock changes, at most once a ticker tick (250 ms).
     virtual void start(std::function<void(const DesktopSight&)> changed) = 0;
+    // Whether any face window is shown. Nobody asks what can be seen of faces that are not there, so
+    // the desktop is watched only while one is. Any thread; nothing is watched until first told.
+    virtual void set_faces_shown(bool shown) = 0;
 };
 
-// X events on a display connection of its own, the DPMS power level and the X server's blanking, and
-// the active state of org.freedesktop.ScreenSaver on the session bus; defined in platform/gtk. Start it on
-// the main thread.
+// X events on a display connection of its own, the DPMS power level, the X server's and xscreensaver's
+// blanking, and the active state of org.freedesktop.ScreenSaver on the session bus; defined in
+// platform/gtk. Start it on the main thread.
 std::unique_ptr<SightWatch> make_x11_sight_watch();
 
 }  // namespace vt::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The program's face windows behind the shell's FaceWindows seam.
 
+#include "platform/sight.h"
 #include "shell/services.h"
 #include "wins/face_windows.h"
 
@@ -9,7 +10,7 @@ namespace vt::shell {
 class ProgramFaceWindows final : public FaceWindows {
 public:
     ProgramFaceWindows(platform::Windows& windows, platform::Monitors& monitors, platform::Bridge& bridge,
-                       platform::WindowManager& window_manager);
+                       platform::WindowManager& window_manager, platform::SightWatch& sight);
     // The state exists from setup on; every call comes after it.
     void attach(Shell& shell) { shell_ = &shell; }
     void sync_clock_windows() override { faces_.sync_clock_windows(shell_->app); }

@@ -154,7 +154,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Autostart> autostart =
         platform::make_xdg_autostart(std::string(APP_IDENTIFIER) + ".desktop", program);
     std::unique_ptr<platform::Notifier> notifier =
-        platform::make_libnotify_notifier(context.config.product_name);
+        platform::make_libnotify_notifier(context.config.product_name, context.config.identifier);
 
     std::unique_ptr<platform::Idle> idle = platform::make_session_idle();
     std::unique_ptr<platform::KeepAwake> keep_awake = platform::make_keep_awake(context.config.product_name);
@@ -164,7 +164,8 @@ int run(int argc, char** argv) {
     std::unique_ptr<platform::Media> media = platform::make_mpris_media();
 
     std::unique_ptr<platform::WindowManager> window_manager = platform::make_x11_window_manager();
-    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge(), *window_manager);
+    std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
+    ProgramFaceWindows faces(desktop->windows(), *monitors, desktop->bridge(), *window_manager, *sight);
     FeedTimers timers;
     ServerAccountTasks account_tasks(
         std::get<account::ProductServer>(server),
@@ -181,7 +182,6 @@ int run(int argc, char** argv) {
 
     platform::Loop& loop = desktop->loop();
     feeds::FaceSight face_sight(desktop->windows(), *window_manager);
-    std::unique_ptr<platform::SightWatch> sight = platform::make_x11_sight_watch();
     sight->start([&face_sight, &shell](const platform::DesktopSight& now) {
         platform::run_guarded("following which faces can be seen", [&] {
             if (face_sight.follow(now)) shell.parts.background.notice_sight_change();

@@ -127,4 +127,11 @@ bool any_face_window(const std::vector<std::string>& labels) {
     return std::any_of(labels.begin(), labels.end(), is_face_label);
 }
 
+bool any_face_shown(platform::Windows& windows) {
+    const std::vector<std::string> labels = windows.labels();
+    return std::any_of(labels.begin(), labels.end(), [&windows](const std::string& label) {
+        return is_face_label(label) && windows.is_visible(label);
+    });
+}
+
 }  // namespace vt::wins

@@ -48,6 +48,8 @@ std::optional<MonitorInfo> monitor_of_corner(const std::vector<MonitorInfo>& mon
 
 // Whether a clock, wallpaper, screen-saver or mini window is among `labels`.
 bool any_face_window(const std::vector<std::string>& labels);
+// A face window is shown (not hidden for a full-screen program): only then can anybody see a face.
+bool any_face_shown(platform::Windows& windows);
 // A clock, wallpaper, screen-saver or mini clock window's label.
 bool is_face_label(std::string_view label);
 

@@ -69,15 +69,31 @@ TEST(FaceSight, HidesAndShowsEachPageOnlyWhenItsSightChanges) {
         return count;
     };
 
-    // follow() also tells whether the full-screen scan must look: at each page shown or hidden, and at
-    // every change while no face can be seen, since the scan then sleeps.
+    // follow() also tells whether the full-screen scan must look: at each page shown or hidden, and,
+    // while no face can be seen and the scan sleeps, at every change that can bring a full-screen
+    // program.
     EXPECT_FALSE(sight.follow({{face}, false, false}));
     EXPECT_EQ(page_ops(), 0);  // a new page is shown already
     EXPECT_TRUE(sight.follow({{face, cover}, false, false}));
     EXPECT_FALSE(windows.find("clock-m0")->page_visible);
     EXPECT_TRUE(windows.find("main")->page_visible);  // not a face
-    EXPECT_TRUE(sight.follow({{face, cover}, true, false}));
+    EXPECT_FALSE(sight.follow({{face, cover}, true, false}));
     EXPECT_EQ(page_ops(), 1);  // still hidden: nothing to do
+
+    // Over the hidden face, a window that only moves (dragged) cannot turn into a full-screen program;
+    // one that comes, is resized or is marked full screen can.
+    ClientWindow other = placed(7, 100, 100, 800, 600);
+    EXPECT_TRUE(sight.follow({{face, cover, other}, false, false}));
+    other.x = 300;
+    EXPECT_FALSE(sight.follow({{face, cover, other}, false, false}));
+    other.w = 1920;
+    EXPECT_TRUE(sight.follow({{face, cover, other}, false, false}));
+    other.fullscreen = true;
+    EXPECT_TRUE(sight.follow({{face, cover, other}, false, false}));
+    other.hidden = true;
+    EXPECT_TRUE(sight.follow({{face, cover, other}, false, false}));
+    EXPECT_TRUE(sight.follow({{face, cover}, false, false}));
+    EXPECT_EQ(page_ops(), 1);
     EXPECT_TRUE(sight.follow({{cover, face}, false, false}));
     EXPECT_TRUE(windows.find("clock-m0")->page_visible);
     EXPECT_EQ(page_ops(), 2);

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
-#include <utility>
 
 namespace vt::platform::gtk {
 
@@ -63,19 +61,6 @@ TreeNode query_tree(Display* display, Window window) {
     return node;
 }
 
-// The root's child that holds `window`: the frame the window manager put it in, or the window itself
-// when it has none. None once the window is gone.
-Window frame_of(Display* display, Window window) {
-    const Window root = DefaultRootWindow(display);
-    // Frames nest a client a few windows deep; the bound only guards against a tree changing under us.
-    for (int depth = 0; depth < 16 && window != None; ++depth) {
-        const Window parent = query_tree(display, window).parent;
-        if (parent == root) return window;
-        window = parent;
-    }
-    return None;
-}
-
 }  // namespace
 
 ClientWindowReader::ClientWindowReader(Display* display) : display_(display) {
@@ -100,32 +85,30 @@ std::vector<Window> ClientWindowReader::listed() const {
     return ids;
 }
 
-// The listed windows sorted by the height of their frames among the root's children. Windows that
-// share a frame (tabs) keep the list's order; those gone meanwhile are left out.
-std::vector<Window> ClientWindowReader::stacked() const {
-    std::vector<Window> ids = listed();
-    if (ids.empty()) return ids;
-    const std::vector<Window> frames = query_tree(display_, DefaultRootWindow(display_)).children;
-    std::unordered_map<Window, std::size_t> height;
-    for (std::size_t i = 0; i < frames.size(); ++i) height.emplace(frames[i], i);
-    std::vector<std::pair<std::size_t, Window>> placed;
-    for (Window id : ids) {
-        auto at = height.find(frame_of(display_, id));
-        if (at != height.end()) placed.emplace_back(at->second, id);
+std::vector<Window> ClientWindowReader::root_children() const {
+    if (!display_) return {};
+    return query_tree(display_, DefaultRootWindow(display_)).children;
+}
+
+Window ClientWindowReader::frame_of(Window window) const {
+    if (!display_) return None;
+    const Window root = DefaultRootWindow(display_);
+    // Frames nest a client a few windows deep; the bound only guards against a tree changing under us.
+    for (int depth = 0; depth < 16 && window != None; ++depth) {
+        const Window parent = query_tree(display_, window).parent;
+        if (parent == root) return window;
+        window = parent;
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ids.clear();
-    for (const auto& [unused, id] : placed) ids.push_back(id);
-    return ids;
+    return None;
+}
+
+bool ClientWindowReader::is_window_property(Atom property) const {
+    return property == pid_ || property == state_ || property == type_ || property == frame_extents_ ||
+           property == gtk_frame_extents_;
 }
 
 std::vector<ClientWindow> ClientWindowReader::read() const {
     return read_windows(listed());
-}
-
-std::vector<ClientWindow> ClientWindowReader::read_stacked() const {
-    return read_windows(stacked());
 }
 
 std::vector<ClientWindow> ClientWindowReader::read_windows(const std::vector<Window>& ids) const {

@@ -19,16 +19,22 @@ public:
 
     // In the window manager's list order; empty when the list cannot be read.
     std::vector<ClientWindow> read() const;
-    // Bottom to top as the X server stacks their frames: one more round trip for the root's children
-    // and one per level of each window's frame.
-    std::vector<ClientWindow> read_stacked() const;
     Atom stacking_atom() const { return stacking_; }
+    // A property of a managed window that read_window reads.
+    bool is_window_property(Atom property) const;
+
+    // The pieces of a stacked read, for a reader that keeps what has not changed.
+    std::vector<Window> listed() const;
+    // The root's children, bottom to top: the frames the window manager put its windows in.
+    std::vector<Window> root_children() const;
+    // The root's child that holds `window`, or the window itself when it has none; None once gone.
+    // One round trip per level of the frame.
+    Window frame_of(Window window) const;
+    // Empty once the window is gone.
+    std::optional<ClientWindow> read_window(Window id) const;
 
 private:
-    std::vector<Window> listed() const;
-    std::vector<Window> stacked() const;
     std::vector<ClientWindow> read_windows(const std::vector<Window>& ids) const;
-    std::optional<ClientWindow> read_window(Window id) const;
 
     Display* display_;
     Atom stacking_ = None, pid_ = None, state_ = None, state_fullscreen_ = None, state_hidden_ = None;

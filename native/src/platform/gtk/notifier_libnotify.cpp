@@ -13,7 +13,8 @@ namespace {
 
 class LibnotifyNotifier final : public Notifier {
 public:
-    explicit LibnotifyNotifier(const std::string& app_name) : app_name_(app_name) {}
+    LibnotifyNotifier(const std::string& app_name, const std::string& desktop_id)
+        : app_name_(app_name), desktop_id_(desktop_id) {}
     ~LibnotifyNotifier() override {
         if (notify_is_initted()) notify_uninit();
     }
@@ -23,8 +24,10 @@ public:
         std::lock_guard lock(mutex_);
         if (!notify_is_initted() && !notify_init(app_name_.c_str())) return false;
         const std::string body = server_takes_markup() ? escaped(text) : text;
+        // The installed icon and desktop entry let the server show our icon and group our notifications.
         gtk::GObjectPtr<NotifyNotification> note(
-            notify_notification_new(title.c_str(), body.c_str(), nullptr));
+            notify_notification_new(title.c_str(), body.c_str(), desktop_id_.c_str()));
+        notify_notification_set_hint(note.get(), "desktop-entry", g_variant_new_string(desktop_id_.c_str()));
         return notify_notification_show(note.get(), nullptr);
     }
 
@@ -45,13 +48,15 @@ private:
     }
 
     std::string app_name_;
+    std::string desktop_id_;
     std::mutex mutex_;
 };
 
 }  // namespace
 
-std::unique_ptr<Notifier> make_libnotify_notifier(const std::string& app_name) {
-    return std::make_unique<LibnotifyNotifier>(app_name);
+std::unique_ptr<Notifier> make_libnotify_notifier(const std::string& app_name,
+                                                  const std::string& desktop_id) {
+    return std::make_unique<LibnotifyNotifier>(app_name, desktop_id);
 }
 
 }  // namespace vt::platform
