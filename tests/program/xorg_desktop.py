@@ -3,6 +3,7 @@
 with xrandr before the window manager (openbox, or the one a test names as two_monitors' parameter)
 starts."""
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -53,17 +54,21 @@ class XorgDesktop(Desktop):
         for sub in ("home", "config", "data", "cache", "runtime"):
             (self.folder / sub).mkdir(parents=True, exist_ok=True)
         (self.folder / "runtime").chmod(0o700)
-        number = next(n for n in range(200, 300)
-                      if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists())
         conf = self.folder / "dummy.conf"
         conf.write_text(DUMMY_CONF)
-        xorg = subprocess.Popen(["Xorg", f":{number}", "-config", str(conf), "-noreset", "-nolisten", "tcp",
-                                 "-logfile", str(self.folder / "xorg.log")],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        # Xorg claims a free display number itself and writes it once it takes clients: a number picked here
+        # from the sockets could be picked by a test starting beside this one, and both would share a display.
+        read_end, write_end = os.pipe()
+        xorg = subprocess.Popen(["Xorg", "-displayfd", str(write_end), "-config", str(conf), "-noreset",
+                                 "-nolisten", "tcp", "-logfile", str(self.folder / "xorg.log")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+                                pass_fds=(write_end,))
+        os.close(write_end)
         (self.folder / "xvfb.pid").write_text(str(xorg.pid))  # the harness ends it with the rest
-        wait_until(lambda: Path(f"/tmp/.X11-unix/X{number}").exists() or xorg.poll() is not None,
-                   timeout=30, what="Xorg")
-        if xorg.poll() is not None:
+        with os.fdopen(read_end) as claimed:
+            wait_until(lambda: select.select([claimed], [], [], 0)[0], timeout=30, what="Xorg")
+            number = claimed.readline().strip()  # empty once Xorg has ended without a display
+        if not number:
             pytest.skip("Xorg with the dummy driver cannot run here")
         self.env = {key: value for key, value in os.environ.items() if not key.startswith("DBUS_")}
         self.env.update(DISPLAY=f":{number}", HOME=str(self.folder / "home"), NO_AT_BRIDGE="1",
