@@ -12,6 +12,7 @@ screenshot command never answers while the views draw without GPU compositing, a
         driver.get("vellumtide://app/host/bridge.html")
         assert driver.execute_script("return await VTN.invoke('echo', {a: 1})")["args"] == {"a": 1}
 """
+import contextlib
 import os
 import shutil
 import signal
@@ -128,19 +129,29 @@ class Desktop:
         subprocess.run(["bash", str(HARNESS), "stop", str(self.folder)], check=False)
 
 
+@contextlib.contextmanager
+def desktop_in_folder(prefix, make):
+    """The desktop `make(folder)` starts in a temporary folder of its own; whatever it started, also
+    by a start that failed half-way, ends with it, and the folder goes."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    try:
+        made = make(folder)
+        try:
+            yield made
+        finally:
+            made.close()
+    finally:
+        subprocess.run(["bash", str(HARNESS), "stop", folder], check=False)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 @pytest.fixture
 def desktop(request):
     """Openbox, or the window manager a test names:
     @pytest.mark.parametrize("desktop", ["fluxbox", "icewm"], indirect=True)."""
-    folder = tempfile.mkdtemp(prefix="vt-desktop-")
-    try:
-        d = Desktop(folder, wm=getattr(request, "param", "openbox"))
-        try:
-            yield d
-        finally:
-            d.close()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    wm = getattr(request, "param", "openbox")
+    with desktop_in_folder("vt-desktop-", lambda folder: Desktop(folder, wm=wm)) as desktop:
+        yield desktop
 
 
 def free_port():

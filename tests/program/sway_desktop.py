@@ -7,12 +7,11 @@ import os
 import pwd
 import shutil
 import subprocess
-import tempfile
 from pathlib import Path
 
 import pytest
 
-from conftest import HARNESS, Desktop, wait_until
+from conftest import HARNESS, Desktop, desktop_in_folder, wait_until
 
 SWAY_USER = "vt-sway"
 CONFIG = """xwayland force
@@ -86,13 +85,5 @@ class SwayDesktop(Desktop):
 def sway():
     if not shutil.which("sway"):
         pytest.skip("sway is not installed")
-    folder = tempfile.mkdtemp(prefix="vt-sway-")
-    try:
-        desktop = SwayDesktop(folder)
-        try:
-            yield desktop
-        finally:
-            desktop.close()
-    finally:
-        subprocess.run(["bash", str(HARNESS), "stop", folder], check=False)
-        shutil.rmtree(folder, ignore_errors=True)
+    with desktop_in_folder("vt-sway-", SwayDesktop) as desktop:
+        yield desktop

@@ -11,15 +11,13 @@ to take, `screenshot(name, xid)`.
 """
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 from pathlib import Path
 
 import dbus
 import pytest
 
-from conftest import ROOT, Desktop, WebDriver, wait_until
+from conftest import ROOT, Desktop, WebDriver, desktop_in_folder, wait_until
 
 HARNESS = ROOT / "tests" / "harness"
 
@@ -102,27 +100,14 @@ class MutterSession(Desktop):
             self._pointer.Start()
         self._pointer.NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
 
-    def close(self):
-        for process in reversed(self.processes):
-            try:
-                self.stop_process(process)
-            except ProcessLookupError:
-                pass
-
 
 @pytest.fixture
 def mutter_session(request):
     """A MutterSession; a test names the stand-ins to start before mutter with
     @pytest.mark.parametrize("mutter_session", [("fake_gnome_session.py",)], indirect=True)."""
-    folder = tempfile.mkdtemp(prefix="vt-mutter-")
-    try:
-        session = MutterSession(folder, services=getattr(request, "param", ()))
-        try:
-            yield session
-        finally:
-            session.close()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    services = getattr(request, "param", ())
+    with desktop_in_folder("vt-mutter-", lambda folder: MutterSession(folder, services=services)) as session:
+        yield session
 
 
 @pytest.fixture

@@ -4,14 +4,12 @@ with xrandr before the window manager (openbox, or the one a test names as two_m
 starts."""
 import os
 import select
-import shutil
 import subprocess
-import tempfile
 from pathlib import Path
 
 import pytest
 
-from conftest import HARNESS, Desktop, wait_until
+from conftest import HARNESS, Desktop, desktop_in_folder, wait_until
 
 DUMMY_CONF = """
 Section "ServerFlags"
@@ -85,18 +83,10 @@ class XorgDesktop(Desktop):
 
 @pytest.fixture
 def two_monitors(request):
-    folder = tempfile.mkdtemp(prefix="vt-xorg-")
-    try:
-        desktop = XorgDesktop(folder, wm=getattr(request, "param", "openbox"))
-        try:
-            desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
-            desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
-            desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
-            desktop.start_wm()
-            yield desktop
-        finally:
-            desktop.close()
-    finally:
-        # A start that failed or was skipped half-way leaves its recorded processes to end here.
-        subprocess.run(["bash", str(HARNESS), "stop", folder], check=False)
-        shutil.rmtree(folder, ignore_errors=True)
+    wm = getattr(request, "param", "openbox")
+    with desktop_in_folder("vt-xorg-", lambda folder: XorgDesktop(folder, wm=wm)) as desktop:
+        desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
+        desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
+        desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
+        desktop.start_wm()
+        yield desktop
