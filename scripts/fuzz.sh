@@ -16,8 +16,11 @@ state_sources=("$src/state/json_read.cpp" "$src/state/json_text.cpp" "$src/state
                "$src/platform/utf8.cpp")
 update_sources=("$src/update/minisign.cpp" "$src/update/version_order.cpp" "$src/update/manifest.cpp"
                 "$src/bundle/version.cpp")
+# The project's version, which CMake gives bundle/version.cpp.
+read -r major minor patch < <(sed -nE 's/^project\(.* VERSION ([0-9]+)\.([0-9]+)\.([0-9]+).*/\1 \2 \3/p' CMakeLists.txt)
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=undefined -I"$src")
+       -fno-sanitize-recover=undefined -I"$src"
+       -DVT_VERSION_MAJOR="$major" -DVT_VERSION_MINOR="$minor" -DVT_VERSION_PATCH="$patch")
 passed=0
 failed=0
 
