@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "gtk_windows.h"
@@ -69,6 +70,12 @@ bool is_covering(const NativeWindow& w) {
     return w.over_panels && !w.options.always_on_top && gtk_widget_get_window(GTK_WIDGET(w.window));
 }
 
+// xfwm4's way with full-screen windows that lose the focus (see follow_active_window).
+bool drops_above_from_unfocused_full_screen() {
+    const char* name = gdk_x11_screen_get_window_manager_name(gdk_screen_get_default());
+    return name && std::string_view(name) == "Xfwm4";
+}
+
 }  // namespace
 
 FullScreenFocus::FullScreenFocus(std::function<std::vector<NativeWindow*>()> windows)
@@ -126,7 +133,9 @@ void FullScreenFocus::follow_active_window() {
     give_way_to(main == windows.end() ? nullptr : *main);
     // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it back in
     // its layer from before full screen, dropping "above"; full screen asked for anew lifts it again. Only
-    // for the focus gone to another monitor: a workspace switch takes it to none.
+    // for the focus gone to another monitor: a workspace switch takes it to none. Only on xfwm4: fluxbox
+    // puts a window without the focus that asks for full screen under the window focused before.
+    if (!drops_above_from_unfocused_full_screen()) return;
     const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
     for (NativeWindow* w : windows) {
         if (!is_covering(*w) || w->stepped_back || xid_of(*w) != previous || !active_centre) continue;
