@@ -14,8 +14,9 @@ public:
     // From the press to the first change: the manager takes the drag over only once it has read the
     // program's request, and moves the window only at the next motion; on a loaded machine that is late.
     static constexpr std::chrono::milliseconds kFirstChange{3000};
-    // Between one change and the next, or the last one after the release.
-    static constexpr std::chrono::milliseconds kSettle{500};
+    // Between one change and the next, or the last one after the release: the program may read them late
+    // on a loaded machine, where the last one comes after the release is seen.
+    static constexpr std::chrono::milliseconds kSettle{1500};
 
     // The program started a move or resize drag from the user's press.
     void begin(Clock::time_point now);

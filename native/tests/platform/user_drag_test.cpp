@@ -31,10 +31,10 @@ const Case kCases[] = {
      {{2500, false, true}, {2600, false, true}}},
     {"a tile imposed after the drag is over, and after it even with a button held",
      true,
-     {{40, true, true}, {700, false, false}, {800, true, false}}},
+     {{40, true, true}, {1600, false, false}, {1700, true, false}}},
     {"the button unseen (Xwayland): changes that keep coming are the drag's, a late one is not",
      true,
-     {{300, false, true}, {700, false, true}, {1100, false, true}, {1700, false, false}}},
+     {{300, false, true}, {1200, false, true}, {2100, false, true}, {3700, false, false}}},
     {"a press that moved nothing: a change long after it is not the drag's", true, {{3001, false, false}}},
 };
 
