@@ -316,7 +316,7 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         assert at[2] > 340 and at[3] > 130, at
         wait_until(lambda: {k: invoke(session, "get_all")["settings"]["mini"].get(k) for k in "xywh"}
                    == dict(zip("xywh", at)), what="the geometry in the settings")
-        time.sleep(0.6)  # apart from the drag: changes within 0.5 s of its last one still count as the drag's
+        time.sleep(1.6)  # apart from the drag: changes within 1.5 s of its last one still count as the drag's
         desktop.run(["xdotool", "windowmove", "--sync", str(mini), "200", "100"])
         wait_until(lambda: geometry(desktop, mini)[:2] == (200, 100), what="the mini clock moved by xdotool")
         try:
