@@ -107,10 +107,11 @@ class Tray:
 
 
 def visible_windows(desktop, title="Vellumtide"):
-    """The shown windows titled exactly `title`. xdotool matches names regardless of case, and GTK names a
-    tooltip window after the program ("vellumtide"), so every name found is read back."""
+    """The shown windows titled exactly `title`, each once. xdotool matches names regardless of case, and GTK
+    names a tooltip window after the program ("vellumtide"), so every name found is read back."""
     found = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"]).stdout.split()
-    return [xid for xid in found if desktop.run(["xdotool", "getwindowname", xid]).stdout.rstrip("\n") == title]
+    # While a window manager reparents a window, xdotool's walk of the tree can meet it twice.
+    return [xid for xid in dict.fromkeys(found) if desktop.run(["xdotool", "getwindowname", xid]).stdout.rstrip("\n") == title]
 
 
 def send_until(desktop, request, shows, what):

@@ -131,19 +131,26 @@ void FullScreenFocus::follow_active_window() {
         return xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
     });
     give_way_to(main == windows.end() ? nullptr : *main);
-    // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it back in
-    // its layer from before full screen, dropping "above"; full screen asked for anew lifts it again. Only
-    // for the focus gone to another monitor: a workspace switch takes it to none. Only on xfwm4: fluxbox
-    // puts a window without the focus that asks for full screen under the window focused before.
-    if (!drops_above_from_unfocused_full_screen()) return;
     const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
+    if (!active_centre) return;
     for (NativeWindow* w : windows) {
-        if (!is_covering(*w) || w->stepped_back || xid_of(*w) != previous || !active_centre) continue;
+        if (!is_covering(*w) || w->stepped_back || xid_of(*w) == active) continue;
         GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
         GdkRectangle area{};
         gdk_window_get_frame_extents(native, &area);
-        if (!contains(area, *active_centre) && !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE))
+        if (contains(area, *active_centre)) {
+            // fluxbox puts a full-screen window into the layer of the window focused on its monitor, under
+            // it; only the main window may lie over a clock.
+            lie_over_panels(*w);
+        } else if (xid_of(*w) == previous && drops_above_from_unfocused_full_screen() &&
+                   !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE)) {
+            // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it
+            // back in its layer from before full screen, dropping "above"; full screen asked for anew lifts
+            // it again. Only for the focus gone to another monitor: a workspace switch takes it to none.
+            // Only on xfwm4: fluxbox puts a window without the focus that asks for full screen under the
+            // window focused before.
             renew_full_screen(native);
+        }
     }
 }
 
