@@ -141,7 +141,7 @@ void FullScreenFocus::follow_active_window() {
         if (contains(area, *active_centre)) {
             // fluxbox puts a full-screen window into the layer of the window focused on its monitor, under
             // it; only the main window may lie over a clock.
-            lie_over_panels(*w);
+            keep_over_panels(*w);
         } else if (xid_of(*w) == previous && drops_above_from_unfocused_full_screen() &&
                    !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE)) {
             // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it
