@@ -140,7 +140,7 @@ void FullScreenFocus::follow_active_window() {
         gdk_window_get_frame_extents(native, &area);
         if (contains(area, *active_centre)) {
             // fluxbox puts a full-screen window into the layer of the window focused on its monitor, under
-            // it; only the main window may lie over a clock.
+            // it; only the main window may lie over a clock. No raise: xfwm4 passes the focus to it.
             keep_over_panels(*w);
         } else if (xid_of(*w) == previous && drops_above_from_unfocused_full_screen() &&
                    !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE)) {
