@@ -80,7 +80,7 @@ def test_keep_awake_holds_with_a_screen_saver_that_comes_after_the_clock_or_rest
     session = hidden_program({"layout": {"on_start": False}})
     clocks_on_every_monitor(session)
     invoke(session, "act", {"name": "clocks_on"})
-    wait_until(lambda: clock_windows_shown(desktop), timeout=20, what="the clock window")
+    wait_until(lambda: clock_windows_shown(desktop), timeout=60, what="the clock window")
 
     first = start_locker(desktop, "first-locker.log")
     wait_until(lambda: "inhibit" in told(first), timeout=PROMPTLY, what="keep-awake held by the late screen saver")

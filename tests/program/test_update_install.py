@@ -410,11 +410,12 @@ def test_a_new_version_that_passes_the_try_but_never_comes_up_leaves_the_old_one
     again = desktop.start([launcher, *args], log_name="again.log")
     tray = Tray(desktop, wait_until(lambda: tray_name(desktop, again.pid) and again.pid, timeout=20,
                                     what="the old version's tray icon"))
-    wait_until(lambda: not (root / "0.2.0").exists(), what="the version that never came up to go")
-    assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+    # Renamed aside first, then deleted, then logged.
+    wait_until(lambda: sorted(os.listdir(root)) == ["0.1.0", "current"], timeout=20,
+               what="the version that never came up to go")
     assert os.readlink(root / "current") == "0.1.0"
-    assert ("version 0.2.0 was installed but did not start; it was removed and version 0.1.0 stays in use"
-            in again.log_path.read_text())
+    wait_until(lambda: "version 0.2.0 was installed but did not start; it was removed and version 0.1.0 stays in use"
+               in again.log_path.read_text(), what="the removal in the log")
     wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
                what="the tray entry after the next check")
     said = [(n["summary"], n["body"]) for n in notifications(daemon)]
