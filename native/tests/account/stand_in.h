@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -29,8 +30,7 @@ namespace vt::account::testing {
 
 class StandInServer {
 public:
-    StandInServer() : folder_(unique_folder()) {
-        std::filesystem::create_directories(folder_);
+    StandInServer() : folder_(fresh_folder()) {
         const std::string script = std::string(VT_TEST_DATA) + "/../../../tests/harness/product_server.py";
         std::vector<std::string> args{"/usr/bin/python3", script, folder_.string()};
         std::vector<char*> argv;
@@ -110,10 +110,11 @@ public:
     ProductServer unreachable() const { return {address(closed_port()), ready_["ca"]}; }
 
 private:
-    static std::filesystem::path unique_folder() {
-        static int counter = 0;
-        return std::filesystem::temp_directory_path() /
-               ("vt-stand-in-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    // A new empty folder: one left by a test that was killed must not lend its ready.json.
+    static std::filesystem::path fresh_folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vt-stand-in-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no folder for the stand-in server");
+        return pattern;
     }
     static std::string read_file(const std::filesystem::path& path) {
         std::ifstream in(path);
