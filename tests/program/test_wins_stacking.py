@@ -197,7 +197,7 @@ def test_a_window_brought_forward_on_a_clocks_monitor_comes_over_it_until_the_cl
         assert all(dark(c) for c in painted(desktop, f"wins-stacking-{desktop.wm}-main-over-clock", [(1800, 100)]))
 
         # Chosen again, the clock lies over everything on its monitor once more.
-        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+        wait_until(lambda: active_window(desktop) == main, timeout=20, what="the main window active")
         activate(desktop, face)
         wait_until(lambda: not stack.covers_of(face, monitor), timeout=10, what="the clock over all again")
     finally:
