@@ -111,7 +111,8 @@ def visible_windows(desktop, title="Vellumtide"):
     names a tooltip window after the program ("vellumtide"), so every name found is read back."""
     found = desktop.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"]).stdout.split()
     # While a window manager reparents a window, xdotool's walk of the tree can meet it twice.
-    return [xid for xid in dict.fromkeys(found) if desktop.run(["xdotool", "getwindowname", xid]).stdout.rstrip("\n") == title]
+    return [xid for xid in dict.fromkeys(found)
+            if desktop.run(["xdotool", "getwindowname", xid]).stdout.rstrip("\n") == title]
 
 
 def send_until(desktop, request, shows, what):
