@@ -114,19 +114,31 @@ def test_without_a_watcher_the_icon_sits_in_an_xembed_tray(desktop):
 
 
 # fluxbox and icewm draw XEmbed trays of their own: their users start the program without a watcher,
-# and icewm's tray may come only after the program (a session that starts its programs first).
+# and icewm's tray may come only after the program (a session that starts its programs first), or go
+# and come back with icewm.
 @pytest.mark.parametrize("desktop", ["fluxbox", "icewm"], indirect=True)
 def test_the_xembed_icon_docks_without_a_critical_line_also_in_a_tray_that_comes_later(desktop):
-    tray_later = desktop.wm == "icewm"
-    if tray_later:
+    def end_tray():
         wm = int(Path(desktop.folder, "wm.pid").read_text())
         os.kill(wm, signal.SIGTERM)
         wait_until(lambda: not Path(f"/proc/{wm}").exists(), what="the window manager gone")
+
+    def start_tray():
+        desktop.run(["bash", str(HARNESS / "desktop-env.sh"), "wm", str(desktop.folder), desktop.wm], check=True)
+
+    tray_later = desktop.wm == "icewm"
+    if tray_later:
+        end_tray()
     process = start_program(desktop, ["--autostart"])  # the main window starts hidden
     if tray_later:
-        desktop.run(["bash", str(HARNESS / "desktop-env.sh"), "wm", str(desktop.folder), desktop.wm], check=True)
+        start_tray()
     wait_until(lambda: visible_windows(desktop), timeout=20, what="the icon in the tray")
     desktop.screenshot(f"shell-tray-{desktop.wm}")
+    if tray_later:
+        end_tray()
+        wait_until(lambda: not visible_windows(desktop), what="the icon gone with its tray")
+        start_tray()
+        wait_until(lambda: visible_windows(desktop), timeout=20, what="the icon in the tray started again")
     desktop.stop_process(process)
     assert [line for line in process.log_path.read_text().splitlines() if "CRITICAL" in line] == []
 

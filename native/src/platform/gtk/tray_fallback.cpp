@@ -53,7 +53,8 @@ FallbackStatusIcon::FallbackStatusIcon(GdkPixbuf* icon, std::function<void(const
                                        std::function<void()> on_activate)
     : pixbuf_(GDK_PIXBUF(g_object_ref(icon))),
       on_choose_(std::move(on_choose)),
-      on_activate_(std::move(on_activate)) {}
+      on_activate_(std::move(on_activate)),
+      tray_([this] { refresh(); }) {}
 
 FallbackStatusIcon::~FallbackStatusIcon() {
     drop_icon();
@@ -61,11 +62,25 @@ FallbackStatusIcon::~FallbackStatusIcon() {
     g_object_unref(pixbuf_);
 }
 
-// The icon exists only while it is shown: a status icon hidden and then shown again before its tray has
-// mapped it leaves GDK's update freeze unbalanced ("gdk_window_thaw_toplevel_updates" critical).
 void FallbackStatusIcon::set_visible(bool visible) {
-    if (visible && !icon_) build_icon();
-    if (!visible) drop_icon();
+    wanted_ = visible;
+    refresh();
+}
+
+// The icon exists only while it is shown and a tray runs, and is built anew for each tray. GTK re-creates
+// an icon's window itself when it is hidden and shown again before its tray mapped it, when a tray with
+// another visual comes, or when its tray goes; a size request still unanswered at that moment leaves GDK's
+// update freeze unbalanced ("gdk_window_thaw_toplevel_updates" critical).
+void FallbackStatusIcon::refresh() {
+    unsigned long tray = tray_.owner();
+    if (!wanted_ || (tray == 0 && tray_.follows_changes())) {
+        drop_icon();
+        return;
+    }
+    if (icon_ && tray == tray_of_icon_) return;
+    drop_icon();
+    build_icon();
+    tray_of_icon_ = tray;
 }
 
 void FallbackStatusIcon::set_tooltip(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/tray_manager_watch.h"
 #include "platform/tray.h"
 
 typedef struct _GtkStatusIcon GtkStatusIcon;
@@ -27,6 +28,7 @@ public:
     void set_menu(const std::vector<MenuEntry>& menu);
 
 private:
+    void refresh();
     void build_icon();
     void drop_icon();
     void popup();
@@ -38,6 +40,9 @@ private:
     std::vector<MenuEntry> menu_;
     std::function<void(const std::string&)> on_choose_;
     std::function<void()> on_activate_;
+    bool wanted_ = false;
+    unsigned long tray_of_icon_ = 0;  // the tray manager the icon was built for
+    TrayManagerWatch tray_;
 };
 
 }  // namespace vt::platform
