@@ -5,12 +5,12 @@ lists its windows in the order they were mapped."""
 import time
 
 import pytest
-from Xlib import X, display
+from Xlib import X, Xatom, display
 
 from conftest import wait_until
 from shell_program import Tray, start_helper, start_program, visible_windows, write_settings
 from test_wins_faces import (DUMMY0, DUMMY1, activate, active_window, clock, dark, faces_at, invoke, painted, program_pid,
-                             save_settings, shown, start, window_pixels)
+                             save_settings, shown, start, web_processes, window_pixels)
 from test_feeds_program import FULLSCREEN_WINDOW
 from test_platform_windows import geometry
 from test_wins_sight import FacePage
@@ -292,6 +292,25 @@ def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_i
         close_main_window(desktop, stack, main, face, f"wins-stacking-{desktop.wm}-main-closed")
     finally:
         stack.close()
+
+
+# A window manager reports no active window when the focused window goes and nothing takes the focus (a
+# window closed on a monitor without a clock). The main window built hidden at login has no X window yet.
+def test_the_focus_gone_nowhere_leaves_the_clock_and_the_hidden_main_window_alone(desktop):
+    program, face = start_with_a_focused_clock(desktop)
+    wait_until(lambda: len(web_processes(program.pid)) == 2, timeout=60,
+               what="the hidden main window's page in a process of its own beside the clock's")
+    x = display.Display(desktop.display)
+    try:
+        x.screen().root.change_property(x.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW, 32, [X.NONE])
+        x.sync()
+    finally:
+        x.close()
+    tray = Tray(desktop, program.pid)
+    for _ in range(2):  # the main loop has handled the property change queued before these calls
+        tray.tooltip()
+    assert program.poll() is None
+    assert shown(desktop, "Vellumtide").get(MONITOR) == face
 
 
 # xfwm4 lifts only the focused full-screen window over its panels and drops "above" from the others.

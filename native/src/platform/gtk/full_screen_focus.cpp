@@ -127,8 +127,9 @@ void FullScreenFocus::follow_active_window() {
     if (active == active_) return;
     const Window previous = std::exchange(active_, active);
     const std::vector<NativeWindow*> windows = windows_();
+    // No active window is no main window: a window never shown has no X window either.
     auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
-        return xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
+        return active != None && xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
     });
     give_way_to(main == windows.end() ? nullptr : *main);
     const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
