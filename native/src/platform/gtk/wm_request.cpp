@@ -26,9 +26,12 @@ void send_wm_request(GdkWindow* window, const char* message, const WmRequestData
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
+// The server's time now, not GDK's last user time: a request made over D-Bus or through a key grab follows
+// no event of the program's own, and GDK's time is then 0 or old. xfwm4 takes a pager's request with time 0
+// as an application's and may refuse it the focus.
 void activate_for_user(GdkWindow* window) {
     if (!window || !GDK_IS_X11_WINDOW(window)) return;
-    const long time = static_cast<long>(gdk_x11_display_get_user_time(gdk_window_get_display(window)));
+    const long time = static_cast<long>(gdk_x11_get_server_time(window));
     send_wm_request(window, "_NET_ACTIVE_WINDOW", {kSourceUser, time, 0, 0, 0});
 }
 
