@@ -94,6 +94,17 @@ def held(check, seconds, what):
     raise AssertionError(f"no longer {what}")
 
 
+def report_no_active_window(desktop):
+    """Sets the root's _NET_ACTIVE_WINDOW to None as a window manager does when the focus goes nowhere,
+    or on its way from one window to the next (xfwm4)."""
+    x = display.Display(desktop.display)
+    try:
+        x.screen().root.change_property(x.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW, 32, [X.NONE])
+        x.sync()
+    finally:
+        x.close()
+
+
 def show_window(desktop, name, area, *args):
     """Another program's window (WINDOW with `args`) in `area` (x, y, w, h); its X id once shown."""
     desktop.start(["/usr/bin/python3", "-c", WINDOW, name, *map(str, area), *args], log_name=f"{name}.log")
@@ -289,6 +300,10 @@ def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_i
         wait_until(lambda: active_window(desktop) == main, what="the main window active")
         held(lambda: stack.covers_of(face, MONITOR) == [stack.frame_of(main)], 2,
              "only the main window over the clock")
+        # xfwm4 under load names no active window for a moment as the focus moves: the clock stays under.
+        report_no_active_window(desktop)
+        held(lambda: stack.covers_of(face, MONITOR) == [stack.frame_of(main)], 2,
+             "only the main window over the clock with no active window")
         close_main_window(desktop, stack, main, face, f"wins-stacking-{desktop.wm}-main-closed")
     finally:
         stack.close()
@@ -300,12 +315,7 @@ def test_the_focus_gone_nowhere_leaves_the_clock_and_the_hidden_main_window_alon
     program, face = start_with_a_focused_clock(desktop)
     wait_until(lambda: len(web_processes(program.pid)) == 2, timeout=60,
                what="the hidden main window's page in a process of its own beside the clock's")
-    x = display.Display(desktop.display)
-    try:
-        x.screen().root.change_property(x.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW, 32, [X.NONE])
-        x.sync()
-    finally:
-        x.close()
+    report_no_active_window(desktop)
     tray = Tray(desktop, program.pid)
     for _ in range(2):  # the main loop has handled the property change queued before these calls
         tray.tooltip()
@@ -330,7 +340,10 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
             return all(found) and found
         faces = wait_until(clocks, timeout=20, what="the clocks")
         panel_frames = {stack.frame_of(int(xid)) for xid in panels}
-        for focused, other in ((faces[0], 1), (faces[1], 0)):
+        # The last round as xfwm4 goes under load: no active window between the two clocks.
+        for focused, other, via_none in ((faces[0], 1, False), (faces[1], 0, False), (faces[0], 1, True)):
+            if via_none:
+                report_no_active_window(desktop)
             activate(desktop, focused)
             area = (DUMMY0, DUMMY1)[other]
             held(lambda: not panel_frames & set(stack.covers_of(faces[other], area)), 2,

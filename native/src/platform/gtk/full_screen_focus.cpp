@@ -84,7 +84,7 @@ FullScreenFocus::FullScreenFocus(std::function<std::vector<NativeWindow*>()> win
     if (!GDK_IS_X11_WINDOW(root)) return;
     gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(root, on_root_event, this);
-    active_ = read_active_window(GDK_WINDOW_XDISPLAY(root));
+    active_ = last_named_ = read_active_window(GDK_WINDOW_XDISPLAY(root));
 }
 
 FullScreenFocus::~FullScreenFocus() {
@@ -125,8 +125,16 @@ void FullScreenFocus::follow_active_window() {
     GdkDisplay* display = gdk_display_get_default();
     const Window active = read_active_window(gdk_x11_display_get_xdisplay(display));
     if (active == active_) return;
-    const Window previous = std::exchange(active_, active);
+    active_ = active;
+    // xfwm4 clears the active window before it names the next one: the window that had the focus is the
+    // last one named, and none while the window lifted over the clocks is still shown is the focus on its
+    // way to it, not the window gone.
+    const Window previous = std::exchange(last_named_, active != None ? active : last_named_);
     const std::vector<NativeWindow*> windows = windows_();
+    if (active == None && std::any_of(windows.begin(), windows.end(), [this](const NativeWindow* w) {
+            return w->label == lifted_ && w->mapped;
+        }))
+        return;
     // No active window is no main window: a window never shown has no X window either.
     auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
         return active != None && xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
