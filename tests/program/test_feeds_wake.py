@@ -13,6 +13,7 @@ PAGE = "vellumtide://app/app/index.html"
 # Figures come every 2 s once a face window exists; the threads slept through new windows for up to
 # 30 s (the ticker) or for good (the feeds). Generous for a loaded machine, well below either.
 PROMPTLY = 10
+CLOCK_SHOWN = 60  # a new page process and its first paint, on a loaded machine
 
 
 @pytest.fixture
@@ -65,7 +66,7 @@ def test_clocks_switched_on_by_the_action_get_figures_and_keep_the_display_awake
     assert heard(session, "sys") == [] and "inhibit" not in told(locker)
 
     invoke(session, "act", {"name": "clocks_on"})
-    wait_until(lambda: clock_windows_shown(desktop), timeout=20, what="the clock window")
+    wait_until(lambda: clock_windows_shown(desktop), timeout=CLOCK_SHOWN, what="the clock window")
     wait_until(lambda: heard(session, "sys"), timeout=PROMPTLY, what="system figures for the clock")
     wait_until(lambda: "inhibit" in told(locker), timeout=PROMPTLY, what="keep-awake held")
     painted(desktop, "feeds-wake-clocks-on", [(960, 540), (100, 1000)])
@@ -80,7 +81,7 @@ def test_keep_awake_holds_with_a_screen_saver_that_comes_after_the_clock_or_rest
     session = hidden_program({"layout": {"on_start": False}})
     clocks_on_every_monitor(session)
     invoke(session, "act", {"name": "clocks_on"})
-    wait_until(lambda: clock_windows_shown(desktop), timeout=60, what="the clock window")
+    wait_until(lambda: clock_windows_shown(desktop), timeout=CLOCK_SHOWN, what="the clock window")
 
     first = start_locker(desktop, "first-locker.log")
     wait_until(lambda: "inhibit" in told(first), timeout=PROMPTLY, what="keep-awake held by the late screen saver")
