@@ -172,9 +172,12 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
     at = geometry(desktop, mini)
     drag(desktop, (at[0] + 170, at[1] + 65), (10, 10), lambda: geometry(desktop, mini)[:2] != at[:2],
          what="the mini clock to follow the drag")
-    at = geometry(desktop, mini)
-    wait_until(lambda: {k: invoke(session, "get_all")["ok"]["settings"]["mini"].get(k) for k in "xy"}
-               == {"x": at[0], "y": at[1]}, what="the move in the settings")
+
+    def saved_where_shown():  # the window manager may still be applying the drag's last moves
+        place = geometry(desktop, mini)[:2]
+        mini_settings = invoke(session, "get_all")["ok"]["settings"]["mini"]
+        return (mini_settings.get("x"), mini_settings.get("y")) == place and place
+    at = wait_until(saved_where_shown, what="the move in the settings")
 
     (running,) = wait_until(lambda: programs_run_by(wrapper), what="the program")
     os.kill(running, signal_number)
