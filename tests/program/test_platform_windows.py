@@ -195,26 +195,34 @@ def test_crashed_page_is_reloaded(desktop):
     assert host.poll() is None
 
 
-def drag(desktop, start, step, followed, what):
+def drag(desktop, start, step, followed, what, tries=3):
     """Presses at `start`, moves ten `step`s and holds the button there, nudging the pointer a pixel to and
     fro, until `followed()` is true; then releases. The window manager takes the drag over only once the
     program has handled the press: on a loaded machine that can come after the moves, and a drag released
-    before it would end at once."""
+    before it would end at once. A press the page was not yet listening for is lost; a user then presses
+    again, and so does this."""
     x, y = start
     end_x, end_y = x + 10 * step[0], y + 10 * step[1]
-    desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
-    for n in range(1, 11):
-        desktop.run(["xdotool", "mousemove", str(x + n * step[0]), str(y + n * step[1])])
     nudges = itertools.cycle((1, 0))
 
     def moved_on():
         desktop.run(["xdotool", "mousemove", str(end_x + next(nudges)), str(end_y)])
         return followed()
 
-    try:
-        return wait_until(moved_on, timeout=30, what=what)
-    finally:
-        desktop.run(["xdotool", "mouseup", "1"])
+    for attempt in range(tries):
+        desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
+        for n in range(1, 11):
+            desktop.run(["xdotool", "mousemove", str(x + n * step[0]), str(y + n * step[1])])
+        try:
+            return wait_until(moved_on, timeout=15, what=what)
+        except AssertionError:
+            if attempt == tries - 1:
+                raise
+        finally:
+            desktop.run(["xdotool", "mouseup", "1"])
+        done = followed()  # taken over just as the button went up
+        if done:
+            return done
 
 
 def double_click(desktop, point, done, what, tries=3):
