@@ -107,9 +107,10 @@ def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page)
     assert page.js("return document.querySelector('#pane h2').dataset.mark") == "1"
 
     # A change made elsewhere right after a save of the page's own is no echo: the page takes it and draws
-    # it, and its next save keeps it.
+    # it, and its next save keeps it. The count already holds the late echo, which came through the same event.
+    seen = page.saves()
     page.js("""document.querySelector("[data-tile='general/tray_time']").click();""")
-    wait_until(lambda: page.saves() >= 3, what="the third save")
+    wait_until(lambda: page.saves() > seen, what="the third save")
     page.js("await VTN.invoke('act', {name: 'next'})")
     face = page.settings()["look"]["face"]
     page.wait("!document.querySelector('#pane h2').dataset.mark", "the redraw")
