@@ -209,20 +209,20 @@ def drag(desktop, start, step, followed, what, tries=3):
         desktop.run(["xdotool", "mousemove", str(end_x + next(nudges)), str(end_y)])
         return followed()
 
-    for attempt in range(tries):
+    for _ in range(tries):
         desktop.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
         for n in range(1, 11):
             desktop.run(["xdotool", "mousemove", str(x + n * step[0]), str(y + n * step[1])])
         try:
             return wait_until(moved_on, timeout=15, what=what)
         except AssertionError:
-            if attempt == tries - 1:
-                raise
+            pass
         finally:
             desktop.run(["xdotool", "mouseup", "1"])
         done = followed()  # taken over just as the button went up
         if done:
             return done
+    raise AssertionError(f"timed out waiting for {what}")
 
 
 def double_click(desktop, point, done, what, tries=3):
