@@ -1,14 +1,16 @@
 """The face windows in a Wayland session, where the program runs through Xwayland: under sway, whose
-window manager for X programs tiles windows and floats desktop windows over everything."""
+window manager for X programs tiles windows and floats desktop windows over everything, and under
+GNOME's mutter with two monitors."""
 import os
 import re
 import signal
 
 from conftest import OUT, program, wait_until
-from shell_program import read_settings, visible_windows, write_settings
+from shell_program import read_settings, start_helper, start_program, visible_windows, write_settings
 from sway_desktop import sway  # noqa: F401 (a fixture)
+from wayland_session import mutter_two_monitors  # noqa: F401 (a fixture)
 from test_platform_windows import geometry, xprop
-from test_wins_faces import window_pixels
+from test_wins_faces import dark, painted, window_pixels
 
 MINI = {"on": True, "x": 100, "y": 100, "w": 300, "h": 120}
 
@@ -50,3 +52,23 @@ def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpa
     saved = read_settings(sway)
     assert "saver" in saved  # written anew at exit, not the file the test wrote
     assert {k: saved["mini"][k] for k in "xywh"} == {k: MINI[k] for k in "xywh"}
+
+
+def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_two_monitors):
+    """GNOME Shell keeps its top bar over a window that is only monitor-sized, not full screen."""
+    session = mutter_two_monitors
+    monitors = {"XWAYLAND0": (0, 0, 1920, 1080), "XWAYLAND1": (1920, 0, 1920, 1080)}
+    start_helper(session, "fake_sni_watcher.py")
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {key: {"mode": "clock"} for key in monitors}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+
+    def full_screen_clocks():
+        clocks = {geometry(session, xid): xid for xid in visible_windows(session, "Vellumtide")
+                  if "_NET_WM_STATE_FULLSCREEN" in xprop(session, xid, "_NET_WM_STATE")}
+        return clocks if set(clocks) == set(monitors.values()) else None
+    clocks = wait_until(full_screen_clocks, timeout=30, step=0.3, what="a full-screen clock on each monitor")
+    for key, area in monitors.items():
+        # The default face's dark background, also where the top bar would lie.
+        corners = painted(session, f"wins-mutter-clock-{key}", [(960, 10), (960, 1070)], window=clocks[area])
+        assert all(dark(c) for c in corners), corners

@@ -1,6 +1,7 @@
 """A Wayland session for whole-program tests: GNOME's compositor mutter, headless with one virtual
-monitor, on a private session bus, with the Xwayland it starts. The program runs there through
-Xwayland, as in a GNOME Wayland session; X tools (xdotool, xprop, import) reach the same X display.
+monitor (two with `mutter_two_monitors`), on a private session bus, with the Xwayland it starts. The
+program runs there through Xwayland, as in a GNOME Wayland session; X tools (xdotool, xprop, import)
+reach the same X display.
 
     def test_something(mutter_session, webdriver_on):
         session = webdriver_on(mutter_session)(program("vellumtide"))
@@ -28,21 +29,22 @@ FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS
 
 class MutterSession(Desktop):
     """mutter --wayland --headless on its own bus; its Xwayland display, X auth file and Wayland
-    display in `env`. `services` are stand-ins from tests/harness that mutter reads as it starts (such
+    display in `env`. `monitors` are the sizes of its virtual monitors, which mutter lays side by side
+    from the left. `services` are stand-ins from tests/harness that mutter reads as it starts (such
     as the session manager); each runs before it, with a pipe to its standard input, in `services`."""
 
-    def __init__(self, folder, size="1920x1080", services=()):
+    def __init__(self, folder, monitors=("1920x1080",), services=()):
         self.folder = Path(folder)
         self.processes = []
         self.wm = "mutter"
         self._pointer = None
         try:
-            self._start_session(size, services)
+            self._start_session(monitors, services)
         except BaseException:
             self.close()  # a start that fails half-way ends what it started
             raise
 
-    def _start_session(self, size, services):
+    def _start_session(self, monitors, services):
         for name in ("home", "config", "data", "cache", "runtime"):
             (self.folder / name).mkdir(mode=0o700, parents=True, exist_ok=True)
         self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
@@ -54,8 +56,8 @@ class MutterSession(Desktop):
                               log_name="bus.log")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = wait_until(self._bus_address, what="the session bus")
         self.services = {script: self._start_service(script) for script in services}
-        self.mutter = self.start(["mutter", "--wayland", "--headless", "--virtual-monitor", size],
-                                 log_name="mutter.log")
+        virtual_monitors = [arg for size in monitors for arg in ("--virtual-monitor", size)]
+        self.mutter = self.start(["mutter", "--wayland", "--headless", *virtual_monitors], log_name="mutter.log")
         x_display, wayland_display = wait_until(self._displays, timeout=30, what="mutter's displays")
         self.env.update(DISPLAY=x_display, WAYLAND_DISPLAY=wayland_display, XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="GNOME")
@@ -107,6 +109,14 @@ def mutter_session(request):
     @pytest.mark.parametrize("mutter_session", [("fake_gnome_session.py",)], indirect=True)."""
     services = getattr(request, "param", ())
     with desktop_in_folder("vt-mutter-", lambda folder: MutterSession(folder, services=services)) as session:
+        yield session
+
+
+@pytest.fixture
+def mutter_two_monitors():
+    """A MutterSession with two 1920x1080 virtual monitors, side by side."""
+    two = ("1920x1080", "1920x1080")
+    with desktop_in_folder("vt-mutter-", lambda folder: MutterSession(folder, monitors=two)) as session:
         yield session
 
 

@@ -177,6 +177,10 @@ void enter_fullscreen(NativeWindow& w) {
     if (width > 0 && height > 0) w.size_before_fullscreen = LogicalSize{double(width), double(height)};
     gtk_widget_set_size_request(GTK_WIDGET(w.window), -1, -1);
     gtk_window_set_resizable(w.window, TRUE);
+    // The new size hints go out now, not at GTK's next layout after the request: mutter refuses full
+    // screen to a window of fixed size unless that size is the whole X screen's, one monitor's only
+    // where there is one monitor.
+    gtk_container_check_resize(GTK_CONTAINER(w.window));
     gtk_window_move(w.window, area.x, area.y);
     gtk_window_fullscreen(w.window);
     w.over_panels = true;
