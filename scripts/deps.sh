@@ -29,7 +29,7 @@ test_packages=(
   x11-apps conky-std
   stress-ng
   fluxbox icewm xfwm4 xfce4-panel wmctrl python3-xlib
-  mutter sway xwayland libglib2.0-bin
+  mutter gnome-session-bin sway xwayland libglib2.0-bin
   xscreensaver
 )
 

@@ -1,10 +1,12 @@
 """The program in a Wayland session, through Xwayland, which has no X screen-saver extension: the idle
 time comes from the session (GNOME's idle monitor under mutter), so the screen saver still starts after
-its idle time and ends on input; keep-awake holds back GNOME's blanking through its session manager."""
+its idle time and ends on input, and waits while another program inhibits idle through the session
+manager; keep-awake holds back GNOME's blanking through its session manager."""
 import pytest
 
 from conftest import program, wait_until
 from shell_program import start_helper, write_settings
+from test_feeds_program import mini_clock_shown
 from test_feeds_wake import PROMPTLY, clocks_on_every_monitor
 from test_wins_faces import invoke, painted
 from wayland_session import mutter_session, webdriver_on  # noqa: F401 (fixtures)
@@ -30,6 +32,45 @@ def test_the_idle_saver_starts_under_mutter(mutter_session, webdriver_on):
         mutter_session.move_pointer()
         return False
     wait_until(ended_after_moving, timeout=PROMPTLY, step=0.3, what="the saver to end on mouse movement")
+
+
+@pytest.mark.parametrize("mutter_session", [("gnome-session",)], indirect=True)
+def test_another_programs_idle_inhibit_holds_the_saver_back_but_the_programs_own_does_not(
+        mutter_session, webdriver_on):
+    """A video player asks GNOME's session manager not to let the session go idle, as
+    gnome-session-inhibit does for any program; mutter's idle time counts on, and the saver waits for
+    the inhibit to end. The program's own keep-awake, held for its mini clock, does not hold it back."""
+    player = mutter_session.start(["gnome-session-inhibit", "--inhibit", "idle", "--inhibit-only",
+                                   "--app-id", "org.gnome.Totem", "--reason", "Playing a video"],
+                                  log_name="player.log")
+    wait_until(lambda: "org.gnome.Totem" in inhibitions(mutter_session), what="the player's inhibit")
+    start_helper(mutter_session, "fake_sni_watcher.py")
+    write_settings(mutter_session, {"general": {"start_hidden": True, "keep_awake": True},
+                                    "mini": {"on": True}, "saver": {"enabled": True, "idle_min": 1}})
+    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
+    session.get("vellumtide://app/app/index.html")
+    wait_until(lambda: mini_clock_shown(mutter_session), what="the mini clock")
+    wait_until(lambda: "Vellumtide" in inhibitions(mutter_session), timeout=PROMPTLY, what="keep-awake's inhibit")
+
+    # mutter counts idle time from its start; nothing here touches the mouse or the keyboard. Past the
+    # minute, the ticker looks every 2 s: three looks in which the saver must not start.
+    def past_the_minute():
+        assert not invoke(session, "get_all")["rt"]["saver"], "the saver started over the player's inhibit"
+        return idle_ms(mutter_session) > 66_000
+    wait_until(past_the_minute, timeout=120, step=0.5, what="past the saver's minute")
+    assert "Vellumtide" in inhibitions(mutter_session)
+
+    mutter_session.stop_process(player)
+    wait_until(lambda: "org.gnome.Totem" not in inhibitions(mutter_session), what="the player's inhibit gone")
+    wait_until(lambda: invoke(session, "get_all")["rt"]["saver"], timeout=PROMPTLY, step=0.3,
+               what="the saver once the inhibit is gone")
+    saver = wait_until(lambda: full_screen_windows(mutter_session), what="the saver window shown")
+    painted(mutter_session, "feeds-wayland-saver-after-inhibit", [(960, 540), (100, 1000)], window=saver[0])
+
+
+def inhibitions(session):
+    """The session manager's inhibits, as gnome-session-inhibit lists them: "app: reason (flags)"."""
+    return session.run(["gnome-session-inhibit", "--list"]).stdout
 
 
 def full_screen_windows(session):

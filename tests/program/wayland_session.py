@@ -31,7 +31,8 @@ class MutterSession(Desktop):
     """mutter --wayland --headless on its own bus; its Xwayland display, X auth file and Wayland
     display in `env`. `monitors` are the sizes of its virtual monitors, which mutter lays side by side
     from the left. `services` are stand-ins from tests/harness that mutter reads as it starts (such
-    as the session manager); each runs before it, with a pipe to its standard input, in `services`."""
+    as the session manager); each runs before it, with a pipe to its standard input, in `services`;
+    "gnome-session" there is GNOME's own session manager."""
 
     def __init__(self, folder, monitors=("1920x1080",), services=()):
         self.folder = Path(folder)
@@ -73,14 +74,32 @@ class MutterSession(Desktop):
         return None
 
     def _bus_address(self):
-        """The first line the bus prints, once whole; its warnings follow in the same log."""
-        line, newline, _rest = self.bus.log_path.read_text().partition("\n")
-        return line if newline else None
+        return first_line(self.bus.log_path)
 
     def _start_service(self, script):
+        if script == "gnome-session":
+            return self._start_gnome_session()
         process = self.start(["/usr/bin/python3", str(HARNESS / script)], log_name=f"{script}.log",
                              stdin=subprocess.PIPE)
         wait_until(lambda: "READY" in process.log_path.read_text(), what=f"{script} to be ready")
+        return process
+
+    def _start_gnome_session(self):
+        """GNOME's own session manager, in a session of no components: the session's inhibits as in a
+        user's GNOME session. It will not start without a system bus, so it gets one of its own with
+        nothing on it (no logind), and no autostart folder of the machine's."""
+        system_bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                log_name="system-bus.log")
+        address = wait_until(lambda: first_line(system_bus.log_path), what="the stand-in system bus")
+        sessions = self.folder / "config" / "gnome-session" / "sessions"
+        sessions.mkdir(parents=True, exist_ok=True)
+        (sessions / "tests.session").write_text("[GNOME Session]\nName=Tests\nRequiredComponents=\n")
+        env = {**self.env, "DBUS_SYSTEM_BUS_ADDRESS": address, "XDG_CONFIG_DIRS": str(self.folder / "none")}
+        process = self.start(["/usr/libexec/gnome-session-binary", "--builtin", "--disable-acceleration-check",
+                              "--session=tests"], log_name="gnome-session.log", env=env)
+        # Without a session manager the list prints nothing at all.
+        wait_until(lambda: "No inhibitors" in self.run(["gnome-session-inhibit", "--list"]).stdout, timeout=30,
+                   step=0.2, what="gnome-session on the bus")
         return process
 
     def _displays(self):
@@ -103,10 +122,17 @@ class MutterSession(Desktop):
         self._pointer.NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
 
 
+def first_line(log_path):
+    """The first line a bus prints (its address), once whole; its warnings follow in the same log."""
+    line, newline, _rest = log_path.read_text().partition("\n")
+    return line if newline else None
+
+
 @pytest.fixture
 def mutter_session(request):
     """A MutterSession; a test names the stand-ins to start before mutter with
-    @pytest.mark.parametrize("mutter_session", [("fake_gnome_session.py",)], indirect=True)."""
+    @pytest.mark.parametrize("mutter_session", [("fake_gnome_session.py",)], indirect=True), or
+    "gnome-session" for GNOME's own session manager."""
     services = getattr(request, "param", ())
     with desktop_in_folder("vt-mutter-", lambda folder: MutterSession(folder, services=services)) as session:
         yield session

@@ -160,13 +160,17 @@ void Ticker::follow_idle() {
     saver_armed_ = false;
     if (seen.off || seen.fullscreen) return;
     double start_after = std::max<std::uint32_t>(saver.idle_min, 1) * 60.0;
-    if (idle >= start_after) {
-        effects_.set_saver(true);
+    if (idle < start_after) {
+        // Input only makes the idle time smaller, so the saver cannot start before this; the pass
+        // then reads the idle time again.
+        saver_due_ms_ = static_cast<std::int64_t>(std::ceil((start_after - idle) * 1000.0));
         return;
     }
-    // Input only makes the idle time smaller, so the saver cannot start before this; the pass then
-    // reads the idle time again.
-    saver_due_ms_ = static_cast<std::int64_t>(std::ceil((start_after - idle) * 1000.0));
+    // Another program asking the session to stay awake (a video playing) holds the saver back, where
+    // the idle time counts on regardless (mutter's). The idle saver keeps the full-screen scan going,
+    // so its 2 s passes look again until the inhibit ends.
+    if (sources_.idle_inhibits.held_by_others()) return;
+    effects_.set_saver(true);
 }
 
 void Ticker::per_minute(std::int64_t now) {

@@ -22,6 +22,7 @@ struct TickerSources {
     platform::Windows& windows;
     platform::Monitors& monitors;
     platform::Idle& idle;
+    platform::IdleInhibits& idle_inhibits;
     platform::KeepAwake& keep_awake;
     platform::FullscreenScan& scan;
 };

@@ -24,6 +24,15 @@ public:
     virtual std::optional<double> seconds() = 0;
 };
 
+// Whether another program asks the session not to go idle (a video playing). The program's own
+// keep-awake is not another's.
+class IdleInhibits {
+public:
+    virtual ~IdleInhibits() = default;
+    // False where the session does not tell. On the reader's thread (the ticker's).
+    virtual bool held_by_others() = 0;
+};
+
 // Makes a source, or nullptr where this session cannot have it at all.
 using IdleSourceMaker = std::function<std::unique_ptr<IdleSource>()>;
 
@@ -46,6 +55,10 @@ std::unique_ptr<IdleSource> make_x11_idle_source();
 std::unique_ptr<IdleSource> make_wayland_idle_source();
 std::unique_ptr<IdleSource> make_mutter_idle_source();
 std::unique_ptr<IdleSource> make_screen_saver_idle_source();
+
+// GNOME's session manager's idle inhibitors, less those of the program's own keep-awake (made with
+// `app_name`); made on the main thread, which follows their changes. Defined in platform/gtk.
+std::unique_ptr<IdleInhibits> make_session_idle_inhibits(const std::string& app_name);
 
 // The session's inhibits where a provider owns the name (the freedesktop screen saver, GNOME's session
 // manager), else suspending the X screen saver; defined in platform/gtk.

@@ -58,8 +58,8 @@ void FeedThreads::start() {
     Shell& shell = *shell_;
     ticker_ = std::make_unique<feeds::Ticker>(
         shell.app, *effects_,
-        feeds::TickerSources{shell.os.windows, shell.os.monitors, sources_.idle, sources_.keep_awake,
-                             sources_.scan});
+        feeds::TickerSources{shell.os.windows, shell.os.monitors, sources_.idle, sources_.idle_inhibits,
+                             sources_.keep_awake, sources_.scan});
     figures_ = std::make_unique<feeds::SystemFigures>(sources_.metrics);
     shell.os.monitors.on_change([this] { changes_.notify(); });
     started_ticker_ = ticker_.get();

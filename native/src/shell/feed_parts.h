@@ -50,6 +50,7 @@ private:
 
 struct FeedSources {
     platform::Idle& idle;
+    platform::IdleInhibits& idle_inhibits;
     platform::KeepAwake& keep_awake;
     platform::FullscreenScan& scan;
     platform::Metrics& metrics;

@@ -157,6 +157,8 @@ int run(int argc, char** argv) {
         platform::make_libnotify_notifier(context.config.product_name, context.config.identifier);
 
     std::unique_ptr<platform::Idle> idle = platform::make_session_idle();
+    std::unique_ptr<platform::IdleInhibits> idle_inhibits =
+        platform::make_session_idle_inhibits(context.config.product_name);
     std::unique_ptr<platform::KeepAwake> keep_awake = platform::make_keep_awake(context.config.product_name);
     std::unique_ptr<platform::FullscreenScan> scan = platform::make_x11_fullscreen_scan();
     std::unique_ptr<platform::Metrics> metrics =
@@ -170,7 +172,7 @@ int run(int argc, char** argv) {
     ServerAccountTasks account_tasks(
         std::get<account::ProductServer>(server),
         ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed, given));
-    FeedThreads background({*idle, *keep_awake, *scan, *metrics, *media});
+    FeedThreads background({*idle, *idle_inhibits, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
                  *autostart, *notifier},

@@ -82,7 +82,8 @@ struct TickerFixture {
         : clock(start_ms),
           dir(fresh_dir("ticker")),
           app(make_app(dir, std::move(settings), std::move(account))),
-          ticker(app, effects, TickerSources{desktop.windows(), monitors, idle, keep_awake, scan}) {
+          ticker(app, effects,
+                 TickerSources{desktop.windows(), monitors, idle, idle_inhibits, keep_awake, scan}) {
         use_time_zone("UTC");
         monitors.set({{"HDMI-1", 0, 0, 1920, 1080, 1.0, true}, {"DP-1", 1920, 0, 2560, 1440, 1.0, false}});
     }
@@ -102,6 +103,7 @@ struct TickerFixture {
     platform::fake::FakeDesktop desktop;
     platform::fake::FakeMonitors monitors;
     platform::fake::FakeIdle idle;
+    platform::fake::FakeIdleInhibits idle_inhibits;
     platform::fake::FakeKeepAwake keep_awake;
     platform::fake::FakeFullscreenScan scan;
     RecordingEffects effects;

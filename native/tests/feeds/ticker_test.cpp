@@ -98,6 +98,26 @@ TEST(TickerSaver, StartsAfterTheIdleTimeUnlessOffOrFullScreen) {
     EXPECT_TRUE(f.effects.saw("set_saver on"));
 }
 
+TEST(TickerSaver, AnotherProgramsIdleInhibitHoldsTheSaverBackAndIsAskedOnlyWhenItIsDue) {
+    vt::Settings settings;
+    settings.saver.enabled = true;
+    settings.saver.idle_min = 1;
+    TickerFixture f(kMonday0705, settings);
+    f.idle_inhibits.others = true;
+    f.idle.idle_seconds = 59;
+    f.run_for(5000);
+    EXPECT_EQ(f.idle_inhibits.reads, 0) << "asked before the saver was due";
+
+    f.idle.idle_seconds = 61;
+    f.run_for(10'000);
+    EXPECT_FALSE(f.effects.saw("set_saver on"));
+    EXPECT_GT(f.idle_inhibits.reads, 0);
+
+    f.idle_inhibits.others = false;
+    f.run_for(2000);
+    EXPECT_TRUE(f.effects.saw("set_saver on"));
+}
+
 TEST(TickerSaver, ASaverStartedByHandEndsOnInputOnlyAfterAPause) {
     TickerFixture f(kMonday0705);
     with_lock(f.app->rt, [](Runtime& rt) { rt.saver = true; });
@@ -129,8 +149,9 @@ TEST(TickerAlarms, NoAlarmInTheStartMinuteAlsoAfterARestartThenTheNextFires) {
     EXPECT_FALSE(f.effects.saw("desk ring"));
 
     // Started again within the same minute: still nothing.
-    Ticker restarted(f.app, f.effects,
-                     TickerSources{f.desktop.windows(), f.monitors, f.idle, f.keep_awake, f.scan});
+    Ticker restarted(
+        f.app, f.effects,
+        TickerSources{f.desktop.windows(), f.monitors, f.idle, f.idle_inhibits, f.keep_awake, f.scan});
     for (int i = 0; i < 70; ++i) {  // to 07:05:57.5
         f.clock.advance(250);
         restarted.tick();

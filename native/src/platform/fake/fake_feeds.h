@@ -1,6 +1,7 @@
 #pragma once
 // Test doubles of the sources the ticker and the feeds read: idle time, keep-awake, the other
-// programs' windows, the machine's figures and the media players. Tests set the public fields.
+// programs' windows and idle inhibits, the machine's figures and the media players. Tests set the public
+// fields.
 
 #include <optional>
 #include <vector>
@@ -16,6 +17,16 @@ class FakeIdle final : public Idle {
 public:
     double seconds() override { return idle_seconds; }
     double idle_seconds = 0;
+};
+
+class FakeIdleInhibits final : public IdleInhibits {
+public:
+    bool held_by_others() override {
+        ++reads;
+        return others;
+    }
+    bool others = false;
+    int reads = 0;
 };
 
 class FakeKeepAwake final : public KeepAwake {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/idle_inhibit_names.h"
 #include "platform/gtk/x_display.h"
 #include "platform/gtk/x_screen_saver.h"
 #include "platform/idle.h"
@@ -24,8 +25,6 @@ namespace vt::platform {
 namespace {
 
 constexpr int kInhibitCallTimeoutMs = 500;
-constexpr const char* kInhibitReason = "A clock is on screen";
-constexpr std::uint32_t kInhibitIdle = 8;
 
 // A session service that takes inhibits, and how to ask it and let go.
 struct InhibitService {
@@ -37,18 +36,18 @@ struct InhibitService {
 };
 
 GVariant* screen_saver_args(const std::string& app_name) {
-    return g_variant_new("(ss)", app_name.c_str(), kInhibitReason);
+    return g_variant_new("(ss)", app_name.c_str(), gtk::kKeepAwakeReason);
 }
 
 // No toplevel window: the hold is the program's, not one window's.
 GVariant* gnome_session_args(const std::string& app_name) {
-    return g_variant_new("(susu)", app_name.c_str(), 0U, kInhibitReason, kInhibitIdle);
+    return g_variant_new("(susu)", app_name.c_str(), 0U, gtk::kKeepAwakeReason, gtk::kGnomeInhibitIdle);
 }
 
 constexpr InhibitService kScreenSaver{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                                       "org.freedesktop.ScreenSaver", "UnInhibit", screen_saver_args};
-constexpr InhibitService kGnomeSession{"org.gnome.SessionManager", "/org/gnome/SessionManager",
-                                       "org.gnome.SessionManager", "Uninhibit", gnome_session_args};
+constexpr InhibitService kGnomeSession{gtk::kGnomeSessionName, gtk::kGnomeSessionPath, gtk::kGnomeSessionName,
+                                       "Uninhibit", gnome_session_args};
 
 class DesktopKeepAwake;
 
