@@ -2,6 +2,8 @@
 time comes from the session (GNOME's idle monitor under mutter), so the screen saver still starts after
 its idle time and ends on input, and waits while another program inhibits idle through the session
 manager; keep-awake holds back GNOME's blanking through its session manager."""
+import time
+
 import pytest
 
 from conftest import program, wait_until
@@ -60,10 +62,14 @@ def test_another_programs_idle_inhibit_holds_the_saver_back_but_the_programs_own
     wait_until(past_the_minute, timeout=120, step=0.5, what="past the saver's minute")
     assert "Vellumtide" in inhibitions(mutter_session)
 
+    # The idle time then counts from the inhibit's end: the saver starts a minute later, less the
+    # ticker's 2 s between looks (a loaded machine makes it later; the bound leaves room for late looks).
+    ending = time.monotonic()
     mutter_session.stop_process(player)
     wait_until(lambda: "org.gnome.Totem" not in inhibitions(mutter_session), what="the player's inhibit gone")
-    wait_until(lambda: invoke(session, "get_all")["rt"]["saver"], timeout=PROMPTLY, step=0.3,
-               what="the saver once the inhibit is gone")
+    wait_until(lambda: invoke(session, "get_all")["rt"]["saver"], timeout=120, step=0.3,
+               what="the saver a minute after the inhibit is gone")
+    assert time.monotonic() - ending > 50, "the saver started before a minute after the inhibit ended"
     saver = wait_until(lambda: full_screen_windows(mutter_session), what="the saver window shown")
     painted(mutter_session, "feeds-wayland-saver-after-inhibit", [(960, 540), (100, 1000)], window=saver[0])
 

@@ -119,7 +119,7 @@ void Ticker::end_timer_phase(std::int64_t now) {
 void Ticker::per_second(std::int64_t now) {
     effects_.refresh_tray_tooltip();
     expire_ring(now);
-    follow_idle();
+    follow_idle(now);
     last_second_ = now / 1000;
 }
 
@@ -132,7 +132,7 @@ void Ticker::expire_ring(std::int64_t now) {
     if (expired) effects_.emit_state();
 }
 
-void Ticker::follow_idle() {
+void Ticker::follow_idle(std::int64_t now) {
     struct Seen {
         bool saver, off, fullscreen;
     };
@@ -160,16 +160,21 @@ void Ticker::follow_idle() {
     saver_armed_ = false;
     if (seen.off || seen.fullscreen) return;
     double start_after = std::max<std::uint32_t>(saver.idle_min, 1) * 60.0;
+    // Another program asking the session to stay awake (a video playing) holds the saver back, where
+    // the idle time counts on regardless (mutter's). The idle saver keeps the full-screen scan going,
+    // so its 2 s passes look again until the inhibit ends; the idle time then counts from its end, as
+    // the session's own blanking does, so the saver does not start the moment the video stops.
+    if (idle >= start_after && sources_.idle_inhibits.held_by_others()) {
+        inhibit_seen_ms_ = now;
+        return;
+    }
+    if (inhibit_seen_ms_) idle = std::min(idle, static_cast<double>(now - *inhibit_seen_ms_) / 1000.0);
     if (idle < start_after) {
         // Input only makes the idle time smaller, so the saver cannot start before this; the pass
         // then reads the idle time again.
         saver_due_ms_ = static_cast<std::int64_t>(std::ceil((start_after - idle) * 1000.0));
         return;
     }
-    // Another program asking the session to stay awake (a video playing) holds the saver back, where
-    // the idle time counts on regardless (mutter's). The idle saver keeps the full-screen scan going,
-    // so its 2 s passes look again until the inhibit ends.
-    if (sources_.idle_inhibits.held_by_others()) return;
     effects_.set_saver(true);
 }
 

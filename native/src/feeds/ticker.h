@@ -58,7 +58,7 @@ private:
     void end_timer_phase(std::int64_t now);
     void per_second(std::int64_t now);
     void expire_ring(std::int64_t now);
-    void follow_idle();
+    void follow_idle(std::int64_t now);
     void per_minute(std::int64_t now);
     void fire_alarm(std::int64_t now);
     void apply_schedule(std::int64_t now);
@@ -89,6 +89,7 @@ private:
     std::int64_t sight_scanned_ms_ = 0;  // when a change of sight last brought a scan
     bool sight_scan_held_ = false;       // a change came within a tick of that scan: one more is due
     std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
+    std::optional<std::int64_t> inhibit_seen_ms_;  // when another program's idle inhibit was last seen
 };
 
 // Runs a ticker on a plain thread for the rest of the process; `changes` wake it early.

@@ -98,7 +98,7 @@ TEST(TickerSaver, StartsAfterTheIdleTimeUnlessOffOrFullScreen) {
     EXPECT_TRUE(f.effects.saw("set_saver on"));
 }
 
-TEST(TickerSaver, AnotherProgramsIdleInhibitHoldsTheSaverBackAndIsAskedOnlyWhenItIsDue) {
+TEST(TickerSaver, AnotherProgramsIdleInhibitHoldsTheSaverBackUntilAnIdleSpanAfterItEnds) {
     vt::Settings settings;
     settings.saver.enabled = true;
     settings.saver.idle_min = 1;
@@ -113,8 +113,11 @@ TEST(TickerSaver, AnotherProgramsIdleInhibitHoldsTheSaverBackAndIsAskedOnlyWhenI
     EXPECT_FALSE(f.effects.saw("set_saver on"));
     EXPECT_GT(f.idle_inhibits.reads, 0);
 
+    // The idle time counts from the inhibit's end, not from the last input.
     f.idle_inhibits.others = false;
-    f.run_for(2000);
+    f.run_for(50'000);
+    EXPECT_FALSE(f.effects.saw("set_saver on")) << "started as the inhibit ended";
+    f.run_for(12'000);
     EXPECT_TRUE(f.effects.saw("set_saver on"));
 }
 
