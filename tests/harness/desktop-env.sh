@@ -11,10 +11,10 @@ set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?state folder}
 
-# The window manager, on its own settings under HOME, and ready (it has set _NET_SUPPORTING_WM_CHECK):
-# windows mapped before it runs are placed and stacked differently.
+# The window manager, on its own settings under HOME, and ready (it answers requests and has set the work
+# area, see wm-ready.py): windows mapped before it runs are placed and stacked differently.
 start_wm() {
-  local wm=$1 deadline=$((SECONDS + 30))
+  local wm=$1
   case "$wm" in
     openbox) openbox >"$dir/wm.log" 2>&1 & ;;
     # Its style's wallpaper would start a background setter that shows an error window here.
@@ -28,10 +28,8 @@ start_wm() {
     *) echo "unknown window manager: $wm" >&2; exit 2 ;;
   esac
   echo $! >"$dir/wm.pid"
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ $SECONDS -lt $deadline ] || { echo "$wm did not start" >&2; exit 1; }
-    sleep 0.05
-  done
+  # Debian's python3, which has python3-xlib.
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/wm-ready.py" 30 || { echo "$wm did not start" >&2; exit 1; }
 }
 
 start() {

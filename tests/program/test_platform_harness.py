@@ -1,9 +1,13 @@
-"""The private desktop harness itself: desktops started at the same moment never share a display."""
+"""The private desktop harness itself: desktops started at the same moment never share a display, and each is
+ready for windows when it says so."""
 import shutil
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-from conftest import Desktop
+import pytest
+from Xlib import X, display
+
+from conftest import Desktop, wait_until
 
 
 def test_desktops_started_together_each_get_their_own_display():
@@ -26,3 +30,39 @@ def test_desktops_started_together_each_get_their_own_display():
             d.close()
         for folder in folders:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+
+def ready_desktop_with_a_window(folder, wm):
+    """A desktop and, at once, a plain window mapped on it and the work area as the root held it then."""
+    desktop = Desktop(folder, "800x600", wm)
+    d = display.Display(desktop.display)
+    window = d.screen().root.create_window(0, 0, 200, 100, 0, X.CopyFromParent)
+    window.map()
+    workarea = d.screen().root.get_full_property(d.intern_atom("_NET_WORKAREA"), X.AnyPropertyType)
+    return desktop, d, window, workarea
+
+
+def shown_in_a_frame(d, window):
+    return (window.get_attributes().map_state == X.IsViewable
+            and window.query_tree().parent != d.screen().root)
+
+
+# Panels and trays started at once read the work area, and openbox sets _NET_SUPPORTING_WM_CHECK before
+# it handles map requests.
+@pytest.mark.parametrize("wm", ["openbox", "fluxbox", "icewm", "xfwm4"])
+def test_a_window_mapped_once_the_desktop_is_ready_shows(wm):
+    for _ in range(3):
+        folders = [tempfile.mkdtemp(prefix="vt-desktop-") for _ in range(8)]
+        with ThreadPoolExecutor(len(folders)) as pool:
+            starts = [pool.submit(ready_desktop_with_a_window, folder, wm) for folder in folders]
+        try:
+            for desktop, d, window, workarea in (start.result() for start in starts):
+                assert workarea, (wm, desktop.display, "no work area once ready")
+                wait_until(lambda: shown_in_a_frame(d, window), what=f"the window framed by {wm}")
+        finally:
+            for desktop, d, _, _ in (start.result() for start in starts if not start.exception()):
+                d.close()
+                desktop.close()
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
