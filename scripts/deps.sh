@@ -14,7 +14,7 @@ build_packages=(
 )
 run_packages=(
   xvfb openbox dbus-x11 x11-utils x11-xserver-utils imagemagick
-  fonts-dejavu-core fonts-nanum procps xdotool
+  fonts-dejavu-core fonts-nanum procps xdotool python3-xlib
 )
 test_packages=(
   "${run_packages[@]}"
@@ -28,7 +28,7 @@ test_packages=(
   gstreamer1.0-plugins-bad
   x11-apps conky-std
   stress-ng
-  fluxbox icewm xfwm4 xfce4-panel wmctrl python3-xlib
+  fluxbox icewm xfwm4 xfce4-panel wmctrl
   mutter gnome-session-bin sway xwayland libglib2.0-bin
   xscreensaver
 )
