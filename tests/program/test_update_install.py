@@ -3,6 +3,7 @@ a newer signed release on the stand-in update server 10 s after start, announces
 tray, which switches the link to the new version's folder and starts the new program in place of the old one
 with the same arguments. The newer program is a test build that prints its version and records its start."""
 import base64
+import fcntl
 import gzip
 import io
 import json
@@ -10,6 +11,7 @@ import os
 import shutil
 import subprocess
 import tarfile
+import time
 
 import pytest
 
@@ -21,10 +23,17 @@ from stand_in_server import StandInServer
 PROBE = build_dir() / "native" / "tests" / "update" / "vt_version_probe"
 ARCHIVE = "vellumtide-0.2.0-linux-x86_64.tar.gz"
 UNPACKED_BOUND = 1 << 30  # what an archive may expand to (docs/updates.md)
+LOCK_FILE = ".install-lock"  # one installation at a time per install root
 
 
 def notifications(daemon):
     return [json.loads(line) for line in daemon.log_path.read_text().splitlines() if line.startswith("{")]
+
+
+def installed(root):
+    """The names in the install root ROOT, less the install lock's file, which stays once an installation
+    step has made it."""
+    return sorted(name for name in os.listdir(root) if name != LOCK_FILE)
 
 
 def install(prefix):
@@ -127,7 +136,7 @@ def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the
     wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
     wait_until(lambda: not left[0].parent.exists() and not left[1].exists(),
                what="the leftovers of the killed installation to go")
-    assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "current"]
+    assert installed(prefix / "lib" / "vellumtide") == ["0.1.0", "current"]
     assert os.listdir(temp) == []
 
     autostart = wait_until(lambda: list((config_dir(desktop).parent / "autostart").glob("*.desktop")),
@@ -148,7 +157,7 @@ def test_an_installed_program_announces_a_signed_update_and_installs_it_from_the
     assert started == {"version": "0.2.0", "args": [launcher, *args], "pid": process.pid, "replaces": "0.1.0"}
     assert process.wait(timeout=10) == 0
     assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.2.0"
-    assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "0.2.0", "current"]
+    assert installed(prefix / "lib" / "vellumtide") == ["0.1.0", "0.2.0", "current"]
     assert sorted(os.listdir(prefix / "lib" / "vellumtide" / "0.2.0")) == ["bin", "started.json"]
     assert json.loads((config_dir(desktop) / "settings.json").read_text())["general"]["autostart"] is True
     assert [r["path"] for r in server.requests()] == ["/latest.json", "/latest.json", f"/releases/{ARCHIVE}"]
@@ -182,7 +191,7 @@ def test_an_update_that_fails_to_download_or_verify_installs_nothing_and_says_wh
                        "the update's address is not an https address: " + entry["url"].replace("https://", "http://"))]:
         serve(url)
         assert invoke(session, "update_install") == {"error": text}
-        assert sorted(os.listdir(prefix / "lib" / "vellumtide")) == ["0.1.0", "current"]
+        assert installed(prefix / "lib" / "vellumtide") == ["0.1.0", "current"]
         assert os.readlink(prefix / "lib" / "vellumtide" / "current") == "0.1.0"
     assert [e for e in heard(session) if e["t"] == "updating"] == [{"t": "updating"}] * 3
     assert invoke(session, "update_check") == {"ok": "0.2.0"}
@@ -220,7 +229,7 @@ def test_an_archive_with_a_link_out_a_setuid_file_or_a_linked_program_installs_n
         change(tree)
         release(desktop.folder, server, tree)
         assert invoke(session, "update_install") == {"error": text}
-        assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+        assert installed(root) == ["0.1.0", "current"]
         assert os.readlink(root / "current") == "0.1.0"
     assert os.listdir(elsewhere) == ["vellumtide"]
 
@@ -331,7 +340,7 @@ def test_a_signed_release_that_would_not_run_or_would_flood_the_disk_installs_no
     session.get("vellumtide://app/app/index.html")
     root = prefix / "lib" / "vellumtide"
     assert invoke(session, "update_install") == {"error": text}
-    assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+    assert installed(root) == ["0.1.0", "current"]
     assert os.readlink(root / "current") == "0.1.0"
     assert invoke(session, "update_check") == {"ok": "0.2.0"}  # the program goes on
 
@@ -352,7 +361,7 @@ def test_a_new_version_that_cannot_be_started_leaves_the_old_one_in_use(desktop,
     assert invoke(session, "update_install") == {"error": (
         f"the new version cannot start: {root}/0.2.0/bin/vellumtide: Exec format error; "
         "version 0.1.0 stays in use")}
-    assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+    assert installed(root) == ["0.1.0", "current"]
     assert os.readlink(root / "current") == "0.1.0"
     assert invoke(session, "update_check") == {"ok": "0.2.0"}
 
@@ -369,7 +378,7 @@ def test_the_link_a_switch_killed_midway_left_goes_at_the_next_start(desktop, we
     (root / f".current-{os.getpid()}").symlink_to("0.2.0")
     webdriver(str(prefix / "bin" / "vellumtide"))
     wait_until(lambda: not os.path.lexists(root / f".current-{ended.pid}"), what="the killed switch's link to go")
-    assert sorted(os.listdir(root)) == [f".current-{os.getpid()}", "0.1.0", "current"]
+    assert installed(root) == [f".current-{os.getpid()}", "0.1.0", "current"]
     assert os.readlink(root / "current") == "0.1.0"
 
 
@@ -383,11 +392,13 @@ def probe_answering_only_the_try(ending):
     return make
 
 
-@pytest.mark.parametrize("ending", ["kill -SEGV $$", "exit 1"], ids=["crashes", "ends-at-once"])
-def test_a_new_version_that_passes_the_try_but_never_comes_up_leaves_the_old_one(desktop, ending):
+@pytest.mark.parametrize("ending, code", [("kill -SEGV $$", -11), ("exit 1", 1), ("exit 0", 0)],
+                         ids=["crashes", "ends-at-once", "ends-well-at-once"])
+def test_a_new_version_that_passes_the_try_but_never_comes_up_leaves_the_old_one(desktop, ending, code):
     """Installed from the tray, the new program ends before it is up: "current" still names the old
     version, so the menu entry starts it; it removes the version that never came up, says so in its log and
-    a notification, and does not announce that version again, while the tray still offers it."""
+    a notification, and does not announce that version again, while the tray still offers it. The start
+    after that knows it too: no announcement either."""
     start_helper(desktop, "fake_sni_watcher.py")
     daemon = start_helper(desktop, "fake_notifications.py")
     server = StandInServer(desktop)
@@ -404,24 +415,37 @@ def test_a_new_version_that_passes_the_try_but_never_comes_up_leaves_the_old_one
     wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
                what="the tray entry")
     tray.click("Install update (0.2.0)")
-    assert process.wait(timeout=60) != 0
+    assert process.wait(timeout=60) == code
     assert os.readlink(root / "current") == "0.1.0"
 
     again = desktop.start([launcher, *args], log_name="again.log")
     tray = Tray(desktop, wait_until(lambda: tray_name(desktop, again.pid) and again.pid, timeout=20,
                                     what="the old version's tray icon"))
     # Renamed aside first, then deleted, then logged.
-    wait_until(lambda: sorted(os.listdir(root)) == ["0.1.0", "current"], timeout=20,
+    wait_until(lambda: installed(root) == ["0.1.0", "current"], timeout=20,
                what="the version that never came up to go")
     assert os.readlink(root / "current") == "0.1.0"
     wait_until(lambda: "version 0.2.0 was installed but did not start; it was removed and version 0.1.0 stays in use"
                in again.log_path.read_text(), what="the removal in the log")
     wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
                what="the tray entry after the next check")
+    failed = ("Vellumtide", "Version 0.2.0 could not start and was removed; this version stays in use")
+    available = ("Vellumtide", "Version 0.2.0 is available. Install it from the tray menu or settings")
     said = [(n["summary"], n["body"]) for n in notifications(daemon)]
-    assert said.count(("Vellumtide", "Version 0.2.0 could not start and was removed; this version stays in use")) == 1
-    assert said.count(("Vellumtide", "Version 0.2.0 is available. Install it from the tray menu or settings")) == 1
+    assert (said.count(failed), said.count(available)) == (1, 1)
     assert again.poll() is None
+
+    desktop.stop_process(again)
+    third = desktop.start([launcher, *args], log_name="third.log")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, third.pid) and third.pid, timeout=20,
+                                    what="the third start's tray icon"))
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry after the third start's check")
+    # A window in which an announcement of that check, sent before the tray was refreshed, must NOT arrive.
+    time.sleep(3)
+    said = [(n["summary"], n["body"]) for n in notifications(daemon)]
+    assert (said.count(failed), said.count(available)) == (1, 1)
+    assert third.poll() is None
 
 
 def test_the_program_puts_its_version_in_use_once_it_is_up(desktop):
@@ -439,7 +463,7 @@ def test_the_program_puts_its_version_in_use_once_it_is_up(desktop):
                             env={**desktop.env, "VELLUMTIDE_REPLACES": "0.0.9"})
     wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
     wait_until(lambda: os.readlink(root / "current") == "0.1.0", what="the new version put in use")
-    assert sorted(os.listdir(root)) == ["0.0.9", "0.1.0", "current"]
+    assert installed(root) == ["0.0.9", "0.1.0", "current"]
     desktop.stop_process(process)
 
     os.remove(root / "current")
@@ -467,9 +491,128 @@ def test_a_full_disk_during_the_unpack_installs_nothing_and_says_so(desktop, web
         free = os.statvfs(root).f_bavail
         assert invoke(session, "update_install") == {
             "error": "the update's archive cannot be unpacked: no space left on the disk"}
-        assert sorted(os.listdir(root)) == ["0.1.0", "current"]
+        assert installed(root) == ["0.1.0", "current"]
         assert os.readlink(root / "current") == "0.1.0"
         assert os.statvfs(root).f_bavail == free
         assert invoke(session, "update_check") == {"ok": "0.2.0"}
     finally:
         subprocess.run(["umount", "--lazy", str(root)], check=False)  # gone once the program ends
+
+
+def program_pid(program):
+    """The pid of the process that runs PROGRAM, once there is one."""
+    real = os.path.realpath(program)
+
+    def find():
+        for entry in os.listdir("/proc"):
+            try:
+                if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == real:
+                    return int(entry)
+            except OSError:
+                pass
+        return None
+    return wait_until(find, what=f"{program} to run")
+
+
+@pytest.mark.parametrize("limit, text", [
+    (1 << 20, "the download cannot be written to disk: file too large"),
+    (16 << 20, "the update's archive cannot be unpacked: file too large"),
+], ids=["during-the-download", "during-the-unpack"])
+def test_a_file_size_limit_refuses_the_update_and_the_program_goes_on(desktop, webdriver, limit, text):
+    """RLIMIT_FSIZE (`ulimit -f`) set on the running program: a write past it fails as any write error does,
+    instead of SIGXFSZ ending the program. The archive (some megabytes) unpacks to a 32 MiB file."""
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    resign(desktop.folder, probe_with_filler(32 << 20))
+    archive_size = os.path.getsize(desktop.folder / "releases" / ARCHIVE)
+    assert (archive_size > limit) == (text.startswith("the download")), archive_size
+    temp = desktop.folder / "tmp"  # where the download goes
+    temp.mkdir()
+    desktop.env["TMPDIR"] = str(temp)
+    root = prefix / "lib" / "vellumtide"
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    pid = program_pid(root / "0.1.0" / "bin" / "vellumtide")
+    subprocess.run(["prlimit", f"--pid={pid}", f"--fsize={limit}"], check=True)
+    assert invoke(session, "update_install") == {"error": text}
+    assert installed(root) == ["0.1.0", "current"]
+    assert os.readlink(root / "current") == "0.1.0"
+    assert os.listdir(temp) == []
+    assert invoke(session, "update_check") == {"ok": "0.2.0"}  # the program goes on
+    assert program_pid(root / "0.1.0" / "bin" / "vellumtide") == pid
+
+
+# Locks the install root and then its lock file, each as far as it can, with read-only descriptors.
+HOLDER = """
+import fcntl, os, sys, time
+held = []
+for name, flags in ((".", os.O_RDONLY | os.O_DIRECTORY), (".install-lock", os.O_RDONLY)):
+    try:
+        fcntl.flock(os.open(os.path.join(sys.argv[1], name), flags), fcntl.LOCK_EX)
+        held.append(name)
+    except OSError as error:
+        print(name, error.strerror, flush=True)
+print("holding", *held, flush=True)
+time.sleep(3600)
+"""
+
+
+def test_another_user_who_can_read_the_install_root_cannot_hold_up_an_installation(desktop):
+    """nobody (uid 65534) reads the install root (a home folder of mode 755, a system-wide install) and
+    locks what it can open: the installation from the tray goes on."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    root = prefix / "lib" / "vellumtide"
+    for folder in (desktop.folder, prefix, prefix / "lib", root):
+        os.chmod(folder, 0o755)
+    launcher = str(prefix / "bin" / "vellumtide")
+    process = desktop.start([launcher, *args])
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
+                                    what="the tray icon"))
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry")
+    assert os.stat(root / LOCK_FILE).st_mode & 0o7777 == 0o600
+
+    holder = desktop.start(["/usr/bin/python3", "-c", HOLDER, str(root)], log_name="holder.log",
+                           user=65534, group=65534, extra_groups=[])
+    said = wait_until(lambda: "holding" in holder.log_path.read_text() and holder.log_path.read_text(),
+                      what="the other user's locks")
+    assert said.splitlines() == [".install-lock Permission denied", "holding ."]
+    tray.click("Install update (0.2.0)")
+    started_file = root / "0.2.0" / "started.json"
+    started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=90,
+                                    what="the new version's start"))
+    assert (started["version"], started["pid"]) == ("0.2.0", process.pid)
+    assert holder.poll() is None
+
+
+def test_an_installation_waits_for_the_one_under_way_at_most_30_s_and_says_so(desktop, webdriver):
+    """The install lock's file held as another installation holds it: the command answers within 40 s, naming
+    the cause, with nothing installed or left behind, and the program goes on."""
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    temp = desktop.folder / "tmp"
+    temp.mkdir()
+    desktop.env["TMPDIR"] = str(temp)
+    root = prefix / "lib" / "vellumtide"
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    session.set_script_timeout(60)
+    lock = os.open(root / LOCK_FILE, os.O_WRONLY | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        asked = time.monotonic()
+        assert invoke(session, "update_install") == {"error": "another installation of Vellumtide is under way"}
+        assert time.monotonic() - asked < 40
+        assert installed(root) == ["0.1.0", "current"]
+        assert os.listdir(temp) == []
+    finally:
+        os.close(lock)
+    assert invoke(session, "update_check") == {"ok": "0.2.0"}

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "account/session_cookie.h"
 #include "bundle/version.h"
 #include "state/json_document.h"
+#include "state/posix_file.h"
 
 namespace vt::account {
 namespace {
@@ -51,7 +53,7 @@ struct Transfer {
     std::size_t limit = kReplyBodyLimit;
     std::size_t received = 0;
     bool over_limit = false;
-    bool sink_failed = false;
+    int sink_error = 0;  // why writing to `sink` failed (errno); 0 while it has not
     std::vector<std::string> set_cookies;
     long head_status = 0;
     bool head_has_location = false;
@@ -95,7 +97,7 @@ struct Transfer {
         if (sink == nullptr) {
             body.append(data, size);
         } else if (std::fwrite(data, 1, size, sink) != size) {
-            sink_failed = true;
+            sink_error = errno != 0 ? errno : EIO;
             return false;
         }
         return true;
@@ -113,6 +115,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* trans
 
 Failure network_failure(const std::string& description) {
     return Failure{"network: " + description};
+}
+
+Failure cannot_write_download(int error) {
+    return Failure{"the download cannot be written to disk: " + posix_file::write_error_cause(error)};
 }
 
 // Every option but the method and the body.
@@ -241,9 +247,9 @@ Result<std::uint16_t> api_download(const ProductServer& server, const std::strin
     const CURLcode code = curl_easy_perform(curl.get());
     if (transfer.over_limit)
         return Failure{"the download is larger than " + std::to_string(limit) + " bytes"};
-    if (transfer.sink_failed) return Failure{"the download cannot be written to disk"};
+    if (transfer.sink_error != 0) return cannot_write_download(transfer.sink_error);
     if (code != CURLE_OK) return network_failure(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
-    if (std::fflush(out) != 0) return Failure{"the download cannot be written to disk"};
+    if (std::fflush(out) != 0) return cannot_write_download(errno);
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     return static_cast<std::uint16_t>(status);

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop backend as one object: loop, windows, page bridge and link opening.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,18 @@ public:
     virtual Launcher& launcher() = 0;
 };
 
+// The program's version as WebDriver is told it: major, minor, micro.
+struct ProgramVersion {
+    std::uint64_t major = 0;
+    std::uint64_t minor = 0;
+    std::uint64_t micro = 0;
+};
+
 struct DesktopOptions {
     std::string app_id = "com.vellumtide.desktop";  // names the folders of the pages' storage
     SchemeHandler serve;                            // answers vellumtide://app requests
     bool automation = false;                        // let WebKitWebDriver drive the webviews
+    ProgramVersion version;                         // what an automation session is told
     bool hardware_acceleration = false;             // GPU compositing; off draws a clock for far less CPU
     std::string language;                           // preferred page language, such as "de-DE"; empty: system
     std::vector<std::string> window_icons;          // PNG images of the program's mark, one per size

@@ -1,6 +1,7 @@
 #include "shell/run.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "bundle/app_context.h"
 #include "bundle/serve.h"
+#include "bundle/version.h"
 #include "feeds/face_sight.h"
 #include "platform/desktop.h"
 #include "platform/end_request.h"
@@ -106,6 +108,18 @@ std::string env_or(const char* name, const char* fallback) {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+// A write past the file size limit (RLIMIT_FSIZE, which `ulimit -f` sets) raises SIGXFSZ, whose default
+// ends the program on the spot. Caught and dropped, the write fails with EFBIG like any write error,
+// which the download and the unpack report. A handler rather than SIG_IGN, which would pass on to the
+// programs this one starts.
+void survive_writes_past_the_file_size_limit() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -115,6 +129,7 @@ int run(int argc, char** argv) {
         std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
         return 0;
     }
+    survive_writes_past_the_file_size_limit();
     // What a program that started this one as its update left open lasts while this one runs, no longer.
     update::keep_inherited_descriptors_to_this_program();
     const std::string replaces = take_variable(update::kReplacesVariable);
@@ -144,6 +159,8 @@ int run(int argc, char** argv) {
     for (const bundle::WindowIcon& icon : context.config.window_icons)
         options.window_icons.emplace_back(icon.png);
     options.automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+    const bundle::Version& version = bundle::version();
+    options.version = {version.major, version.minor, version.patch};
     options.language = platform::engine_language(platform::preferred_ui_languages());
     std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
     if (!desktop) fail_start("no_display");

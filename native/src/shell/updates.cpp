@@ -19,6 +19,7 @@
 #include "shell/tray.h"
 #include "state/files.h"
 #include "update/temp_folder.h"
+#include "update/version_order.h"
 
 extern char** environ;
 
@@ -32,6 +33,17 @@ void announce_version(Shell& shell, const std::string& version) {
     const std::string lang =
         with_lock(shell.app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
     notify(shell, "Vellumtide", fill(tr(lang, "update_ready"), "{v}", version));
+}
+
+// Whether `found` ranks above the version that was last installed and never came up: one that did not
+// start is not announced again until a newer one is published, also after a restart. The tray still
+// offers it.
+bool ranks_above_the_one_that_never_came_up(const Shell& shell, const std::string& found) {
+    const std::optional<std::string> failed = read_version_that_never_came_up(shell.app->dir);
+    const std::optional<bundle::Version> failed_version =
+        failed ? update::parse_version(*failed) : std::nullopt;
+    const std::optional<bundle::Version> found_version = update::parse_version(found);
+    return !failed_version || !found_version || update::is_newer(*found_version, *failed_version);
 }
 
 // This program's environment, with the version the new one replaces.
@@ -57,7 +69,8 @@ account::Result<std::optional<std::string>> ProgramUpdates::check_update(bool an
     const std::optional<std::string> previous =
         with_lock(shell_->app->rt, [](const Runtime& rt) { return rt.update; });
     with_lock(shell_->app->rt, [&found](Runtime& rt) { rt.update = found; });
-    if (announce && found && found != previous && found != failed_version_) announce_version(*shell_, *found);
+    if (announce && found && found != previous && ranks_above_the_one_that_never_came_up(*shell_, *found))
+        announce_version(*shell_, *found);
     refresh_tray_menu(*shell_);
     emit_state(*shell_);
     return found;
@@ -143,7 +156,8 @@ void ProgramUpdates::come_up() {
                      "Vellumtide: version %s was installed but did not start; it was removed and "
                      "version %s stays in use\n",
                      version.c_str(), installed_->running.c_str());
-        failed_version_ = version;
+        if (ranks_above_the_one_that_never_came_up(*shell_, version))
+            save_version_that_never_came_up(shell_->app->dir, version);
         const std::string lang =
             with_lock(shell_->app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
         notify(*shell_, "Vellumtide", fill(tr(lang, "update_failed"), "{v}", version));

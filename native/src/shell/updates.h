@@ -23,7 +23,8 @@ public:
     void attach(Shell& shell) { shell_ = &shell; }
 
     // Asks the update server. A success records the found version (or none) in the runtime block,
-    // announces a version that was not held before (nor one that never came up) when `announce` is on,
+    // announces a version that was not held before, and ranks above any that never came up (as the
+    // configuration folder remembers), when `announce` is on,
     // and refreshes the tray menu and the pages; a failure changes nothing.
     account::Result<std::optional<std::string>> check_update(bool announce);
 
@@ -49,9 +50,6 @@ private:
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
     std::vector<std::string> args_;
-    // An update that never came up is not announced again; the tray still offers it. Used on the update
-    // loop's thread alone, which alone announces.
-    std::optional<std::string> failed_version_;
 };
 
 }  // namespace vt::shell

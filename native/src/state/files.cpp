@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "state/json_document.h"
 #include "state/json_read.h"
 #include "state/json_write.h"
 #include "state/posix_file.h"
@@ -21,10 +22,14 @@ constexpr const char* SETTINGS_TMP = "settings.json.tmp";
 constexpr const char* SETTINGS_BAD = "settings.json.bad";
 constexpr const char* ACCOUNT_FILE = "account.json";
 constexpr const char* ACCOUNT_TMP = "account.json.tmp";
+constexpr const char* UPDATE_FILE = "update.json";
+constexpr const char* UPDATE_TMP = "update.json.tmp";
+constexpr const char* NEVER_CAME_UP = "never_came_up";
 
 // Far more than the program's own files hold; a larger file is not read into memory.
 constexpr std::size_t MAX_SETTINGS_BYTES = 4 * 1024 * 1024;
 constexpr std::size_t MAX_ACCOUNT_BYTES = 64 * 1024;
+constexpr std::size_t MAX_UPDATE_BYTES = 64 * 1024;
 
 // Saves from the threads of this program take turns, so the last one called is the one that
 // stays. Programs of other displays sharing the folder need no lock with us: each save writes a
@@ -91,6 +96,28 @@ void remove_abandoned_saves(const fs::path& dir) {
     if (dir.empty()) return;
     posix_file::remove_abandoned_files(dir / SETTINGS_TMP);
     posix_file::remove_abandoned_files(dir / ACCOUNT_TMP);
+    posix_file::remove_abandoned_files(dir / UPDATE_TMP);
+}
+
+std::optional<std::string> read_version_that_never_came_up(const fs::path& dir) {
+    std::string text;
+    if (dir.empty() ||
+        posix_file::read_whole_file(dir / UPDATE_FILE, MAX_UPDATE_BYTES, text) != posix_file::ReadStatus::ok)
+        return std::nullopt;
+    const std::optional<nlohmann::json> document = read_json_document(text);
+    if (!document || !document->is_object()) return std::nullopt;
+    const auto version = document->find(NEVER_CAME_UP);
+    if (version == document->end() || !version->is_string()) return std::nullopt;
+    return version->get<std::string>();
+}
+
+void save_version_that_never_came_up(const fs::path& dir, const std::string& version) {
+    if (dir.empty()) return;
+    // Errors are dropped: the version is announced again at a later start, as if never recorded.
+    posix_file::make_private_dirs(dir);
+    const std::string text = nlohmann::json{{NEVER_CAME_UP, version}}.dump(2) + "\n";
+    const fs::path tmp = posix_file::write_new_synced_file(dir / UPDATE_TMP, text, 0644);
+    if (!tmp.empty() && !posix_file::replace_file(tmp, dir / UPDATE_FILE)) ::unlink(tmp.c_str());
 }
 
 void save_account(const fs::path& dir, const Account& account) {

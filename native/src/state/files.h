@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "state/app.h"
 #include "state/records.h"
 #include "state/settings.h"
 
-// The settings and account files in the configuration folder.
+// The settings, account and update files in the configuration folder.
 namespace vt {
 
 // "settings.json" at start: the defaults when it is missing or unreadable in any way (also when
@@ -33,7 +35,16 @@ Account read_account_file(const std::filesystem::path& dir);
 // token stays gone after a power cut. Errors are dropped. Callers hold App.account.
 void save_account(const std::filesystem::path& dir, const Account& account);
 
-// Removes the temporary files of settings and account saves that a program ended in the middle of
+// "update.json": the version an update installed that never came up and was removed, so it is not
+// announced again; none when the file is missing or unreadable (also when it is no regular file or
+// larger than 64 KiB).
+std::optional<std::string> read_version_that_never_came_up(const std::filesystem::path& dir);
+
+// Writes "update.json" as "settings.json" is written (a temporary file of its own,
+// "update.json.tmp-<pid>-<n>", flushed to disk and renamed over). Errors are dropped.
+void save_version_that_never_came_up(const std::filesystem::path& dir, const std::string& version);
+
+// Removes the temporary files of settings, account and update saves that a program ended in the middle of
 // (killed, crashed, a power cut); those of another program still running stay. Call at start,
 // before this program saves.
 void remove_abandoned_saves(const std::filesystem::path& dir);

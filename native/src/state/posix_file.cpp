@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,12 @@ bool write_sync_close(Fd fd, std::string_view content) {
 }
 
 }  // namespace
+
+std::string write_error_cause(int error) {
+    if (error == ENOSPC || error == EDQUOT) return "no space left on the disk";
+    if (error == EFBIG) return "file too large";
+    return std::strerror(error);
+}
 
 std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, std::string_view content,
                                             mode_t mode) {

@@ -50,6 +50,10 @@ std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, s
 // Replaces `to` with `from` by a rename and flushes the folder entry to disk.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A failed write's cause in the user's words: "no space left on the disk" for a full disk or quota,
+// "file too large" past the file size limit (RLIMIT_FSIZE), else the system's text.
+std::string write_error_cause(int error);
+
 // Flushes the entries of `dir` (names created, renamed or removed) to disk; a failure loses nothing
 // that was on disk before.
 void sync_folder(const std::filesystem::path& dir);

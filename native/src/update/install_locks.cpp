@@ -7,8 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <thread>
 
 namespace vt::update {
+namespace {
+
+// How often a waiting installation asks for the lock again.
+constexpr std::chrono::milliseconds kLockPollInterval{50};
+
+}  // namespace
 
 HeldLock::~HeldLock() {
     let_go();
@@ -31,9 +39,21 @@ std::optional<int> HeldLock::lock_folder(const std::filesystem::path& folder, in
     return std::nullopt;
 }
 
-std::optional<InstallLock> InstallLock::take(const std::filesystem::path& root) {
-    const std::optional<int> fd = lock_folder(root, LOCK_EX);
-    return fd ? std::optional<InstallLock>(InstallLock(*fd)) : std::nullopt;
+account::Result<InstallLock> InstallLock::take(const std::filesystem::path& root,
+                                               std::chrono::milliseconds wait) {
+    const std::filesystem::path file = root / kInstallLockFile;
+    // For writing, so only who may write it can open it; a link in its place is refused, not followed.
+    InstallLock lock(::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (lock.fd_ < 0) return account::Failure{file.string() + " cannot be opened: " + std::strerror(errno)};
+    // flock cannot time out: the wait asks again until the installation under way is done.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return account::Failure{file.string() + " cannot be locked: " + std::strerror(errno)};
+        if (std::chrono::steady_clock::now() >= deadline) return account::Failure{kAnotherInstallation};
+        std::this_thread::sleep_for(kLockPollInterval);
+    }
+    return lock;
 }
 
 std::optional<VersionHold> VersionHold::take(const std::filesystem::path& version_folder) {

@@ -1,10 +1,13 @@
 #pragma once
 // The locks that keep programs of one install from breaking each other's installations. Every program
 // of the install (one per display) may install; each holds its own version's folder for as long as it
-// runs, and the steps that read "current" and change the versions hold the install root.
+// runs, and the steps that read "current" and change the versions hold the install root's lock file.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+
+#include "account/result.h"
 
 namespace vt::update {
 
@@ -27,12 +30,21 @@ protected:
     int fd_ = -1;
 };
 
+// The lock file in the install root. Any descriptor can take a flock, one opened for reading too, so
+// it is made readable and writable by its owner alone: only who may install can hold it.
+inline constexpr const char* kInstallLockFile = ".install-lock";
+// How long an installation waits for the one under way before it gives up.
+inline constexpr std::chrono::milliseconds kInstallLockWait{30000};
+inline constexpr const char* kAnotherInstallation = "another installation of Vellumtide is under way";
+
 // One installation at a time per install root, across programs and threads: held from reading "current"
 // to the version put in place, and while versions are removed or "current" is switched.
 class InstallLock : public HeldLock {
 public:
-    // Waits for the installation under way; none when the root cannot be locked.
-    static std::optional<InstallLock> take(const std::filesystem::path& root);
+    // Waits at most `wait` for the installation under way (then kAnotherInstallation); fails with
+    // the system's text when the lock file cannot be opened.
+    static account::Result<InstallLock> take(const std::filesystem::path& root,
+                                             std::chrono::milliseconds wait = kInstallLockWait);
 
 private:
     using HeldLock::HeldLock;

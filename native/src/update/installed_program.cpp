@@ -123,8 +123,8 @@ std::optional<std::string> why_updates_cannot_install(const std::optional<Instal
 account::Result<PlacedVersion> unpack_release(const InstalledProgram& installed, const fs::path& archive,
                                               const std::string& version) {
     if (version == installed.running) return Failure{"the update is the version that is running"};
-    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
-    if (!lock) return Failure{"the update cannot be installed: " + std::string(std::strerror(errno))};
+    const account::Result<InstallLock> lock = InstallLock::take(installed.root);
+    if (account::failed(lock)) return std::get<Failure>(lock);
     const fs::path target = installed.root / version;
     std::error_code error;
     // Another program of this install (one per display) put it in place, and it is in use or starting.
@@ -157,15 +157,16 @@ account::Result<PlacedVersion> unpack_release(const InstalledProgram& installed,
 }
 
 bool remove_version_unless_in_use(const InstalledProgram& installed, const std::string& version) {
-    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
-    return lock && current_version(installed) != version && !VersionHold::is_held(installed.root / version) &&
-           remove_version_folder(installed, version);
+    const account::Result<InstallLock> lock = InstallLock::take(installed.root);
+    return !account::failed(lock) && current_version(installed) != version &&
+           !VersionHold::is_held(installed.root / version) && remove_version_folder(installed, version);
 }
 
 std::optional<std::string> put_in_use(InstalledProgram& installed) {
     if (installed.replaces.empty()) return std::nullopt;
-    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
-    if (!lock) return "the new version cannot be made the one in use: " + std::string(std::strerror(errno));
+    const account::Result<InstallLock> lock = InstallLock::take(installed.root);
+    if (account::failed(lock))
+        return "the new version cannot be made the one in use: " + account::failure_text(lock);
     // Another program of the install may have put this version, or a later one, in use already.
     const bool still_replaced = current_version(installed) == installed.replaces;
     installed.replaces.clear();
@@ -174,9 +175,10 @@ std::optional<std::string> put_in_use(InstalledProgram& installed) {
 
 std::vector<std::string> remove_versions_that_never_came_up(const InstalledProgram& installed) {
     std::vector<std::string> removed;
-    const std::optional<InstallLock> lock = InstallLock::take(installed.root);
+    const account::Result<InstallLock> lock = InstallLock::take(installed.root);
     const std::optional<bundle::Version> running = parse_version(installed.running);
-    if (!lock || !running || !installed.replaces.empty() || current_version(installed) != installed.running)
+    if (account::failed(lock) || !running || !installed.replaces.empty() ||
+        current_version(installed) != installed.running)
         return removed;
     std::error_code error;
     for (fs::directory_iterator it(installed.root, error); !error && it != fs::directory_iterator();

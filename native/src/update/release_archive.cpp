@@ -4,12 +4,12 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <system_error>
+
+#include "state/posix_file.h"
 
 namespace vt::update {
 namespace {
@@ -32,8 +32,7 @@ std::string cannot_unpack(archive* failed) {
 std::optional<std::string> write_failure(int result, archive* writer) {
     if (result == ARCHIVE_OK) return std::nullopt;
     const int error = archive_errno(writer);
-    if (error == ENOSPC || error == EDQUOT) return std::string(kCannotUnpack) + ": no space left on the disk";
-    if (error > 0) return std::string(kCannotUnpack) + ": " + std::strerror(error);
+    if (error > 0) return std::string(kCannotUnpack) + ": " + posix_file::write_error_cause(error);
     return cannot_unpack(writer);
 }
 
@@ -122,7 +121,7 @@ public:
     // Why this member takes the archive past the bounds; none when it stays within them. A sparse
     // member's declared size is its whole size, holes included, so it counts whole.
     std::optional<std::string> add(archive_entry* entry, const fs::path& name) {
-        if (static_cast<std::size_t>(std::distance(name.begin(), name.end())) > bounds_.depth)
+        if (folders_down_to(entry, name) > bounds_.depth)
             return "the update's archive holds a member more than " + std::to_string(bounds_.depth) +
                    " folders deep";
         fs::path parent;
@@ -136,6 +135,12 @@ public:
     }
 
 private:
+    // The folders the member lies in, and the member itself when it is one: "a/b/file" is in 2.
+    static std::size_t folders_down_to(archive_entry* entry, const fs::path& name) {
+        const auto parts = static_cast<std::size_t>(std::distance(name.begin(), name.end()));
+        return archive_entry_filetype(entry) == AE_IFDIR ? parts : parts - 1;
+    }
+
     std::optional<std::string> add_folder(const fs::path& folder) {
         if (folder == "." || !folders_.insert(folder.string()).second) return std::nullopt;
         return count(kFolderBytes);

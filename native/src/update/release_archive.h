@@ -15,7 +15,7 @@ struct UnpackBounds {
     // By the members' declared sizes (a sparse one's whole) and a file system block for each folder.
     std::uint64_t bytes = std::uint64_t{1} << 30;
     std::uint64_t members = 10000;  // the folders made for members' paths among them
-    std::size_t depth = 32;         // the parts of a member's path
+    std::size_t depth = 32;         // the folders a member lies in, a folder counting itself
 };
 
 // Unpacks `archive` into the existing, private folder `into`. Modes are normalised (folders and

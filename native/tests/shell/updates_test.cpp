@@ -4,6 +4,7 @@
 
 #include "../account/stand_in.h"
 #include "shell_fixture.h"
+#include "state/files.h"
 
 namespace vt::shell {
 namespace {
@@ -83,6 +84,23 @@ TEST_F(UpdatesTest, ANewVersionIsAnnouncedOnceAndShownUntilACheckFindsNone) {
     offer("0.2.0");  // after a check that cleared it, the same version is news again
     EXPECT_EQ(found(updates.check_update(true)), "0.2.0");
     EXPECT_EQ(f.notifier.shown, (std::vector{kReady, kReady}));
+}
+
+// A version that was installed and never came up, as an earlier program recorded it, is not announced
+// again, nor one below it; the tray still offers it, and a newer one is news.
+TEST_F(UpdatesTest, AVersionThatNeverCameUpIsNotAnnouncedAgainAfterARestart) {
+    save_version_that_never_came_up(f.dir, "0.2.0");
+    for (const char* version : {"0.2.0", "0.2.0-rc.1", "0.1.1"}) {
+        offer(version);
+        EXPECT_EQ(found(updates.check_update(true)), version);
+        EXPECT_TRUE(tray_offers("Install update (" + std::string(version) + ")"));
+    }
+    EXPECT_EQ(f.notifier.shown.size(), 0u);
+    offer("0.2.1");
+    EXPECT_EQ(found(updates.check_update(true)), "0.2.1");
+    EXPECT_EQ(f.notifier.shown,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Vellumtide", "Version 0.2.1 is available. Install it from the tray menu or settings"}}));
 }
 
 TEST_F(UpdatesTest, AFailedCheckLeavesEverythingAsItWas) {

@@ -344,10 +344,11 @@ TEST_F(StateFiles, temporary_files_of_ended_saves_are_removed_at_start) {
     const std::string own = std::to_string(::getpid());  // a crashed program that had this pid
     for (const std::string& name : std::vector<std::string>{
              "settings.json.tmp-" + ended + "-3", "settings.json.tmp-" + own + "-0",
-             "account.json.tmp-" + ended + "-1", "settings.json.tmp-" + running + "-7",
-             "account.json.tmp-" + running + "-0", "settings.json.tmp", "settings.json.tmp-" + ended + "-",
-             "settings.json.tmp-" + ended + "-1-2", "settings.json.tmp-x-1",
-             "settings.json.tmp" + ended + "-1", "other.json.tmp-" + ended + "-1", "settings.json.bad"})
+             "account.json.tmp-" + ended + "-1", "update.json.tmp-" + ended + "-2",
+             "settings.json.tmp-" + running + "-7", "account.json.tmp-" + running + "-0", "settings.json.tmp",
+             "settings.json.tmp-" + ended + "-", "settings.json.tmp-" + ended + "-1-2",
+             "settings.json.tmp-x-1", "settings.json.tmp" + ended + "-1", "other.json.tmp-" + ended + "-1",
+             "settings.json.bad"})
         put(dir / name, "{}");
     write_settings_file(dir, Settings{});
 
@@ -365,6 +366,21 @@ TEST_F(StateFiles, temporary_files_of_ended_saves_are_removed_at_start) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names_in(dir), kept);
     remove_abandoned_saves(root / "missing");  // no folder yet: nothing to do
+}
+
+// What the program knows of a version that never came up outlives the program.
+TEST_F(StateFiles, update_file_remembers_the_version_that_never_came_up) {
+    EXPECT_EQ(read_version_that_never_came_up(dir), std::nullopt);
+    save_version_that_never_came_up(dir, "0.2.0");
+    EXPECT_EQ(read_version_that_never_came_up(dir), "0.2.0");
+    save_version_that_never_came_up(dir, "0.3.0-beta.1");
+    EXPECT_EQ(read_version_that_never_came_up(dir), "0.3.0-beta.1");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"update.json"});
+    for (const char* unreadable :
+         {"", "not json", "[\"0.2.0\"]", R"({"never_came_up": 2})", R"({"other": "0.2.0"})"}) {
+        put(dir / "update.json", unreadable);
+        EXPECT_EQ(read_version_that_never_came_up(dir), std::nullopt) << unreadable;
+    }
 }
 
 TEST_F(StateFiles, new_account_folder_is_private) {

@@ -82,7 +82,7 @@ TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
     account::Result<PlacedVersion> unpacked = unpack_release(installed, archive_of(tree), "0.2.0");
     ASSERT_FALSE(account::failed(unpacked)) << account::failure_text(unpacked);
     EXPECT_EQ(std::get<PlacedVersion>(unpacked).folder, root / "0.2.0");
-    EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.1.0", "0.2.0", "current"}));
     EXPECT_EQ(fs::status(root / "0.2.0").permissions() & fs::perms::others_exec, fs::perms::others_exec);
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");  // not yet in use
     EXPECT_TRUE(VersionHold::is_held(root / "0.2.0"));
@@ -93,7 +93,7 @@ TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
     EXPECT_EQ(started.replaces, "");
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
     EXPECT_TRUE(fs::equivalent(launch_path(installed), program_in(root / "0.2.0")));
-    EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.1.0", "0.2.0", "current"}));
 }
 
 TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
@@ -128,7 +128,7 @@ TEST_F(InstalledProgramTest, AnArchiveThatCannotBeInstalledLeavesNothing) {
         account::Result<PlacedVersion> unpacked = unpack_release(installed, c.archive, c.version);
         ASSERT_TRUE(account::failed(unpacked));
         EXPECT_EQ(account::failure_text(unpacked), c.text);
-        EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "current"}));
+        EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.1.0", "current"}));
         EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");
     }
     ASSERT_FALSE(account::failed(unpack_release(installed, archive_of(tree), "0.2.0")));
@@ -149,7 +149,7 @@ TEST_F(InstalledProgramTest, TheVersionInUseIsNeverReplaced) {
     EXPECT_FALSE(fs::exists(root / "0.2.0" / "extra"));
     EXPECT_FALSE(remove_version_unless_in_use(installed, "0.2.0"));
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
-    EXPECT_EQ(names_in_root(), (std::vector<std::string>{"0.1.0", "0.2.0", "current"}));
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.1.0", "0.2.0", "current"}));
 }
 
 // The version in use, started again, removes the newer versions no program runs: started by an update,
@@ -162,8 +162,8 @@ TEST_F(InstalledProgramTest, AVersionThatNeverCameUpIsRemovedByTheVersionInUse) 
     InstalledProgram coming_up{root, "0.3.0", "0.1.0"};
     EXPECT_EQ(remove_versions_that_never_came_up(coming_up), std::vector<std::string>{});
     EXPECT_EQ(remove_versions_that_never_came_up(installed), std::vector<std::string>{"0.2.0"});
-    EXPECT_EQ(names_in_root(),
-              (std::vector<std::string>{"0.0.9", "0.1.0", "0.3.0", "backup-0.4.0", "current"}));
+    EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.0.9", "0.1.0", "0.3.0",
+                                                         "backup-0.4.0", "current"}));
     EXPECT_TRUE(VersionHold::is_held(root / "0.3.0"));
 }
 

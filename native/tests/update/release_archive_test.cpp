@@ -180,7 +180,8 @@ TEST_F(ReleaseArchiveTest, ABoundOnWhatTheArchiveExpandsTo) {
          "the update's archive expands to more than 3149824 bytes"},
         {{{"./share/x/a", AE_IFREG, 0644, ""}, {"./lib/y/b", AE_IFREG, 0644, ""}},
          "the update's archive holds more than 4 members"},
-        {{{"./share/x/y/c", AE_IFREG, 0644, ""}},
+        {{{"./share/x/y/c", AE_IFREG, 0644, ""}}, std::nullopt},
+        {{{"./share/x/y/z/c", AE_IFREG, 0644, ""}},
          "the update's archive holds a member more than 3 folders deep"},
         {{{"./share/x/y/", AE_IFDIR, 0755, ""}}, std::nullopt},
         {{{"./share/x/y/z/", AE_IFDIR, 0755, ""}},
@@ -202,6 +203,36 @@ TEST_F(ReleaseArchiveTest, ABoundOnWhatTheArchiveExpandsTo) {
     }
 }
 
+// The depth bound at its edge, as a release is held to it: a file in exactly 32 folders is within a
+// 32-folder bound, and so is the 32nd folder itself.
+TEST_F(ReleaseArchiveTest, TheDepthBoundCountsTheFoldersAMemberLiesIn) {
+    const auto folders = [](int count) {
+        std::string path = ".";
+        for (int n = 1; n <= count; ++n) path += "/d" + std::to_string(n);
+        return path;
+    };
+    struct Case {
+        std::string what;
+        Member member;
+        std::optional<std::string> text;
+    };
+    const std::string too_deep = "the update's archive holds a member more than 32 folders deep";
+    const std::vector<Case> cases = {
+        {"a file in exactly 32 folders", {folders(32) + "/f", AE_IFREG, 0644, "x"}, std::nullopt},
+        {"a file in 33 folders", {folders(33) + "/f", AE_IFREG, 0644, "x"}, too_deep},
+        {"a link in exactly 32 folders", {folders(32) + "/l", AE_IFLNK, 0777, "."}, std::nullopt},
+        {"the 32nd folder", {folders(32) + "/", AE_IFDIR, 0755, ""}, std::nullopt},
+        {"the 33rd folder", {folders(33) + "/", AE_IFDIR, 0755, ""}, too_deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        EXPECT_EQ(unpack({kFolder, c.member}), c.text);
+        EXPECT_EQ(fs::exists(into / "d1"), !c.text);
+    }
+}
+
 // A file that cannot be written whole fails the unpack: the disk writer only warns about a short write
 // and would fill the rest with a hole.
 TEST_F(ReleaseArchiveTest, AFailedWriteFailsTheUnpack) {
@@ -214,7 +245,7 @@ TEST_F(ReleaseArchiveTest, AFailedWriteFailsTheUnpack) {
     const std::optional<std::string> failed = unpack_archive(archive, into);
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, disposition);
-    EXPECT_EQ(failed, "the update's archive cannot be unpacked: File too large");
+    EXPECT_EQ(failed, "the update's archive cannot be unpacked: file too large");
 }
 
 // A sparse member counts by its whole size, holes included, not by the little data it carries.

@@ -15,13 +15,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer data) {
-    return (*static_cast<std::function<WebKitWebView*()>*>(data))();
+    return static_cast<WebContext::Automation*>(data)->make_view();
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    const ProgramVersion& version = static_cast<WebContext::Automation*>(data)->version;
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "vellumtide");
-    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_application_info_set_version(info, version.major, version.minor, version.micro);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automation_view), data);
@@ -30,7 +31,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 WebContext::WebContext(const DesktopOptions& options, std::function<WebKitWebView*()> make_automation_view)
-    : serve_(options.serve), make_automation_view_(std::move(make_automation_view)) {
+    : serve_(options.serve), automation_{options.version, std::move(make_automation_view)} {
     // Storage lives in the user's data folder, so local storage and IndexedDB survive restarts.
     const std::string data_dir = folder_under(g_get_user_data_dir(), options.app_id);
     const std::string cache_dir = folder_under(g_get_user_cache_dir(), options.app_id);
@@ -53,7 +54,7 @@ WebContext::WebContext(const DesktopOptions& options, std::function<WebKitWebVie
     if (options.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
-                         &make_automation_view_);
+                         &automation_);
     }
 }
 

@@ -18,10 +18,16 @@ public:
 
     WebKitWebContext* get() const { return context_.get(); }
 
+    // What a WebDriver session is told and how it gets its views.
+    struct Automation {
+        ProgramVersion version;
+        std::function<WebKitWebView*()> make_view;
+    };
+
 private:
     GObjectPtr<WebKitWebContext> context_;
     SchemeHandler serve_;
-    std::function<WebKitWebView*()> make_automation_view_;
+    Automation automation_;
 };
 
 // Answers one request for the program's origin; also used by tests through the real engine.
