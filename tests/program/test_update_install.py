@@ -544,13 +544,14 @@ def test_a_file_size_limit_refuses_the_update_and_the_program_goes_on(desktop, w
     assert program_pid(root / "0.1.0" / "bin" / "vellumtide") == pid
 
 
-# Locks the install root and then its lock file, each as far as it can, with read-only descriptors.
+# Locks each of the named files and folders of the install root given first, as far as it can, with
+# read-only descriptors.
 HOLDER = """
 import fcntl, os, sys, time
 held = []
-for name, flags in ((".", os.O_RDONLY | os.O_DIRECTORY), (".install-lock", os.O_RDONLY)):
+for name in sys.argv[2:]:
     try:
-        fcntl.flock(os.open(os.path.join(sys.argv[1], name), flags), fcntl.LOCK_EX)
+        fcntl.flock(os.open(os.path.join(sys.argv[1], name), os.O_RDONLY), fcntl.LOCK_EX)
         held.append(name)
     except OSError as error:
         print(name, error.strerror, flush=True)
@@ -578,7 +579,7 @@ def test_another_user_who_can_read_the_install_root_cannot_hold_up_an_installati
                what="the tray entry")
     assert os.stat(root / LOCK_FILE).st_mode & 0o7777 == 0o600
 
-    holder = desktop.start(["/usr/bin/python3", "-c", HOLDER, str(root)], log_name="holder.log",
+    holder = desktop.start(["/usr/bin/python3", "-c", HOLDER, str(root), ".", LOCK_FILE], log_name="holder.log",
                            user=65534, group=65534, extra_groups=[])
     said = wait_until(lambda: "holding" in holder.log_path.read_text() and holder.log_path.read_text(),
                       what="the other user's locks")
@@ -588,6 +589,24 @@ def test_another_user_who_can_read_the_install_root_cannot_hold_up_an_installati
     started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=90,
                                     what="the new version's start"))
     assert (started["version"], started["pid"]) == ("0.2.0", process.pid)
+    assert holder.poll() is None
+
+
+def test_another_user_who_locks_the_folder_of_a_version_cannot_keep_it_from_starting(desktop):
+    """nobody locks the folder of the version in use before the program starts, as anyone who can read
+    it can: the program starts all the same, and the folder stays."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    root = prefix / "lib" / "vellumtide"
+    for folder in (desktop.folder, prefix, prefix / "lib", root):
+        os.chmod(folder, 0o755)
+    holder = desktop.start(["/usr/bin/python3", "-c", HOLDER, str(root), "0.1.0"], log_name="holder.log",
+                           user=65534, group=65534, extra_groups=[])
+    wait_until(lambda: "holding 0.1.0" in holder.log_path.read_text(), what="the other user's lock")
+    process = desktop.start([str(prefix / "bin" / "vellumtide")])
+    wait_until(lambda: tray_name(desktop, process.pid), timeout=30, what="the tray icon")
+    assert installed(root) == ["0.1.0", "current"]
     assert holder.poll() is None
 
 

@@ -13,7 +13,7 @@
 namespace vt::update {
 namespace {
 
-// How often a waiting installation asks for the lock again.
+// How often a waiting lock is asked for again.
 constexpr std::chrono::milliseconds kLockPollInterval{50};
 
 }  // namespace
@@ -27,14 +27,22 @@ void HeldLock::let_go() {
     fd_ = -1;
 }
 
-std::optional<int> HeldLock::lock_folder(const std::filesystem::path& folder, int operation) {
+bool HeldLock::lock_within(int fd, int operation, std::chrono::milliseconds wait) {
+    // flock cannot time out: the wait asks again until the lock is free or the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kLockPollInterval);
+    }
+    return true;
+}
+
+std::optional<int> HeldLock::lock_folder(const std::filesystem::path& folder, int operation,
+                                         std::chrono::milliseconds wait) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    int locked = -1;
-    do {
-        locked = ::flock(fd, operation);
-    } while (locked != 0 && errno == EINTR);
-    if (locked == 0) return fd;
+    if (lock_within(fd, operation, wait)) return fd;
     ::close(fd);
     return std::nullopt;
 }
@@ -45,24 +53,20 @@ account::Result<InstallLock> InstallLock::take(const std::filesystem::path& root
     // For writing, so only who may write it can open it; a link in its place is refused, not followed.
     InstallLock lock(::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.fd_ < 0) return account::Failure{file.string() + " cannot be opened: " + std::strerror(errno)};
-    // flock cannot time out: the wait asks again until the installation under way is done.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return account::Failure{file.string() + " cannot be locked: " + std::strerror(errno)};
-        if (std::chrono::steady_clock::now() >= deadline) return account::Failure{kAnotherInstallation};
-        std::this_thread::sleep_for(kLockPollInterval);
-    }
-    return lock;
+    if (lock_within(lock.fd_, LOCK_EX, wait)) return lock;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return account::Failure{file.string() + " cannot be locked: " + std::strerror(errno)};
+    return account::Failure{kAnotherInstallation};
 }
 
-std::optional<VersionHold> VersionHold::take(const std::filesystem::path& version_folder) {
-    const std::optional<int> fd = lock_folder(version_folder, LOCK_SH);
+std::optional<VersionHold> VersionHold::take(const std::filesystem::path& version_folder,
+                                             std::chrono::milliseconds wait) {
+    const std::optional<int> fd = lock_folder(version_folder, LOCK_SH, wait);
     return fd ? std::optional<VersionHold>(VersionHold(*fd)) : std::nullopt;
 }
 
 bool VersionHold::is_held(const std::filesystem::path& version_folder) {
-    const std::optional<int> fd = lock_folder(version_folder, LOCK_EX | LOCK_NB);
+    const std::optional<int> fd = lock_folder(version_folder, LOCK_EX, std::chrono::milliseconds{0});
     if (!fd) return true;
     ::close(*fd);
     return false;

@@ -24,9 +24,12 @@ public:
 
 protected:
     explicit HeldLock(int fd) : fd_(fd) {}
-    // The folder opened without following a link and locked as `operation` (flock) asks; none when
-    // either fails.
-    static std::optional<int> lock_folder(const std::filesystem::path& folder, int operation);
+    // Locks `fd` as `operation` (flock) asks, waiting at most `wait` for a lock held elsewhere; false
+    // with errno set when it is not taken.
+    static bool lock_within(int fd, int operation, std::chrono::milliseconds wait);
+    // The folder opened without following a link and locked as lock_within does; none when either fails.
+    static std::optional<int> lock_folder(const std::filesystem::path& folder, int operation,
+                                          std::chrono::milliseconds wait);
     int fd_ = -1;
 };
 
@@ -36,6 +39,8 @@ inline constexpr const char* kInstallLockFile = ".install-lock";
 // How long an installation waits for the one under way before it gives up.
 inline constexpr std::chrono::milliseconds kInstallLockWait{30000};
 inline constexpr const char* kAnotherInstallation = "another installation of Vellumtide is under way";
+// How long a program waits for the folder of its version, which removals hold for an instant.
+inline constexpr std::chrono::milliseconds kVersionHoldWait{5000};
 
 // One installation at a time per install root, across programs and threads: held from reading "current"
 // to the version put in place, and while versions are removed or "current" is switched.
@@ -54,7 +59,11 @@ private:
 // no installation or clean-up removes a folder that is held.
 class VersionHold : public HeldLock {
 public:
-    static std::optional<VersionHold> take(const std::filesystem::path& version_folder);
+    // Waits at most `wait` for the folder: a removal holds it exclusively only for an instant, so a
+    // longer hold is someone else's (any user who can read the folder can lock it), and the program
+    // then runs without a hold rather than not at all. Such a holder also keeps the folder from removal.
+    static std::optional<VersionHold> take(const std::filesystem::path& version_folder,
+                                           std::chrono::milliseconds wait = kVersionHoldWait);
     // Whether a program holds `version_folder`; a folder that cannot be opened counts as held.
     static bool is_held(const std::filesystem::path& version_folder);
     // Lets the hold pass to the program this process executes next, which then holds the folder from

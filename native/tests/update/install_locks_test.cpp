@@ -65,5 +65,21 @@ TEST_F(InstallLockTest, ALinkInTheLockFilesPlaceIsNotFollowed) {
     EXPECT_FALSE(fs::exists(root / "elsewhere"));
 }
 
+// Anyone who can read a version's folder can lock it: a program of that version still starts, without a
+// hold, and the folder still counts as held, so no installation removes it.
+TEST_F(InstallLockTest, AVersionFolderLockedByAnotherStillLetsItsProgramRun) {
+    const fs::path version = root / "0.1.0";
+    fs::create_directories(version);
+    const int other = ::open(version.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(VersionHold::take(version, milliseconds(200)));
+    EXPECT_TRUE(VersionHold::is_held(version));
+    ::close(other);
+
+    const std::optional<VersionHold> hold = VersionHold::take(version, milliseconds(0));
+    EXPECT_TRUE(hold);
+    EXPECT_TRUE(VersionHold::is_held(version));
+}
+
 }  // namespace
 }  // namespace vt::update
