@@ -356,6 +356,7 @@ def test_a_mini_clock_moved_by_the_window_managers_alt_drag_keeps_its_place_afte
                  what="the mini clock to follow the Alt+drag")
         finally:
             desktop.run(["xdotool", "keyup", "alt"])
+        wait_for_opacity(desktop, mini, 1.0, "the mini clock drawn at its new place")
         desktop.screenshot(f"wins-mini-alt-drag-{request.node.callspec.id}")
         # Openbox tells the window its new place only after the release.
         place = wait_until(taken, what="the drag's last place in the settings")
