@@ -12,7 +12,11 @@ void UserDrag::pointer_left(bool button_held) {
 }
 
 void UserDrag::pointer_entered(Clock::time_point now) {
-    if (pointer_taken_) begin(now);
+    if (pointer_taken_) {
+        // The release counts as the drag's change: the manager's last one follows it at once.
+        if (!begun_) begun_ = now;
+        last_change_ = now;
+    }
     pointer_taken_ = false;
 }
 

@@ -26,8 +26,8 @@ public:
     // seen held any more (fluxbox sends the last place just after the release).
     void pointer_left(bool button_held);
     // The pointer came back into the window: after the window manager's drag that is its release, and
-    // the changes that follow are the drag's as after the program's own press (openbox sends the new
-    // place only now).
+    // a change that follows as closely as the drag's changes follow each other is the drag's (openbox
+    // sends the new place only now).
     void pointer_entered(Clock::time_point now);
     // Whether the window's change at `now` belongs to the drag; `button_held`: a pointer button is held at
     // the change. A change with a button held begins a drag when none is going on (the window manager's

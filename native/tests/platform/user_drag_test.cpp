@@ -71,12 +71,13 @@ TEST(UserDrag, TheWindowManagersDragHoldsThePointerUntilTheReleaseAndItsLastChan
     fluxbox.pointer_left(true);
     EXPECT_TRUE(fluxbox.owns_change(t0 + milliseconds(10000), false));
     fluxbox.pointer_entered(t0 + milliseconds(10100));
-    EXPECT_FALSE(fluxbox.owns_change(t0 + milliseconds(13200), false));
+    EXPECT_FALSE(fluxbox.owns_change(t0 + milliseconds(11700), false));
     // Openbox: nothing while it moves the window, the new place once the pointer is back.
     UserDrag openbox;
     openbox.pointer_left(true);
     openbox.pointer_entered(t0 + milliseconds(10000));
     EXPECT_TRUE(openbox.owns_change(t0 + milliseconds(10100), false));
+    EXPECT_FALSE(openbox.owns_change(t0 + milliseconds(11700), false));
     // The pointer going and coming back with no button held is no drag.
     UserDrag passing;
     passing.pointer_left(false);
