@@ -8,10 +8,11 @@ import struct
 import subprocess
 import time
 
+import pytest
 from selenium.common.exceptions import WebDriverException
 
 from conftest import WebDriver, end_session, program, wait_until
-from shell_program import minimise, read_settings, send_until, start_helper, visible_windows
+from shell_program import Tray, minimise, read_settings, send_until, start_helper, visible_windows, write_settings
 from test_platform_windows import children, drag, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
@@ -328,6 +329,45 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
 
         desktop.start([program("vellumtide")], log_name="second-start.log")
         faces_at(desktop, at, title="Vellumtide mini")
+    finally:
+        driver.close()
+
+
+@pytest.mark.parametrize("two_monitors", ["openbox", "fluxbox", "xfwm4"], indirect=True)
+def test_a_mini_clock_moved_by_the_window_managers_alt_drag_keeps_its_place_after_quit(two_monitors, request):
+    """X11 window managers move a frameless window with Alt held and the first button dragged. The press
+    goes to the window manager, never to the program; what the manager does on its own stays unsaved (the
+    xdotool move in the test above, sway's tile in test_wins_wayland.py)."""
+    desktop = two_monitors
+    write_settings(desktop, {"mini": {"on": True}})
+    driver, session = start(desktop)
+    try:
+        (mini,) = faces_at(desktop, (*MINI_CORNER, 340, 130), title="Vellumtide mini")
+        at = geometry(desktop, mini)
+
+        def taken():  # the place shown, once the program holds it
+            place = geometry(desktop, mini)[:2]
+            mini_settings = invoke(session, "get_all")["settings"]["mini"]
+            return (mini_settings.get("x"), mini_settings.get("y")) == place and place
+
+        desktop.run(["xdotool", "keydown", "alt"])
+        try:
+            drag(desktop, (at[0] + 170, at[1] + 65), (-40, -30), lambda: geometry(desktop, mini)[:2] != at[:2],
+                 what="the mini clock to follow the Alt+drag")
+        finally:
+            desktop.run(["xdotool", "keyup", "alt"])
+        wait_for_opacity(desktop, mini, 1.0, "the mini clock drawn at its new place")
+        desktop.screenshot(f"wins-mini-alt-drag-{request.node.callspec.id}")
+        # Openbox tells the window its new place only after the release.
+        place = wait_until(taken, what="the drag's last place in the settings")
+        assert place != at[:2]
+
+        def saved_at_quit():  # written anew, not the file the test wrote
+            settings = read_settings(desktop)
+            return "saver" in settings and settings["mini"]
+        Tray(desktop, program_pid(driver)).click("Quit")
+        saved = wait_until(saved_at_quit, what="the settings saved at quit")
+        assert (saved["x"], saved["y"]) == place
     finally:
         driver.close()
 

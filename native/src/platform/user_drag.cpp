@@ -7,7 +7,22 @@ void UserDrag::begin(Clock::time_point now) {
     last_change_.reset();
 }
 
+void UserDrag::pointer_left(bool button_held) {
+    pointer_taken_ = button_held;
+}
+
+void UserDrag::pointer_entered(Clock::time_point now) {
+    if (pointer_taken_) {
+        // The release counts as the drag's change: the manager's last one follows it at once.
+        if (!begun_) begun_ = now;
+        last_change_ = now;
+    }
+    pointer_taken_ = false;
+}
+
 bool UserDrag::owns_change(Clock::time_point now, bool button_held) {
+    button_held = button_held || pointer_taken_;
+    if (!begun_ && button_held) begin(now);
     if (!begun_) return false;
     const Clock::duration quiet = now - last_change_.value_or(*begun_);
     if (!button_held && quiet > (last_change_ ? Clock::duration(kSettle) : Clock::duration(kFirstChange))) {

@@ -1,7 +1,8 @@
 #pragma once
 // Tells a window's moves and resizes the user makes from those the window manager makes on its own. A
 // tiling manager fits a window to its tile, a compositor places it where it likes; only a change that
-// belongs to a drag the user began in the window is theirs.
+// belongs to a drag the user began is theirs: one the program started from their press in the window, or
+// the window manager's own move or resize (Alt+drag), which shows only as a button held at its changes.
 
 #include <chrono>
 #include <optional>
@@ -20,15 +21,25 @@ public:
 
     // The program started a move or resize drag from the user's press.
     void begin(Clock::time_point now);
-    // Whether the window's change at `now` belongs to the drag. The drag goes on while the button is seen
-    // held or the changes keep coming; once a change comes later than that, it is over. (Where the button
-    // cannot be seen, as under Xwayland while the compositor moves the window, the changes alone keep it
-    // going.)
+    // The pointer left the window; with a button held, the window manager took it from the user's press
+    // for its own move or resize, and the changes until it comes back are the drag's, though no button is
+    // seen held any more (fluxbox sends the last place just after the release).
+    void pointer_left(bool button_held);
+    // The pointer came back into the window: after the window manager's drag that is its release, and
+    // a change that follows as closely as the drag's changes follow each other is the drag's (openbox
+    // sends the new place only now).
+    void pointer_entered(Clock::time_point now);
+    // Whether the window's change at `now` belongs to the drag; `button_held`: a pointer button is held at
+    // the change. A change with a button held begins a drag when none is going on (the window manager's
+    // own grab, whose press the program never sees). The drag goes on while the button is seen held or
+    // the changes keep coming; once a change comes later than that, it is over. (Where the button cannot
+    // be seen, as under Xwayland while the compositor moves the window, the changes alone keep it going.)
     bool owns_change(Clock::time_point now, bool button_held);
 
 private:
     std::optional<Clock::time_point> begun_;
     std::optional<Clock::time_point> last_change_;
+    bool pointer_taken_ = false;
 };
 
 }  // namespace vt::platform

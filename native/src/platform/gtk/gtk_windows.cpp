@@ -314,14 +314,25 @@ std::uint64_t GtkWindows::native_id(const std::string& label) {
     });
 }
 
-bool primary_button_held(const NativeWindow& w) {
+namespace {
+
+GdkModifierType pointer_state(const NativeWindow& w) {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!native || !pointer) return false;
     GdkModifierType mask{};
-    gdk_window_get_device_position(native, pointer, nullptr, nullptr, &mask);
-    return mask & GDK_BUTTON1_MASK;
+    if (native && pointer) gdk_window_get_device_position(native, pointer, nullptr, nullptr, &mask);
+    return mask;
+}
+
+}  // namespace
+
+bool primary_button_held(const NativeWindow& w) {
+    return pointer_state(w) & GDK_BUTTON1_MASK;
+}
+
+bool pointer_button_held(const NativeWindow& w) {
+    return pointer_state(w) & kHeldButtons;
 }
 
 bool GtkWindows::run_page_operation(const std::string& label, const std::string& op) {

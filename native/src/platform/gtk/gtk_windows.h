@@ -139,7 +139,10 @@ int scale_of(const NativeWindow& w);
 void set_size_hints(NativeWindow& w, bool fixed);
 
 // gtk_windows.cpp
-// Asks the X server, not the event queue: the release may not have been handled yet.
+// Both ask the X server, not the event queue: the release may not have been handled yet.
 bool primary_button_held(const NativeWindow& w);
+// The buttons a user holds, not the wheel's: window managers move with the primary, resize with another.
+constexpr auto kHeldButtons = GdkModifierType(GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK);
+bool pointer_button_held(const NativeWindow& w);
 
 }  // namespace vt::platform::gtk

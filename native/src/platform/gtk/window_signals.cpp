@@ -47,7 +47,7 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
     const bool moved = position.x != w.last_position.x || position.y != w.last_position.y;
     const bool resized = size.w != w.last_size.w || size.h != w.last_size.h;
     if (!moved && !resized) return FALSE;
-    const bool by_user = w.drag.owns_change(UserDrag::Clock::now(), primary_button_held(w));
+    const bool by_user = w.drag.owns_change(UserDrag::Clock::now(), pointer_button_held(w));
     if (moved) {
         w.last_position = position;
         WindowEvent event;
@@ -169,6 +169,19 @@ gboolean on_button_press(GtkWidget* view, GdkEventButton* press, gpointer data) 
     return FALSE;  // the page gets the press too
 }
 
+// The window manager's own move or resize (Alt+drag) takes the pointer from the user's press, which the
+// program never sees: the view sees the pointer leave with the button held and come back after the release.
+gboolean on_crossing(GtkWidget*, GdkEventCrossing* crossing, gpointer data) {
+    UserDrag& drag = static_cast<Binding*>(data)->window->drag;
+    if (crossing->detail == GDK_NOTIFY_INFERIOR) return FALSE;  // still inside the view
+    if (crossing->type == GDK_LEAVE_NOTIFY) {
+        drag.pointer_left(crossing->state & kHeldButtons);
+    } else {
+        drag.pointer_entered(UserDrag::Clock::now());
+    }
+    return FALSE;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -235,6 +248,8 @@ void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
     connect(w.window, "window-state-event", on_window_state, w, owner);
     connect(w.view, "button-press-event", on_button_press, w, owner);
     connect(w.view, "motion-notify-event", on_motion, w, owner);
+    connect(w.view, "enter-notify-event", on_crossing, w, owner);
+    connect(w.view, "leave-notify-event", on_crossing, w, owner);
     connect(w.view, "decide-policy", on_decide_policy, w, owner);
     connect(w.view, "web-process-terminated", on_web_process_terminated, w, owner);
     connect(w.view, "load-changed", on_load_changed, w, owner);
