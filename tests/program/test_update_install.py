@@ -606,6 +606,7 @@ def test_another_user_who_locks_the_folder_of_a_version_cannot_keep_it_from_star
     wait_until(lambda: "holding 0.1.0" in holder.log_path.read_text(), what="the other user's lock")
     process = desktop.start([str(prefix / "bin" / "vellumtide")])
     wait_until(lambda: tray_name(desktop, process.pid), timeout=30, what="the tray icon")
+    assert "version 0.1.0 is locked by another process" in process.log_path.read_text()
     assert installed(root) == ["0.1.0", "current"]
     assert holder.poll() is None
 

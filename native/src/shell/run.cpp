@@ -148,6 +148,10 @@ int run(int argc, char** argv) {
     // No installation removes the folder this program runs from.
     const std::optional<update::VersionHold> hold =
         installed ? update::VersionHold::take(installed->root / installed->running) : std::nullopt;
+    if (installed && !hold)
+        std::fprintf(stderr,
+                     "The folder of version %s is locked by another process; running without a hold on it\n",
+                     installed->running.c_str());
     const std::string program = program_path(installed, args);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());
