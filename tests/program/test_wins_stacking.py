@@ -323,13 +323,41 @@ def test_the_focus_gone_nowhere_leaves_the_clock_and_the_hidden_main_window_alon
     assert shown(desktop, "Vellumtide").get(MONITOR) == face
 
 
+def start_panels(desktop):
+    """Xfce's panels with their defaults, a top panel and a dock; their X ids once shown."""
+    desktop.start(["xfce4-panel"], log_name="panel.log")
+    return wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$"])
+                      .stdout.split(), timeout=30, what="the panels")
+
+
+# xfwm4 keeps a full-screen window over its panels only while it has the focus, and gives the focus of
+# a closed window to another program's window, here under the clock.
+@pytest.mark.parametrize("desktop", ["xfwm4"], indirect=True)
+def test_on_xfce_the_clock_comes_back_over_the_panels_once_the_main_window_closes(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    start_panels(desktop)
+    program, face = start_with_a_focused_clock(desktop)
+    stack = Stack(desktop)
+    try:
+        show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
+        activate(desktop, face)
+        wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
+        asks = {"tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
+                "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
+        for name, ask in asks.items():
+            ask()
+            main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}")
+            wait_until(lambda: active_window(desktop) == main, what="the main window active")
+            close_main_window(desktop, stack, main, face, f"wins-stacking-xfwm4-panels-{name}-closed")
+    finally:
+        stack.close()
+
+
 # xfwm4 lifts only the focused full-screen window over its panels and drops "above" from the others.
 @pytest.mark.parametrize("two_monitors", ["xfwm4"], indirect=True)
 def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_monitor(two_monitors):
     desktop = two_monitors
-    desktop.start(["xfce4-panel"], log_name="panel.log")
-    panels = wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$"])
-                        .stdout.split(), timeout=30, what="the panels")
+    panels = start_panels(desktop)
     write_settings(desktop, {"general": {"start_hidden": True},
                              "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}}})
     start_program(desktop, ["--autostart"])

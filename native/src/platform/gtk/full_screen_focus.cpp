@@ -114,6 +114,17 @@ void FullScreenFocus::mapped(NativeWindow& w) {
     come_forward(w);
 }
 
+// The window lifted over the clocks is closed: the clocks it lay over take the focus, as fluxbox gives it
+// back to them. Other window managers give it to a window of their choosing, which may lie under a clock,
+// and xfwm4 keeps a full-screen window over its panels only while it has the focus.
+void FullScreenFocus::hidden(NativeWindow& w) {
+    if (w.label != lifted_) return;
+    for (NativeWindow* clock : windows_()) {
+        if (is_covering(*clock) && clock->stepped_back && clock->mapped)
+            activate_for_user(gtk_widget_get_window(GTK_WIDGET(clock->window)));
+    }
+}
+
 void FullScreenFocus::come_forward(NativeWindow& w) {
     give_way_to(&w);
     activate_for_user(gtk_widget_get_window(GTK_WIDGET(w.window)));

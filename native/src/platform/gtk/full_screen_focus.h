@@ -26,6 +26,8 @@ public:
     void bring_forward(NativeWindow& w);
     // Main thread: `w` has been mapped.
     void mapped(NativeWindow& w);
+    // Main thread: the program has hidden `w`.
+    void hidden(NativeWindow& w);
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
