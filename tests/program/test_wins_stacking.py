@@ -2,6 +2,9 @@
 manager of the test desktop. What counts is what the X server stacks, the order of the root's children
 (each managed window sits in a frame that is one of them), not what a window manager lists: fluxbox
 lists its windows in the order they were mapped."""
+import contextlib
+import os
+import signal
 import time
 
 import pytest
@@ -323,6 +326,16 @@ def test_the_focus_gone_nowhere_leaves_the_clock_and_the_hidden_main_window_alon
     assert shown(desktop, "Vellumtide").get(MONITOR) == face
 
 
+@contextlib.contextmanager
+def busy(process):
+    """The program's main loop stands still, as while it builds its windows at a start: X events wait."""
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
+
+
 def start_panels(desktop):
     """Xfce's panels with their defaults, a top panel and a dock; their X ids once shown."""
     desktop.start(["xfce4-panel"], log_name="panel.log")
@@ -360,7 +373,7 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
     panels = start_panels(desktop)
     write_settings(desktop, {"general": {"start_hidden": True},
                              "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}}})
-    start_program(desktop, ["--autostart"])
+    program = start_program(desktop, ["--autostart"])
     stack = Stack(desktop)
     try:
         def clocks():
@@ -368,14 +381,22 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
             return all(found) and found
         faces = wait_until(clocks, timeout=20, what="the clocks")
         panel_frames = {stack.frame_of(int(xid)) for xid in panels}
-        # The last round as xfwm4 goes under load: no active window between the two clocks.
-        for focused, other, via_none in ((faces[0], 1, False), (faces[1], 0, False), (faces[0], 1, True)):
-            if via_none:
+        # The focus to one clock, to the other, through the first to the second while the program is busy (as
+        # at a start: it reads the active window only once the focus has passed on), and as xfwm4 moves it
+        # under load: no active window between the two clocks.
+        for path, other, how in (([0], 1, None), ([1], 0, None), ([0, 1], 0, "busy"), ([0], 1, "via none")):
+            if how == "via none":
                 report_no_active_window(desktop)
-            activate(desktop, focused)
+            with busy(program) if how == "busy" else contextlib.nullcontext():
+                for i in path:
+                    activate(desktop, faces[i])
             area = (DUMMY0, DUMMY1)[other]
-            held(lambda: not panel_frames & set(stack.covers_of(faces[other], area)), 2,
-                 f"the clock on {area} over the panels")
+
+            def clear():
+                return not panel_frames & set(stack.covers_of(faces[other], area))
+            # xfwm4 drops the clock that lost the focus under the panels before the program can lift it again.
+            wait_until(clear, what=f"the clock on {area} over the panels")
+            held(clear, 2, f"the clock on {area} over the panels")
         desktop.screenshot("wins-stacking-xfwm4-panels-under-clocks")
     finally:
         stack.close()

@@ -36,9 +36,8 @@ private:
     void give_way_to(NativeWindow* main);
 
     std::function<std::vector<NativeWindow*>()> windows_;
-    unsigned long active_ = 0;      // the X id of the active window last seen, 0 for none
-    unsigned long last_named_ = 0;  // the last active window that was not none
-    std::string lifted_;            // the label of the window lifted into the clocks' layer, if any
+    unsigned long active_ = 0;  // the X id of the active window last seen, 0 for none
+    std::string lifted_;        // the label of the window lifted into the clocks' layer, if any
 };
 
 }  // namespace vt::platform::gtk
