@@ -120,12 +120,23 @@ void FullScreenFocus::mapped(NativeWindow& w) {
 void FullScreenFocus::hidden(NativeWindow& w) {
     if (w.label != lifted_) return;
     for (NativeWindow* clock : windows_()) {
-        if (is_covering(*clock) && clock->stepped_back && clock->mapped)
-            activate_for_user(gtk_widget_get_window(GTK_WIDGET(clock->window)));
+        if (is_covering(*clock) && clock->stepped_back && clock->mapped) focus_back_.push_back(clock->label);
     }
 }
 
+// Once the window manager has passed on the focus of the closed window: the X server drops a focus change
+// timed before the last one, and xfwm4 under load passed it on after a request sent at the close.
+void FullScreenFocus::give_focus_back(const std::vector<NativeWindow*>& windows, unsigned long active) {
+    for (NativeWindow* w : windows) {
+        const bool asked = std::find(focus_back_.begin(), focus_back_.end(), w->label) != focus_back_.end();
+        if (asked && is_covering(*w) && w->mapped && xid_of(*w) != active)
+            activate_for_user(gtk_widget_get_window(GTK_WIDGET(w->window)));
+    }
+    focus_back_.clear();
+}
+
 void FullScreenFocus::come_forward(NativeWindow& w) {
+    focus_back_.clear();
     give_way_to(&w);
     activate_for_user(gtk_widget_get_window(GTK_WIDGET(w.window)));
 }
@@ -144,6 +155,7 @@ void FullScreenFocus::follow_active_window() {
     });
     if (active == active_ && !clock_left) return;
     active_ = active;
+    if (active != None && !focus_back_.empty()) give_focus_back(windows, active);
     // xfwm4 clears the active window before it names the next one: none while the window lifted over the
     // clocks is still shown is the focus on its way to it, not the window gone.
     if (active == None && std::any_of(windows.begin(), windows.end(), [this](const NativeWindow* w) {
