@@ -231,6 +231,19 @@ def start_with_a_focused_clock(desktop, settings=None):
     return program, face
 
 
+def other_window_under(desktop, stack, face):
+    """Another program's window on the clock's monitor, opened before the user clicks the clock."""
+    show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
+    activate(desktop, face)
+    wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
+
+
+def user_asks(desktop, program):
+    """The user's ways to ask for the main window, by name."""
+    return {"tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
+            "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
+
+
 def main_window_over(desktop, stack, face, what, timeout=10):
     """The main window once it is shown over the clock, the topmost frame where it stands; its X id."""
     def over():
@@ -273,8 +286,7 @@ def test_on_fluxbox_the_main_window_asked_for_comes_over_a_focused_clock_which_d
         desktop, {"alarms": [{"id": 1, "h": at.tm_hour, "m": at.tm_min, "label": "", "on": True, "days": []}]})
     stack = Stack(desktop)
     try:
-        asks = {"alarm": lambda: None, "tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
-                "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
+        asks = {"alarm": lambda: None, **user_asks(desktop, program)}
         for name, ask in asks.items():
             ask()
             main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}",
@@ -294,10 +306,7 @@ def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_i
     _, face = start_with_a_focused_clock(desktop)
     stack = Stack(desktop)
     try:
-        # Another program's window on the clock's monitor, opened before.
-        show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
-        activate(desktop, face)
-        wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
+        other_window_under(desktop, stack, face)
         desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)
         main = main_window_over(desktop, stack, face, "the main window asked for by the shortcut")
         wait_until(lambda: active_window(desktop) == main, what="the main window active")
@@ -352,12 +361,8 @@ def test_on_xfce_the_clock_comes_back_over_the_panels_once_the_main_window_close
     program, face = start_with_a_focused_clock(desktop)
     stack = Stack(desktop)
     try:
-        show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
-        activate(desktop, face)
-        wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
-        asks = {"tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
-                "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
-        for name, ask in asks.items():
+        other_window_under(desktop, stack, face)
+        for name, ask in user_asks(desktop, program).items():
             ask()
             main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}")
             wait_until(lambda: active_window(desktop) == main, what="the main window active")
