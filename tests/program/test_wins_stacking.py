@@ -2,6 +2,9 @@
 manager of the test desktop. What counts is what the X server stacks, the order of the root's children
 (each managed window sits in a frame that is one of them), not what a window manager lists: fluxbox
 lists its windows in the order they were mapped."""
+import contextlib
+import os
+import signal
 import time
 
 import pytest
@@ -228,6 +231,19 @@ def start_with_a_focused_clock(desktop, settings=None):
     return program, face
 
 
+def other_window_under(desktop, stack, face):
+    """Another program's window on the clock's monitor, opened before the user clicks the clock."""
+    show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
+    activate(desktop, face)
+    wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
+
+
+def user_asks(desktop, program):
+    """The user's ways to ask for the main window, by name."""
+    return {"tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
+            "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
+
+
 def main_window_over(desktop, stack, face, what, timeout=10):
     """The main window once it is shown over the clock, the topmost frame where it stands; its X id."""
     def over():
@@ -270,8 +286,7 @@ def test_on_fluxbox_the_main_window_asked_for_comes_over_a_focused_clock_which_d
         desktop, {"alarms": [{"id": 1, "h": at.tm_hour, "m": at.tm_min, "label": "", "on": True, "days": []}]})
     stack = Stack(desktop)
     try:
-        asks = {"alarm": lambda: None, "tray": lambda: Tray(desktop, program.pid).click("Open Vellumtide"),
-                "shortcut": lambda: desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)}
+        asks = {"alarm": lambda: None, **user_asks(desktop, program)}
         for name, ask in asks.items():
             ask()
             main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}",
@@ -291,10 +306,7 @@ def test_a_clock_steps_back_only_under_the_main_window_and_over_all_again_once_i
     _, face = start_with_a_focused_clock(desktop)
     stack = Stack(desktop)
     try:
-        # Another program's window on the clock's monitor, opened before.
-        show_window(desktop, "other", (100, 100, 800, 600), "no-focus")
-        activate(desktop, face)
-        wait_until(lambda: not stack.covers_of(face, MONITOR), what="the clock over all")
+        other_window_under(desktop, stack, face)
         desktop.run(["xdotool", "key", "ctrl+alt+c"], check=True)
         main = main_window_over(desktop, stack, face, "the main window asked for by the shortcut")
         wait_until(lambda: active_window(desktop) == main, what="the main window active")
@@ -323,16 +335,50 @@ def test_the_focus_gone_nowhere_leaves_the_clock_and_the_hidden_main_window_alon
     assert shown(desktop, "Vellumtide").get(MONITOR) == face
 
 
+@contextlib.contextmanager
+def busy(process):
+    """The program's main loop stands still, as while it builds its windows at a start: X events wait."""
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
+
+
+def start_panels(desktop):
+    """Xfce's panels with their defaults, a top panel and a dock; their X ids once shown."""
+    desktop.start(["xfce4-panel"], log_name="panel.log")
+    return wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$"])
+                      .stdout.split(), timeout=30, what="the panels")
+
+
+# xfwm4 keeps a full-screen window over its panels only while it has the focus, and gives the focus of
+# a closed window to another program's window, here under the clock.
+@pytest.mark.parametrize("desktop", ["xfwm4"], indirect=True)
+def test_on_xfce_the_clock_comes_back_over_the_panels_once_the_main_window_closes(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    start_panels(desktop)
+    program, face = start_with_a_focused_clock(desktop)
+    stack = Stack(desktop)
+    try:
+        other_window_under(desktop, stack, face)
+        for name, ask in user_asks(desktop, program).items():
+            ask()
+            main = main_window_over(desktop, stack, face, f"the main window asked for by the {name}")
+            wait_until(lambda: active_window(desktop) == main, what="the main window active")
+            close_main_window(desktop, stack, main, face, f"wins-stacking-xfwm4-panels-{name}-closed")
+    finally:
+        stack.close()
+
+
 # xfwm4 lifts only the focused full-screen window over its panels and drops "above" from the others.
 @pytest.mark.parametrize("two_monitors", ["xfwm4"], indirect=True)
 def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_monitor(two_monitors):
     desktop = two_monitors
-    desktop.start(["xfce4-panel"], log_name="panel.log")
-    panels = wait_until(lambda: desktop.run(["xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$"])
-                        .stdout.split(), timeout=30, what="the panels")
+    panels = start_panels(desktop)
     write_settings(desktop, {"general": {"start_hidden": True},
                              "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}}})
-    start_program(desktop, ["--autostart"])
+    program = start_program(desktop, ["--autostart"])
     stack = Stack(desktop)
     try:
         def clocks():
@@ -340,14 +386,22 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
             return all(found) and found
         faces = wait_until(clocks, timeout=20, what="the clocks")
         panel_frames = {stack.frame_of(int(xid)) for xid in panels}
-        # The last round as xfwm4 goes under load: no active window between the two clocks.
-        for focused, other, via_none in ((faces[0], 1, False), (faces[1], 0, False), (faces[0], 1, True)):
-            if via_none:
+        # The focus to one clock, to the other, through the first to the second while the program is busy (as
+        # at a start: it reads the active window only once the focus has passed on), and as xfwm4 moves it
+        # under load: no active window between the two clocks.
+        for path, other, how in (([0], 1, None), ([1], 0, None), ([0, 1], 0, "busy"), ([0], 1, "via none")):
+            if how == "via none":
                 report_no_active_window(desktop)
-            activate(desktop, focused)
+            with busy(program) if how == "busy" else contextlib.nullcontext():
+                for i in path:
+                    activate(desktop, faces[i])
             area = (DUMMY0, DUMMY1)[other]
-            held(lambda: not panel_frames & set(stack.covers_of(faces[other], area)), 2,
-                 f"the clock on {area} over the panels")
+
+            def clear():
+                return not panel_frames & set(stack.covers_of(faces[other], area))
+            # xfwm4 drops the clock that lost the focus under the panels before the program can lift it again.
+            wait_until(clear, what=f"the clock on {area} over the panels")
+            held(clear, 2, f"the clock on {area} over the panels")
         desktop.screenshot("wins-stacking-xfwm4-panels-under-clocks")
     finally:
         stack.close()

@@ -84,7 +84,7 @@ FullScreenFocus::FullScreenFocus(std::function<std::vector<NativeWindow*>()> win
     if (!GDK_IS_X11_WINDOW(root)) return;
     gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(root, on_root_event, this);
-    active_ = last_named_ = read_active_window(GDK_WINDOW_XDISPLAY(root));
+    active_ = read_active_window(GDK_WINDOW_XDISPLAY(root));
 }
 
 FullScreenFocus::~FullScreenFocus() {
@@ -114,7 +114,29 @@ void FullScreenFocus::mapped(NativeWindow& w) {
     come_forward(w);
 }
 
+// The window lifted over the clocks is closed: the clocks it lay over take the focus, as fluxbox gives it
+// back to them. Other window managers give it to a window of their choosing, which may lie under a clock,
+// and xfwm4 keeps a full-screen window over its panels only while it has the focus.
+void FullScreenFocus::hidden(NativeWindow& w) {
+    if (w.label != lifted_) return;
+    for (NativeWindow* clock : windows_()) {
+        if (is_covering(*clock) && clock->stepped_back && clock->mapped) focus_back_.push_back(clock->label);
+    }
+}
+
+// Once the window manager has passed on the focus of the closed window: the X server drops a focus change
+// timed before the last one, and xfwm4 under load passed it on after a request sent at the close.
+void FullScreenFocus::give_focus_back(const std::vector<NativeWindow*>& windows, unsigned long active) {
+    for (NativeWindow* w : windows) {
+        const bool asked = std::find(focus_back_.begin(), focus_back_.end(), w->label) != focus_back_.end();
+        if (asked && is_covering(*w) && w->mapped && xid_of(*w) != active)
+            activate_for_user(gtk_widget_get_window(GTK_WIDGET(w->window)));
+    }
+    focus_back_.clear();
+}
+
 void FullScreenFocus::come_forward(NativeWindow& w) {
+    focus_back_.clear();
     give_way_to(&w);
     activate_for_user(gtk_widget_get_window(GTK_WIDGET(w.window)));
 }
@@ -124,13 +146,18 @@ void FullScreenFocus::come_forward(NativeWindow& w) {
 void FullScreenFocus::follow_active_window() {
     GdkDisplay* display = gdk_display_get_default();
     const Window active = read_active_window(gdk_x11_display_get_xdisplay(display));
-    if (active == active_) return;
-    active_ = active;
-    // xfwm4 clears the active window before it names the next one: the window that had the focus is the
-    // last one named, and none while the window lifted over the clocks is still shown is the focus on its
-    // way to it, not the window gone.
-    const Window previous = std::exchange(last_named_, active != None ? active : last_named_);
     const std::vector<NativeWindow*> windows = windows_();
+    // The property is read only when the program gets to it (at a start, once the focus has gone through
+    // one clock to the next), so the window named may be the one named before; a clock's own focus events
+    // come one by one and tell that it had the focus meanwhile.
+    const bool clock_left = std::any_of(windows.begin(), windows.end(), [active](const NativeWindow* w) {
+        return w->had_focus && !w->stepped_back && xid_of(*w) != active;
+    });
+    if (active == active_ && !clock_left) return;
+    active_ = active;
+    if (active != None && !focus_back_.empty()) give_focus_back(windows, active);
+    // xfwm4 clears the active window before it names the next one: none while the window lifted over the
+    // clocks is still shown is the focus on its way to it, not the window gone.
     if (active == None && std::any_of(windows.begin(), windows.end(), [this](const NativeWindow* w) {
             return w->label == lifted_ && w->mapped;
         }))
@@ -151,7 +178,7 @@ void FullScreenFocus::follow_active_window() {
             // fluxbox puts a full-screen window into the layer of the window focused on its monitor, under
             // it; only the main window may lie over a clock. No raise: xfwm4 passes the focus to it.
             keep_over_panels(*w);
-        } else if (xid_of(*w) == previous && drops_above_from_unfocused_full_screen() &&
+        } else if (w->had_focus && drops_above_from_unfocused_full_screen() &&
                    !(gdk_window_get_state(native) & GDK_WINDOW_STATE_ABOVE)) {
             // xfwm4 lifts a full-screen window over its panels only while it has the focus, then puts it
             // back in its layer from before full screen, dropping "above"; full screen asked for anew lifts
@@ -160,6 +187,7 @@ void FullScreenFocus::follow_active_window() {
             // window focused before.
             renew_full_screen(native);
         }
+        w->had_focus = false;
     }
 }
 

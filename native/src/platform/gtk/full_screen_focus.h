@@ -26,17 +26,20 @@ public:
     void bring_forward(NativeWindow& w);
     // Main thread: `w` has been mapped.
     void mapped(NativeWindow& w);
+    // Main thread: the program has hidden `w`.
+    void hidden(NativeWindow& w);
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
     void come_forward(NativeWindow& w);
     void follow_active_window();
     void give_way_to(NativeWindow* main);
+    void give_focus_back(const std::vector<NativeWindow*>& windows, unsigned long active);
 
     std::function<std::vector<NativeWindow*>()> windows_;
-    unsigned long active_ = 0;      // the X id of the active window last seen, 0 for none
-    unsigned long last_named_ = 0;  // the last active window that was not none
-    std::string lifted_;            // the label of the window lifted into the clocks' layer, if any
+    unsigned long active_ = 0;             // the X id of the active window last seen, 0 for none
+    std::string lifted_;                   // the label of the window lifted into the clocks' layer, if any
+    std::vector<std::string> focus_back_;  // the clocks a closed lifted window lay over, to take the focus
 };
 
 }  // namespace vt::platform::gtk

@@ -190,8 +190,9 @@ bool GtkWindows::show(const std::string& label) {
 }
 
 bool GtkWindows::hide(const std::string& label) {
-    return on_window(label, [](NativeWindow& w) {
+    return on_window(label, [this](NativeWindow& w) {
         gtk_widget_hide(GTK_WIDGET(w.window));
+        full_screen_focus_.hidden(w);
         return true;
     });
 }

@@ -38,6 +38,7 @@ struct NativeWindow {
     bool over_panels = false;     // full screen and asked to lie over the panels
     bool stepped_back = false;    // full screen, under a window the user brought forward on its monitor
     bool forward_on_map = false;  // brought forward before it was mapped
+    bool had_focus = false;       // full screen, focused since the focus was last followed away from it
     // A fixed-size window's size while it is full screen, given back when it leaves full screen.
     std::optional<LogicalSize> size_before_fullscreen;
     bool ignore_cursor_events = false;

@@ -213,6 +213,7 @@ void leave_fullscreen(NativeWindow& w) {
     if (w.over_panels) own_layer(w);
     w.over_panels = false;
     w.stepped_back = false;
+    w.had_focus = false;
     if (w.size_before_fullscreen) {
         const int width = saturate<int>(w.size_before_fullscreen->w);
         const int height = saturate<int>(w.size_before_fullscreen->h);

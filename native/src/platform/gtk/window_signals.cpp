@@ -84,6 +84,14 @@ gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// X's focus events come one by one, where the active window's property is read only when the program gets
+// to it (full_screen_focus.cpp).
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    if (w.over_panels) w.had_focus = true;
+    return FALSE;
+}
+
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, gpointer data) {
     NativeWindow& w = *static_cast<Binding*>(data)->window;
     w.minimized = state->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
@@ -246,6 +254,7 @@ void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
     connect(w.window, "map-event", on_map, w, owner);
     connect(w.window, "unmap-event", on_unmap, w, owner);
     connect(w.window, "window-state-event", on_window_state, w, owner);
+    connect(w.window, "focus-in-event", on_focus_in, w, owner);
     connect(w.view, "button-press-event", on_button_press, w, owner);
     connect(w.view, "motion-notify-event", on_motion, w, owner);
     connect(w.view, "enter-notify-event", on_crossing, w, owner);
