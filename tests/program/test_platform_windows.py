@@ -187,11 +187,12 @@ def children(pid, name):
 def test_crashed_page_is_reloaded(desktop):
     host = desktop.start([program("vt-platform-host"), "--instance=vt-crash-reload"], log_name="host.log")
     loads = lambda: host.log_path.read_text().count("hello main")
-    wait_until(lambda: loads() == 1, what="the page to load")
+    # Each load starts a web process: up to 11 s seen with 16 of these side by side on 8 cores.
+    wait_until(lambda: loads() == 1, timeout=30, what="the page to load")
     pages = children(host.pid, "WebKitWebProcess")
     assert len(pages) == 1
     os.kill(pages[0], signal.SIGKILL)
-    wait_until(lambda: loads() == 2, timeout=20, what="the page to load again")
+    wait_until(lambda: loads() == 2, timeout=30, what="the page to load again")
     assert host.poll() is None
 
 
