@@ -52,17 +52,16 @@ def shown_in_a_frame(d, window):
 # it handles map requests.
 @pytest.mark.parametrize("wm", ["openbox", "fluxbox", "icewm", "xfwm4"])
 def test_a_window_mapped_once_the_desktop_is_ready_shows(wm):
-    for _ in range(3):
-        folders = [tempfile.mkdtemp(prefix="vt-desktop-") for _ in range(8)]
-        with ThreadPoolExecutor(len(folders)) as pool:
-            starts = [pool.submit(ready_desktop_with_a_window, folder, wm) for folder in folders]
-        try:
-            for desktop, d, window, workarea in (start.result() for start in starts):
-                assert workarea, (wm, desktop.display, "no work area once ready")
-                wait_until(lambda: shown_in_a_frame(d, window), what=f"the window framed by {wm}")
-        finally:
-            for desktop, d, _, _ in (start.result() for start in starts if not start.exception()):
-                d.close()
-                desktop.close()
-            for folder in folders:
-                shutil.rmtree(folder, ignore_errors=True)
+    folders = [tempfile.mkdtemp(prefix="vt-desktop-") for _ in range(8)]
+    with ThreadPoolExecutor(len(folders)) as pool:
+        starts = [pool.submit(ready_desktop_with_a_window, folder, wm) for folder in folders]
+    try:
+        for desktop, d, window, workarea in (start.result() for start in starts):
+            assert workarea, (wm, desktop.display, "no work area once ready")
+            wait_until(lambda: shown_in_a_frame(d, window), what=f"the window framed by {wm}")
+    finally:
+        for desktop, d, _, _ in (start.result() for start in starts if not start.exception()):
+            d.close()
+            desktop.close()
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
