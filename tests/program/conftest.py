@@ -65,13 +65,15 @@ def program(name):
 
 
 def wait_until(check, timeout=10.0, step=0.05, what="condition"):
+    """Polls `check` until it returns something true, and returns that. `what` names the wait in the
+    failure; a callable is asked at the failure, so it can tell what the last look saw."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = check()
         if value:
             return value
         time.sleep(step)
-    raise AssertionError(f"timed out waiting for {what}")
+    raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
 
 
 class Desktop:

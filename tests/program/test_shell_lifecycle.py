@@ -173,11 +173,14 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
     drag(desktop, (at[0] + 170, at[1] + 65), (10, 10), lambda: geometry(desktop, mini)[:2] != at[:2],
          what="the mini clock to follow the drag")
 
+    seen = []
+
     def saved_where_shown():  # the window manager may still be applying the drag's last moves
         place = geometry(desktop, mini)[:2]
         mini_settings = invoke(session, "get_all")["ok"]["settings"]["mini"]
-        return (mini_settings.get("x"), mini_settings.get("y")) == place and place
-    at = wait_until(saved_where_shown, what="the move in the settings")
+        seen[:] = [place, (mini_settings.get("x"), mini_settings.get("y"))]
+        return seen[1] == place and place
+    at = wait_until(saved_where_shown, what=lambda: f"the move in the settings (shown at, saved at: {seen})")
 
     (running,) = wait_until(lambda: programs_run_by(wrapper), what="the program")
     os.kill(running, signal_number)
