@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace vt::update {
@@ -15,6 +17,21 @@ namespace {
 
 // How often a waiting lock is asked for again.
 constexpr std::chrono::milliseconds kLockPollInterval{50};
+
+constexpr const char* kNotARegularFile = " is not a regular file; remove it to install updates";
+
+// Why the opened lock file is not one only this user can open; none when it is. One made outside the
+// program with room for others (0644) is made private: any reader could otherwise hold its lock.
+std::optional<std::string> why_not_private(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::string(" cannot be read: ") + std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return std::string(kNotARegularFile);
+    if (info.st_uid != ::geteuid())
+        return std::string(" belongs to another user; remove it to install updates");
+    if ((info.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)
+        return std::string(" cannot be made private: ") + std::strerror(errno);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -50,9 +67,18 @@ std::optional<int> HeldLock::lock_folder(const std::filesystem::path& folder, in
 account::Result<InstallLock> InstallLock::take(const std::filesystem::path& root,
                                                std::chrono::milliseconds wait) {
     const std::filesystem::path file = root / kInstallLockFile;
-    // For writing, so only who may write it can open it; a link in its place is refused, not followed.
-    InstallLock lock(::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (lock.fd_ < 0) return account::Failure{file.string() + " cannot be opened: " + std::strerror(errno)};
+    // For writing, so only who may write it can open it; a link in its place is refused, not followed,
+    // and the open never blocks (a pipe waits for a reader), so anything else is refused once opened.
+    InstallLock lock(::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (lock.fd_ < 0) {
+        const int cause = errno;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return account::Failure{file.string() + kNotARegularFile};
+        return account::Failure{file.string() + " cannot be opened: " + std::strerror(cause)};
+    }
+    if (std::optional<std::string> why = why_not_private(lock.fd_))
+        return account::Failure{file.string() + *why};
     if (lock_within(lock.fd_, LOCK_EX, wait)) return lock;
     if (errno != EWOULDBLOCK && errno != EINTR)
         return account::Failure{file.string() + " cannot be locked: " + std::strerror(errno)};
