@@ -27,7 +27,7 @@ test_packages=(
   gir1.2-gtk-3.0 gir1.2-webkit2-4.1
   gstreamer1.0-plugins-bad
   x11-apps conky-std
-  stress-ng
+  stress-ng strace
   fluxbox icewm xfwm4 xfce4-panel wmctrl
   mutter gnome-session-bin sway xwayland libglib2.0-bin
   xscreensaver

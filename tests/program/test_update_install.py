@@ -9,6 +9,7 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tarfile
 import time
@@ -448,6 +449,77 @@ def test_a_new_version_that_passes_the_try_but_never_comes_up_leaves_the_old_one
     assert third.poll() is None
 
 
+HANDED_OVER = ".handed-over-0.2.0"  # marks the version the running one handed over to (docs/updates.md)
+FAILED = ("Vellumtide", "Version 0.2.0 could not start and was removed; this version stays in use")
+AVAILABLE = ("Vellumtide", "Version 0.2.0 is available. Install it from the tray menu or settings")
+
+
+def stays_unannounced(daemon, tray, said):
+    """Waits for the check that fills the tray, then a window in which an announcement of that check, sent
+    before the tray was refreshed, could still arrive; gives what the notifications then say."""
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry after the check")
+    time.sleep(3)
+    return [(n["summary"], n["body"]) for n in notifications(daemon)] == said
+
+
+@pytest.mark.parametrize("case", ["never-handed-over", "record-unwritable", "killed-while-removing"])
+def test_only_a_version_handed_over_to_that_never_came_up_is_removed_and_it_is_never_announced(desktop, case):
+    """Version 0.2.0 beside the version in use. Not handed over to (an installation killed before it started
+    it, or a version that ran before an older build was installed over it), it stays and is announced.
+    Handed over to and never up, it goes: where update.json cannot be written (a folder in its place) that
+    start says it could not start and does not announce it too; a program killed while it removes the
+    version (a logout) has recorded it first, so the next start does not announce it."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    write_settings(desktop, {"general": {"lang": "en"}})
+    root = prefix / "lib" / "vellumtide"
+    shutil.copytree(probe_tree(desktop.folder), root / "0.2.0")
+    if case != "never-handed-over":
+        (root / HANDED_OVER).touch()
+    launcher = str(prefix / "bin" / "vellumtide")
+
+    if case == "never-handed-over":
+        process = desktop.start([launcher, *args])
+        tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
+                                        what="the tray icon"))
+        wait_until(lambda: notifications(daemon), timeout=40, what="the announcement")
+        assert stays_unannounced(daemon, tray, [AVAILABLE])
+        assert installed(root) == ["0.1.0", "0.2.0", "current"]
+        return
+
+    if case == "record-unwritable":
+        (config_dir(desktop) / "update.json").mkdir(parents=True)
+        process = desktop.start([launcher, *args])
+        tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
+                                        what="the tray icon"))
+        wait_until(lambda: notifications(daemon), timeout=20, what="the removal's notification")
+        assert stays_unannounced(daemon, tray, [FAILED])
+        assert installed(root) == ["0.1.0", "current"]
+        return
+
+    # Enough files that the removal takes a while: the program is killed as soon as the folder was renamed
+    # aside, before its tree is gone.
+    filler = root / "0.2.0" / "filler"
+    filler.mkdir()
+    for n in range(50000):
+        (filler / str(n)).touch()
+    first = desktop.start([launcher, *args], log_name="first.log")
+    wait_until(lambda: not (root / "0.2.0").exists(), timeout=30, step=0.001, what="the removal to begin")
+    os.kill(first.pid, signal.SIGKILL)
+    first.wait(timeout=10)
+    assert any(name.startswith(".incoming-removed-0.2.0") for name in os.listdir(root)), "killed too late"
+    again = desktop.start([launcher, *args], log_name="again.log")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, again.pid) and again.pid, timeout=20,
+                                    what="the tray icon"))
+    assert stays_unannounced(daemon, tray, [])
+    assert installed(root) == ["0.1.0", "current"]
+
+
 def test_the_program_puts_its_version_in_use_once_it_is_up(desktop):
     """The program itself as the new version: started from its own folder by an update while "current" names
     the version it replaces, it switches "current" once its tray is up; a program started from a folder
@@ -609,6 +681,94 @@ def test_another_user_who_locks_the_folder_of_a_version_cannot_keep_it_from_star
     assert "version 0.1.0 is locked by another process" in process.log_path.read_text()
     assert installed(root) == ["0.1.0", "current"]
     assert holder.poll() is None
+
+
+# Watches the install root given (inotify, which needs no more than reading it) and, as soon as it can open
+# one of the folders named after it (the folder of an installation under way, which becomes its version's),
+# asks for an exclusive lock on it without pause until it has it, and says so.
+LOCKER = """
+import ctypes, fcntl, os, struct, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+watch = libc.inotify_init()
+assert libc.inotify_add_watch(watch, sys.argv[1].encode(), 0x4 | 0x80 | 0x100) >= 0  # attrib, moved to, create
+print("watching", flush=True)
+while True:
+    os.read(watch, 4096)
+    for name in os.listdir(sys.argv[1]):
+        if not name.startswith(tuple(sys.argv[2:])):
+            continue
+        try:
+            folder = os.open(os.path.join(sys.argv[1], name), os.O_RDONLY | os.O_DIRECTORY)
+        except OSError:
+            continue
+        print("opened", name, flush=True)
+        while libc.flock(folder, fcntl.LOCK_EX | fcntl.LOCK_NB) != 0:
+            pass
+        print("locked", flush=True)
+        time.sleep(3600)
+"""
+
+
+def test_another_user_who_locks_the_new_version_as_soon_as_it_can_cannot_spoil_the_installation(desktop):
+    """nobody waits for an exclusive lock on the new version's folder from the moment it can open it: the
+    installation holds its version until the new program ends, which puts itself in use, and nothing records
+    the version as one that could not start."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    root = prefix / "lib" / "vellumtide"
+    for folder in (desktop.folder, prefix, prefix / "lib", root):
+        os.chmod(folder, 0o755)
+    locker = desktop.start(["/usr/bin/python3", "-c", LOCKER, str(root), ".incoming-", "0.2.0"],
+                           log_name="locker.log", user=65534, group=65534, extra_groups=[])
+    wait_until(lambda: "watching" in locker.log_path.read_text(), what="the other user's watch")
+    if not shutil.which("strace"):
+        pytest.skip("strace is missing")
+    # Each lock the program asks for comes 50 ms late, so that any instant in which the folder is open to
+    # others and not held is long enough for the other user's lock.
+    process = desktop.start(["strace", "-f", "--seccomp-bpf", "-o", "/dev/null", "-e", "trace=flock", "-e",
+                             "inject=flock:delay_enter=50000", str(prefix / "bin" / "vellumtide"), *args])
+    pid = wait_until(lambda: program_pid(root / "0.1.0" / "bin" / "vellumtide"), what="the program under strace")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, pid) and pid, timeout=30, what="the tray icon"))
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry")
+    tray.click("Install update (0.2.0)")
+    started_file = root / "0.2.0" / "started.json"
+    started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=90,
+                                    what=lambda: "the new version's start; " + process.log_path.read_text()))
+    assert (started["version"], started["pid"]) == ("0.2.0", pid)
+    assert process.wait(timeout=10) == 0
+    assert os.readlink(root / "current") == "0.2.0"
+    assert "opened" in locker.log_path.read_text()
+    wait_until(lambda: "locked" in locker.log_path.read_text(), what="the other user's lock once the program ended")
+    assert installed(root) == ["0.1.0", "0.2.0", "current"]
+    assert not (config_dir(desktop) / "update.json").exists()
+
+
+def test_a_pipe_in_place_of_the_install_lock_is_refused_at_once_and_the_checks_go_on(desktop, webdriver):
+    """A pipe at ROOT/.install-lock, whose open would wait for a reader: the start's check still announces the
+    update, and an installation is refused at once, naming the file, with nothing installed."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    server = StandInServer(desktop)
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    args = server.program_args() + publish_release(desktop.folder, server)
+    write_settings(desktop, {"general": {"lang": "en"}})
+    root = prefix / "lib" / "vellumtide"
+    os.mkfifo(root / LOCK_FILE, 0o600)
+    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session.get("vellumtide://app/app/index.html")
+    wait_until(lambda: notifications(daemon), timeout=40, what="the announcement")
+    assert [(n["summary"], n["body"]) for n in notifications(daemon)] == [AVAILABLE]
+    session.set_script_timeout(60)
+    asked = time.monotonic()
+    assert invoke(session, "update_install") == {
+        "error": f"{root}/{LOCK_FILE} is not a regular file; remove it to install updates"}
+    assert time.monotonic() - asked < 30  # not the lock's own wait
+    assert installed(root) == ["0.1.0", "current"]
 
 
 def test_an_installation_waits_for_the_one_under_way_at_most_30_s_and_says_so(desktop, webdriver):

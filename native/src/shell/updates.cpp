@@ -35,15 +35,22 @@ void announce_version(Shell& shell, const std::string& version) {
     notify(shell, "Vellumtide", fill(tr(lang, "update_ready"), "{v}", version));
 }
 
-// Whether `found` ranks above the version that was last installed and never came up: one that did not
-// start is not announced again until a newer one is published, also after a restart. The tray still
-// offers it.
-bool ranks_above_the_one_that_never_came_up(const Shell& shell, const std::string& found) {
-    const std::optional<std::string> failed = read_version_that_never_came_up(shell.app->dir);
+bool ranks_above(const std::string& found, const std::optional<std::string>& failed) {
     const std::optional<bundle::Version> failed_version =
         failed ? update::parse_version(*failed) : std::nullopt;
     const std::optional<bundle::Version> found_version = update::parse_version(found);
     return !failed_version || !found_version || update::is_newer(*found_version, *failed_version);
+}
+
+// Whether `found` ranks above the version that was last installed and never came up: one that did not
+// start is not announced again until a newer one is published, also after a restart (as update.json
+// keeps it) and in the start that removed it, also when update.json could not keep it. The tray still
+// offers it.
+bool ranks_above_the_one_that_never_came_up(Shell& shell, const std::string& found) {
+    const std::optional<std::string> removed_now =
+        with_lock(shell.app->rt, [](const Runtime& rt) { return rt.never_came_up; });
+    return ranks_above(found, read_version_that_never_came_up(shell.app->dir)) &&
+           ranks_above(found, removed_now);
 }
 
 // This program's environment, with the version the new one replaces.
@@ -105,6 +112,9 @@ TaskResult ProgramUpdates::update_install() {
 // and the new one claims them afresh; the hold on the new version's folder passes to it.
 std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, const std::string& version) {
     save_settings(*shell_->app);
+    // Without the mark, a version that never comes up is not removed at the next start.
+    if (std::optional<std::string> unmarked = update::mark_handed_over(*installed_, version))
+        return gave_up_starting(std::move(placed), version, *unmarked);
     const std::string program = update::program_in(placed.folder).string();
     std::vector<char*> argv;
     for (std::string& arg : args_) argv.push_back(arg.data());
@@ -121,13 +131,17 @@ std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, cons
     std::fflush(nullptr);
     placed.hold.keep_across_exec();
     ::execve(program.c_str(), argv.data(), envp.data());
-    std::string why = "the new version cannot start: " + program + ": " + std::strerror(errno);
+    const std::string why = "the new version cannot start: " + program + ": " + std::strerror(errno);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return gave_up_starting(std::move(placed), version, why);
+}
 
+// The new version was not started: it is not kept unless another program of the install runs it.
+std::string ProgramUpdates::gave_up_starting(update::PlacedVersion placed, const std::string& version,
+                                             const std::string& cause) {
     placed.hold.let_go();
-    // Not kept unless another program of the install runs it.
     update::remove_version_unless_in_use(*installed_, version);
-    why += "; version " + installed_->running + " stays in use";
+    const std::string why = cause + "; version " + installed_->running + " stays in use";
     std::fprintf(stderr, "Vellumtide: %s\n", why.c_str());
     return why;
 }
@@ -151,13 +165,18 @@ void ProgramUpdates::come_up() {
     if (!installed_) return;
     if (std::optional<std::string> failed = update::put_in_use(*installed_))
         std::fprintf(stderr, "Vellumtide: %s\n", failed->c_str());
-    for (const std::string& version : update::remove_versions_that_never_came_up(*installed_)) {
+    // Recorded before the folder goes: a program ended in between leaves the version to be removed again,
+    // never one removed and announced.
+    const auto record = [this](const std::string& version) {
+        if (!ranks_above_the_one_that_never_came_up(*shell_, version)) return;
+        with_lock(shell_->app->rt, [&version](Runtime& rt) { rt.never_came_up = version; });
+        save_version_that_never_came_up(shell_->app->dir, version);
+    };
+    for (const std::string& version : update::remove_versions_that_never_came_up(*installed_, record)) {
         std::fprintf(stderr,
                      "Vellumtide: version %s was installed but did not start; it was removed and "
                      "version %s stays in use\n",
                      version.c_str(), installed_->running.c_str());
-        if (ranks_above_the_one_that_never_came_up(*shell_, version))
-            save_version_that_never_came_up(shell_->app->dir, version);
         const std::string lang =
             with_lock(shell_->app->settings, [](const Settings& s) { return ui_lang(s.general.lang); });
         notify(*shell_, "Vellumtide", fill(tr(lang, "update_failed"), "{v}", version));

@@ -43,6 +43,8 @@ public:
 private:
     account::Result<update::PlacedVersion> put_in_place(const update::Release& release);
     std::string start_new_version(update::PlacedVersion placed, const std::string& version);
+    std::string gave_up_starting(update::PlacedVersion placed, const std::string& version,
+                                 const std::string& cause);
     void come_up();
     void remove_install_leftovers();
 

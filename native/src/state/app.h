@@ -54,6 +54,7 @@ struct Runtime {
     std::optional<TimerState> timer;
     std::optional<RingState> ringing;
     std::optional<std::string> update;                  // version found by the last successful check
+    std::optional<std::string> never_came_up;           // removed at this start, also when not saved
     std::unordered_map<std::string, std::string> urls;  // window label -> last page address
     std::string monitor_sig;                            // monitor layout seen at the ticker's last check
     bool quitting = false;

@@ -34,7 +34,8 @@ protected:
 };
 
 // The lock file in the install root. Any descriptor can take a flock, one opened for reading too, so
-// it is made readable and writable by its owner alone: only who may install can hold it.
+// it is made readable and writable by its owner alone: only who may install can hold it. Anything
+// but this user's regular file in its place is refused.
 inline constexpr const char* kInstallLockFile = ".install-lock";
 // How long an installation waits for the one under way before it gives up.
 inline constexpr std::chrono::milliseconds kInstallLockWait{30000};
@@ -46,8 +47,9 @@ inline constexpr std::chrono::milliseconds kVersionHoldWait{5000};
 // to the version put in place, and while versions are removed or "current" is switched.
 class InstallLock : public HeldLock {
 public:
-    // Waits at most `wait` for the installation under way (then kAnotherInstallation); fails with
-    // the system's text when the lock file cannot be opened.
+    // Waits at most `wait` for the installation under way (then kAnotherInstallation); fails at once,
+    // naming the lock file, when it cannot be opened or is not this user's regular file. One that others
+    // could open is made private first.
     static account::Result<InstallLock> take(const std::filesystem::path& root,
                                              std::chrono::milliseconds wait = kInstallLockWait);
 
@@ -64,6 +66,9 @@ public:
     // then runs without a hold rather than not at all. Such a holder also keeps the folder from removal.
     static std::optional<VersionHold> take(const std::filesystem::path& version_folder,
                                            std::chrono::milliseconds wait = kVersionHoldWait);
+    // The hold of `locked_folder`, a descriptor of the folder locked shared since the folder was made
+    // private: no one else could lock it in between.
+    static VersionHold of_locked_folder(int locked_folder) { return VersionHold(locked_folder); }
     // Whether a program holds `version_folder`; a folder that cannot be opened counts as held.
     static bool is_held(const std::filesystem::path& version_folder);
     // Lets the hold pass to the program this process executes next, which then holds the folder from

@@ -1,5 +1,6 @@
 #include "update/installed_program.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,15 @@ std::optional<std::string> switch_current(const InstalledProgram& installed, con
     return "the new version cannot be made the one in use: " + cause;
 }
 
+fs::path handed_over_mark(const InstalledProgram& installed, const std::string& version) {
+    return installed.root / (kHandedOverPrefix + version);
+}
+
+bool was_handed_over(const InstalledProgram& installed, const std::string& version) {
+    struct stat mark {};
+    return ::lstat(handed_over_mark(installed, version).c_str(), &mark) == 0 && S_ISREG(mark.st_mode);
+}
+
 // Renamed first to a name the clean-up of unfinished installations removes, so that a removal cut
 // short never leaves part of a tree under the version's name. With the install lock held.
 bool remove_version_folder(const InstalledProgram& installed, const std::string& version) {
@@ -73,14 +83,18 @@ bool remove_version_folder(const InstalledProgram& installed, const std::string&
     std::error_code error;
     fs::rename(installed.root / version, going, error);
     if (error) return false;
+    fs::remove(handed_over_mark(installed, version), error);
     fs::remove_all(going, error);
     return true;
 }
 
 account::Result<PlacedVersion> held(const fs::path& folder) {
     std::optional<VersionHold> hold = VersionHold::take(folder);
-    if (!hold) return Failure{"the update cannot be put in place: " + std::string(std::strerror(errno))};
-    return PlacedVersion{folder, std::move(*hold)};
+    if (hold) return PlacedVersion{folder, std::move(*hold)};
+    if (errno == EWOULDBLOCK)
+        return Failure{"the update cannot be put in place: " + folder.string() +
+                       " is locked by another process"};
+    return Failure{"the update cannot be put in place: " + std::string(std::strerror(errno))};
 }
 
 }  // namespace
@@ -144,16 +158,27 @@ account::Result<PlacedVersion> unpack_release(const InstalledProgram& installed,
     // The try ran the new program, which could change its own tree: what is renamed is checked again.
     if (!holds_program(incoming->path()))
         return Failure{"the update's archive holds no program at bin/vellumtide"};
-    // Its folder was made private; the rest of the tree has its normalised modes already.
+    // A mark a removal cut short left belongs to an earlier installation of this version.
+    fs::remove(handed_over_mark(installed, version), error);
+    // Its folder was made private; the rest of the tree has its normalised modes already. Its lock,
+    // taken while no one else could open it, stays on as the hold: once others can open the folder,
+    // none can lock it exclusively until the program that runs it ends.
     fs::permissions(incoming->path(),
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     error);
     fs::rename(incoming->path(), target, error);
     if (error) return Failure{"the update cannot be put in place: " + error.message()};
-    incoming->release();
-    incoming.reset();  // its lock, on what is now the version's folder, gives way to the hold
-    return held(target);
+    return PlacedVersion{target, VersionHold::of_locked_folder(incoming->release())};
+}
+
+std::optional<std::string> mark_handed_over(const InstalledProgram& installed, const std::string& version) {
+    const fs::path mark = handed_over_mark(installed, version);
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "the new version cannot start: " + mark.string() + " cannot be made: " + std::strerror(errno);
+    ::close(fd);
+    return std::nullopt;
 }
 
 bool remove_version_unless_in_use(const InstalledProgram& installed, const std::string& version) {
@@ -170,10 +195,15 @@ std::optional<std::string> put_in_use(InstalledProgram& installed) {
     // Another program of the install may have put this version, or a later one, in use already.
     const bool still_replaced = current_version(installed) == installed.replaces;
     installed.replaces.clear();
-    return still_replaced ? switch_current(installed, installed.running) : std::nullopt;
+    std::optional<std::string> failed =
+        still_replaced ? switch_current(installed, installed.running) : std::nullopt;
+    std::error_code ignored;  // a mark left counts only while "current" does not name the version
+    if (!failed) fs::remove(handed_over_mark(installed, installed.running), ignored);
+    return failed;
 }
 
-std::vector<std::string> remove_versions_that_never_came_up(const InstalledProgram& installed) {
+std::vector<std::string> remove_versions_that_never_came_up(
+    const InstalledProgram& installed, const std::function<void(const std::string&)>& record) {
     std::vector<std::string> removed;
     const account::Result<InstallLock> lock = InstallLock::take(installed.root);
     const std::optional<bundle::Version> running = parse_version(installed.running);
@@ -186,11 +216,14 @@ std::vector<std::string> remove_versions_that_never_came_up(const InstalledProgr
         const std::string name = it->path().filename().string();
         const std::optional<bundle::Version> version = parse_version(name);
         std::error_code ignored;
-        if (version && is_newer(*version, *running) && !it->is_symlink(ignored) &&
-            it->is_directory(ignored) && !VersionHold::is_held(it->path()))
+        if (version && is_newer(*version, *running) && was_handed_over(installed, name) &&
+            !it->is_symlink(ignored) && it->is_directory(ignored) && !VersionHold::is_held(it->path()))
             removed.push_back(name);
     }
-    std::erase_if(removed, [&](const std::string& name) { return !remove_version_folder(installed, name); });
+    std::erase_if(removed, [&](const std::string& name) {
+        record(name);
+        return !remove_version_folder(installed, name);
+    });
     return removed;
 }
 

@@ -6,6 +6,7 @@
 //   PREFIX/bin/vellumtide -> ../lib/vellumtide/current/bin/vellumtide
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ inline constexpr const char* kCurrentLink = "current";
 inline constexpr const char* kIncomingPrefix = ".incoming-";
 // The fresh link ".current-<pid>" that replaces "current" by a rename.
 inline constexpr const char* kSwitchPrefix = ".current-";
+// ROOT/.handed-over-<version>: made by a program just before it hands over to a new version, removed
+// once that version is in use. A version counts as one that never came up only with this mark: one
+// put in place but never started, or one that ran before (an older build installed over it), is not.
+inline constexpr const char* kHandedOverPrefix = ".handed-over-";
 // Set by the program that starts a new version for it: the version "current" names until the new one is
 // up. Only a program started with it may run from a folder that "current" does not name.
 inline constexpr const char* kReplacesVariable = "VELLUMTIDE_REPLACES";
@@ -60,6 +65,10 @@ account::Result<PlacedVersion> unpack_release(const InstalledProgram& installed,
                                               const std::filesystem::path& archive,
                                               const std::string& version);
 
+// Marks ROOT/`version` as handed over to, before its program is started; none on success, else the
+// error text.
+std::optional<std::string> mark_handed_over(const InstalledProgram& installed, const std::string& version);
+
 // Removes ROOT/`version` unless "current" names it or a program runs from it; whether it went.
 bool remove_version_unless_in_use(const InstalledProgram& installed, const std::string& version);
 
@@ -67,9 +76,12 @@ bool remove_version_unless_in_use(const InstalledProgram& installed, const std::
 // replaces, and from then on it is the version in use. None on success, else the error text.
 std::optional<std::string> put_in_use(InstalledProgram& installed);
 
-// The versions above the running one that no program runs and "current" does not name, removed: an
-// update that was started and never came up (a crash, an exit or a kill before it was put in use).
-std::vector<std::string> remove_versions_that_never_came_up(const InstalledProgram& installed);
+// The versions above the running one that were handed over to, that no program runs and "current" does
+// not name, removed: an update that was started and never came up (a crash, an exit or a kill before it
+// was put in use). `record` is called with each before its folder goes, so a program ended in between
+// has kept what it removes.
+std::vector<std::string> remove_versions_that_never_came_up(
+    const InstalledProgram& installed, const std::function<void(const std::string&)>& record);
 
 // Removes the links ROOT/.current-<pid> that a program ended while it switched "current" left: those whose
 // process is gone, as for the settings' temporary files.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace vt::update {
 namespace {
@@ -32,7 +33,7 @@ std::optional<TempFolder> TempFolder::make(const fs::path& parent, const std::st
     const int lock = open_folder(pattern);
     struct stat info {};
     // A clean-up that took the folder for abandoned before it was locked removed it: it has no links left.
-    if (lock >= 0 && ::flock(lock, LOCK_EX) == 0 && ::fstat(lock, &info) == 0 && info.st_nlink > 0)
+    if (lock >= 0 && ::flock(lock, LOCK_SH) == 0 && ::fstat(lock, &info) == 0 && info.st_nlink > 0)
         return TempFolder(pattern, lock);
     if (lock >= 0) ::close(lock);
     std::error_code ignored;
@@ -57,6 +58,11 @@ void TempFolder::remove_abandoned(const fs::path& parent, const std::string& pre
 TempFolder::TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)), lock_(other.lock_) {
     other.path_.clear();
     other.lock_ = -1;
+}
+
+int TempFolder::release() {
+    path_.clear();
+    return std::exchange(lock_, -1);
 }
 
 TempFolder::~TempFolder() {

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh folder only this user can enter, removed with everything in it when it goes. While it lives
-// it holds a lock on its folder, which the system lets go when the process ends however it ends, so a
-// folder without the lock is one that a killed or crashed program left behind.
+// it holds a shared lock on its folder, which the system lets go when the process ends however it ends,
+// so a folder without the lock is one that a killed or crashed program left behind. Shared, the lock
+// can stay on as a version's hold once the folder becomes that version (VersionHold).
 
 #include <filesystem>
 #include <optional>
@@ -23,8 +24,8 @@ public:
     ~TempFolder();
 
     const std::filesystem::path& path() const { return path_; }
-    // Keeps the folder: its contents were moved elsewhere.
-    void release() { path_.clear(); }
+    // Keeps the folder, moved elsewhere, and gives up its descriptor, still holding the lock.
+    int release();
 
 private:
     TempFolder(std::filesystem::path path, int lock) : path_(std::move(path)), lock_(lock) {}

@@ -86,7 +86,8 @@ TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
     EXPECT_EQ(fs::status(root / "0.2.0").permissions() & fs::perms::others_exec, fs::perms::others_exec);
     EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.1.0");  // not yet in use
     EXPECT_TRUE(VersionHold::is_held(root / "0.2.0"));
-    EXPECT_EQ(remove_versions_that_never_came_up(installed), std::vector<std::string>{});
+    EXPECT_EQ(remove_versions_that_never_came_up(installed, [](const std::string&) {}),
+              std::vector<std::string>{});
 
     InstalledProgram started{root, "0.2.0", "0.1.0"};
     EXPECT_EQ(put_in_use(started), std::nullopt);
@@ -152,18 +153,36 @@ TEST_F(InstalledProgramTest, TheVersionInUseIsNeverReplaced) {
     EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.1.0", "0.2.0", "current"}));
 }
 
-// The version in use, started again, removes the newer versions no program runs: started by an update,
-// they ended before they were put in use. Older versions, and a newer one still starting, stay.
+// The version in use, started again, removes the newer versions it handed over to that no program runs:
+// they ended before they were put in use, and each is recorded while its folder is still there. Older
+// versions, a newer one still starting, and newer ones never handed over to (placed by an installation
+// killed before it started them, or in use before an older build was installed over them) stay.
 TEST_F(InstalledProgramTest, AVersionThatNeverCameUpIsRemovedByTheVersionInUse) {
-    for (const char* version : {"0.0.9", "0.2.0", "0.3.0"}) write_program(root / version, version);
+    for (const char* version : {"0.0.9", "0.2.0", "0.3.0", "0.4.0", "0.5.0"})
+        write_program(root / version, version);
     fs::create_directories(root / "backup-0.4.0");
+    for (const char* version : {"0.2.0", "0.3.0"})
+        ASSERT_EQ(mark_handed_over(installed, version), std::nullopt);
+    InstalledProgram came_up{root, "0.5.0", "0.1.0"};
+    ASSERT_EQ(mark_handed_over(installed, "0.5.0"), std::nullopt);
+    ASSERT_EQ(put_in_use(came_up), std::nullopt);  // then the older build again
+    fs::remove(root / kCurrentLink);
+    fs::create_directory_symlink("0.1.0", root / kCurrentLink);
     const std::optional<VersionHold> starting = VersionHold::take(root / "0.3.0");
     ASSERT_TRUE(starting);
+
+    std::vector<std::string> recorded;
+    const auto record = [&](const std::string& version) {
+        EXPECT_TRUE(fs::exists(program_in(root / version)));
+        recorded.push_back(version);
+    };
     InstalledProgram coming_up{root, "0.3.0", "0.1.0"};
-    EXPECT_EQ(remove_versions_that_never_came_up(coming_up), std::vector<std::string>{});
-    EXPECT_EQ(remove_versions_that_never_came_up(installed), std::vector<std::string>{"0.2.0"});
-    EXPECT_EQ(names_in_root(), (std::vector<std::string>{".install-lock", "0.0.9", "0.1.0", "0.3.0",
-                                                         "backup-0.4.0", "current"}));
+    EXPECT_EQ(remove_versions_that_never_came_up(coming_up, record), std::vector<std::string>{});
+    EXPECT_EQ(remove_versions_that_never_came_up(installed, record), std::vector<std::string>{"0.2.0"});
+    EXPECT_EQ(recorded, std::vector<std::string>{"0.2.0"});
+    EXPECT_EQ(names_in_root(),
+              (std::vector<std::string>{".handed-over-0.3.0", ".install-lock", "0.0.9", "0.1.0", "0.3.0",
+                                        "0.4.0", "0.5.0", "backup-0.4.0", "current"}));
     EXPECT_TRUE(VersionHold::is_held(root / "0.3.0"));
 }
 
