@@ -333,11 +333,27 @@ def test_mini_clock_place_click_through_and_memory_across_restarts(two_monitors)
         driver.close()
 
 
-@pytest.mark.parametrize("two_monitors", ["openbox", "fluxbox", "xfwm4"], indirect=True)
-def test_a_mini_clock_moved_by_the_window_managers_alt_drag_keeps_its_place_after_quit(two_monitors, request):
+def coarse_alt_drag(desktop, start, step, moves):
+    """An Alt+drag as a quick hand on a loaded machine delivers it: few motion events, each far from the
+    last, 50 ms apart; then the pointer held still before the release, as a user does who aims."""
+    command = ["xdotool", "keydown", "alt", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+    for _ in range(moves):
+        command += ["sleep", "0.05", "mousemove_relative", "--", str(step[0]), str(step[1])]
+    try:
+        desktop.run([*command, "sleep", "2"])
+    finally:
+        desktop.run(["xdotool", "mouseup", "1", "keyup", "alt"])
+
+
+@pytest.mark.parametrize("two_monitors, motion", [("openbox", "fine"), ("fluxbox", "fine"), ("xfwm4", "fine"),
+                                                  ("openbox", "coarse")], indirect=["two_monitors"])
+def test_a_mini_clock_moved_by_the_window_managers_alt_drag_keeps_its_place_after_quit(two_monitors, motion,
+                                                                                      request):
     """X11 window managers move a frameless window with Alt held and the first button dragged. The press
     goes to the window manager, never to the program; what the manager does on its own stays unsaved (the
-    xdotool move in the test above, sway's tile in test_wins_wayland.py)."""
+    xdotool move in the test above, sway's tile in test_wins_wayland.py). In coarse steps openbox's drag
+    has GTK tell the program of the pointer back in the window while the button is still held, and of
+    nothing at the release."""
     desktop = two_monitors
     write_settings(desktop, {"mini": {"on": True}})
     driver, session = start(desktop)
@@ -350,12 +366,17 @@ def test_a_mini_clock_moved_by_the_window_managers_alt_drag_keeps_its_place_afte
             mini_settings = invoke(session, "get_all")["settings"]["mini"]
             return (mini_settings.get("x"), mini_settings.get("y")) == place and place
 
-        desktop.run(["xdotool", "keydown", "alt"])
-        try:
-            drag(desktop, (at[0] + 170, at[1] + 65), (-40, -30), lambda: geometry(desktop, mini)[:2] != at[:2],
-                 what="the mini clock to follow the Alt+drag")
-        finally:
-            desktop.run(["xdotool", "keyup", "alt"])
+        if motion == "coarse":
+            coarse_alt_drag(desktop, (at[0] + 170, at[1] + 65), (-54, -40), 20)  # 67 px a step
+            wait_until(lambda: geometry(desktop, mini)[:2] == (at[0] - 20 * 54, at[1] - 20 * 40),
+                       what="the mini clock to follow the Alt+drag")
+        else:
+            desktop.run(["xdotool", "keydown", "alt"])
+            try:
+                drag(desktop, (at[0] + 170, at[1] + 65), (-40, -30), lambda: geometry(desktop, mini)[:2] != at[:2],
+                     what="the mini clock to follow the Alt+drag")
+            finally:
+                desktop.run(["xdotool", "keyup", "alt"])
         wait_for_opacity(desktop, mini, 1.0, "the mini clock drawn at its new place")
         desktop.screenshot(f"wins-mini-alt-drag-{request.node.callspec.id}")
         # Openbox tells the window its new place only after the release.

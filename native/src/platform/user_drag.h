@@ -22,13 +22,16 @@ public:
     // The program started a move or resize drag from the user's press.
     void begin(Clock::time_point now);
     // The pointer left the window; with a button held, the window manager took it from the user's press
-    // for its own move or resize, and the changes until it comes back are the drag's, though no button is
-    // seen held any more (fluxbox sends the last place just after the release).
+    // for its own move or resize, and the changes until the release are the drag's. The release shows as
+    // the pointer's return with no button held or as a change read with none held, which is the drag's
+    // last (fluxbox sends the last place just after the release).
     void pointer_left(bool button_held);
-    // The pointer came back into the window: after the window manager's drag that is its release, and
-    // a change that follows as closely as the drag's changes follow each other is the drag's (openbox
-    // sends the new place only now).
-    void pointer_entered(Clock::time_point now);
+    // The pointer came back into the window. With no button held, after the window manager's drag that
+    // is its release, and a change that follows as closely as the drag's changes follow each other is the
+    // drag's (openbox sends the new place only now). With a button held the manager is still dragging: GTK
+    // may tell of the pointer back in the window in the middle of the drag (openbox, the pointer moved in
+    // coarse steps), and then tells of nothing at the release.
+    void pointer_entered(Clock::time_point now, bool button_held);
     // Whether the window's change at `now` belongs to the drag; `button_held`: a pointer button is held at
     // the change. A change with a button held begins a drag when none is going on (the window manager's
     // own grab, whose press the program never sees). The drag goes on while the button is seen held or
@@ -37,6 +40,8 @@ public:
     bool owns_change(Clock::time_point now, bool button_held);
 
 private:
+    void released(Clock::time_point now);
+
     std::optional<Clock::time_point> begun_;
     std::optional<Clock::time_point> last_change_;
     bool pointer_taken_ = false;

@@ -70,19 +70,27 @@ TEST(UserDrag, TheWindowManagersDragHoldsThePointerUntilTheReleaseAndItsLastChan
     UserDrag fluxbox;
     fluxbox.pointer_left(true);
     EXPECT_TRUE(fluxbox.owns_change(t0 + milliseconds(10000), false));
-    fluxbox.pointer_entered(t0 + milliseconds(10100));
+    fluxbox.pointer_entered(t0 + milliseconds(10100), false);
     EXPECT_FALSE(fluxbox.owns_change(t0 + milliseconds(11700), false));
     // Openbox: nothing while it moves the window, the new place once the pointer is back.
     UserDrag openbox;
     openbox.pointer_left(true);
-    openbox.pointer_entered(t0 + milliseconds(10000));
+    openbox.pointer_entered(t0 + milliseconds(10000), false);
     EXPECT_TRUE(openbox.owns_change(t0 + milliseconds(10100), false));
     EXPECT_FALSE(openbox.owns_change(t0 + milliseconds(11700), false));
+    // Openbox with the pointer moved in coarse steps: the pointer is told back while the button is still
+    // held, and the release comes with no return; the new place, read after the release, is the drag's
+    // however long the drag went on.
+    UserDrag coarse;
+    coarse.pointer_left(true);
+    coarse.pointer_entered(t0 + milliseconds(200), true);
+    EXPECT_TRUE(coarse.owns_change(t0 + milliseconds(6000), false));
+    EXPECT_FALSE(coarse.owns_change(t0 + milliseconds(7600), false));
     // The pointer going and coming back with no button held is no drag.
     UserDrag passing;
     passing.pointer_left(false);
     EXPECT_FALSE(passing.owns_change(t0 + milliseconds(100), false));
-    passing.pointer_entered(t0 + milliseconds(200));
+    passing.pointer_entered(t0 + milliseconds(200), false);
     EXPECT_FALSE(passing.owns_change(t0 + milliseconds(300), false));
 }
 

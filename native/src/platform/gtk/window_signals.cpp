@@ -178,14 +178,15 @@ gboolean on_button_press(GtkWidget* view, GdkEventButton* press, gpointer data) 
 }
 
 // The window manager's own move or resize (Alt+drag) takes the pointer from the user's press, which the
-// program never sees: the view sees the pointer leave with the button held and come back after the release.
+// program never sees: the view sees the pointer leave with the button held and, mostly, come back after
+// the release.
 gboolean on_crossing(GtkWidget*, GdkEventCrossing* crossing, gpointer data) {
     UserDrag& drag = static_cast<Binding*>(data)->window->drag;
     if (crossing->detail == GDK_NOTIFY_INFERIOR) return FALSE;  // still inside the view
     if (crossing->type == GDK_LEAVE_NOTIFY) {
         drag.pointer_left(crossing->state & kHeldButtons);
     } else {
-        drag.pointer_entered(UserDrag::Clock::now());
+        drag.pointer_entered(UserDrag::Clock::now(), crossing->state & kHeldButtons);
     }
     return FALSE;
 }
