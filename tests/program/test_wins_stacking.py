@@ -15,7 +15,7 @@ from shell_program import Tray, start_helper, start_program, visible_windows, wr
 from test_wins_faces import (DUMMY0, DUMMY1, activate, active_window, clock, dark, faces_at, invoke, painted, program_pid,
                              save_settings, shown, start, web_processes, window_pixels)
 from test_feeds_program import FULLSCREEN_WINDOW
-from test_platform_windows import geometry
+from test_platform_windows import double_click, drag, geometry
 from test_wins_sight import FacePage
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
 
@@ -405,3 +405,88 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
         desktop.screenshot("wins-stacking-xfwm4-panels-under-clocks")
     finally:
         stack.close()
+
+
+def keyboard_focus(desktop):
+    """The window that gets what the user types: X's input focus (xdotool names a window of ours by its
+    toplevel)."""
+    out = desktop.run(["xdotool", "getwindowfocus"]).stdout.strip()
+    return int(out) if out else None
+
+
+def never_takes_the_focus(desktop, xid, what):
+    """For 2 s the window is neither the active window nor the keyboard's: a window manager passes the
+    focus on as it maps, switches workspaces or loses a window, within that time on a loaded machine."""
+    held(lambda: xid not in (active_window(desktop), keyboard_focus(desktop)), 2, f"{what} without the focus")
+
+
+def topmost(desktop, stack, xid, what):
+    """Waits until nothing lies over the window, and that it stays so."""
+    wait_until(lambda: not stack.covers_of(xid, geometry(desktop, xid)), timeout=10, what=what)
+    held(lambda: not stack.covers_of(xid, geometry(desktop, xid)), 2, what)
+
+
+# icewm lifts a focused full-screen window into a layer over its "above" windows, fluxbox raises it among
+# them; and both handed the focus to the mini clock, the one window on every workspace.
+@pytest.mark.parametrize("desktop", WINDOW_MANAGERS, indirect=True)
+def test_the_mini_clock_floats_over_a_focused_clock_and_never_takes_the_focus(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    write_settings(desktop, {"general": {"start_hidden": True}, "layout": {"monitors": {"screen": clock()}},
+                             "mini": {"on": True}})
+    program = start_program(desktop, ["--autostart"])
+    stack = Stack(desktop)
+    try:
+        face = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=20, what="the clock")
+        (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+        mini = int(mini)
+        topmost(desktop, stack, mini, "the mini clock over the clock at start")
+        never_takes_the_focus(desktop, mini, "the mini clock at start")
+
+        activate(desktop, face)
+        topmost(desktop, stack, mini, "the mini clock over the focused clock")
+
+        desktop.run(["wmctrl", "-s", "1"], check=True)
+        wait_until(lambda: not viewable(desktop, face), what="the clock's workspace left")
+        never_takes_the_focus(desktop, mini, "the mini clock on the second workspace")
+        desktop.run(["wmctrl", "-s", "0"], check=True)
+        wait_until(lambda: viewable(desktop, face), what="the clock's workspace back")
+        topmost(desktop, stack, mini, "the mini clock over the clock on its workspace again")
+        never_takes_the_focus(desktop, mini, "the mini clock back on the first workspace")
+
+        tray = Tray(desktop, program.pid)
+        tray.click("Mini clock")
+        wait_until(lambda: not visible_windows(desktop, MINI), what="the mini clock off")
+        tray.click("Mini clock")
+        (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock on again")
+        mini = int(mini)
+        topmost(desktop, stack, mini, "the mini clock turned on over the clock")
+        never_takes_the_focus(desktop, mini, "the mini clock turned on from the tray")
+        # Seen over the clock, it draws each second (the sight watch shows its page).
+        first = window_pixels(desktop, mini)[1]
+        wait_until(lambda: window_pixels(desktop, mini)[1] not in (None, first), timeout=10,
+                   what="the mini clock drawing the next second")
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-mini-over-clock")
+
+        # Without the focus it still follows a drag and opens the main window on a double click.
+        at = geometry(desktop, mini)
+        drag(desktop, (at[0] + 170, at[1] + 65), (-10, -10), lambda: geometry(desktop, mini)[:2] != at[:2],
+             what="the mini clock to follow the drag")
+        at = geometry(desktop, mini)
+        double_click(desktop, (at[0] + 170, at[1] + 65),
+                     lambda: [g for g in shown(desktop, "Vellumtide") if g[2:] == MAIN_SIZE],
+                     "the main window opened by a double click")
+    finally:
+        stack.close()
+
+
+@pytest.mark.parametrize("desktop", ["xfwm4"], indirect=True)
+def test_on_xfwm4_the_wallpaper_clock_never_takes_the_focus_of_an_empty_workspace(desktop):
+    write_settings(desktop, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"screen": clock("wallpaper")}}})
+    start_program(desktop, ["--autostart"])
+    wall = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=20, what="the wallpaper clock")
+    never_takes_the_focus(desktop, wall, "the wallpaper clock at start")
+    desktop.run(["wmctrl", "-s", "1"], check=True)
+    wait_until(lambda: desktop.run(["xprop", "-root", "_NET_CURRENT_DESKTOP"]).stdout.split()[-1] == "1",
+               what="the second workspace")
+    never_takes_the_focus(desktop, wall, "the wallpaper clock on the second workspace")

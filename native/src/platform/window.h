@@ -51,6 +51,9 @@ struct WindowOptions {
     bool skip_taskbar = false;
     bool shadow = true;
     bool focus = true;  // window and webview take the focus when shown
+    // Off: never takes the keyboard focus, neither from the window manager nor from a click; clicks and
+    // drags still reach the page.
+    bool focusable = true;
     // Kept below all other windows and sized to its monitor: a clock behind the desktop icons.
     bool desktop = false;
     // Off (the default) keeps timers at full rate while the window is hidden and lets pages play sound

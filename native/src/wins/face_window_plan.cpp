@@ -37,6 +37,7 @@ platform::WindowOptions face_window_options(const std::string& label, const std:
     options.shadow = false;
     options.transparent = false;
     options.focus = kind == "saver";
+    options.focusable = kind != "wall";  // what the user types never goes to the wallpaper
     options.always_on_top = kind == "saver";
     options.desktop = kind == "wall";
     options.background_throttling = false;
@@ -83,6 +84,7 @@ platform::WindowOptions mini_window_options(const Mini& mini, const std::string&
     options.skip_taskbar = true;
     options.shadow = false;
     options.focus = false;
+    options.focusable = false;  // a click, a drag and a double click need no keyboard
     options.background_throttling = false;
     options.web_process_group = kFaceProcessGroup;
     return options;

@@ -90,13 +90,13 @@ TEST(ClockWindows, EachMonitorGetsItsKindOfWindowAtItsOwnPlace) {
     EXPECT_TRUE(clock.fullscreen && clock.visible);
     EXPECT_FALSE(clock.options.desktop || clock.options.always_on_top || clock.options.focus);
     EXPECT_FALSE(clock.options.decorations || clock.options.resizable || clock.options.transparent);
-    EXPECT_TRUE(clock.options.skip_taskbar);
+    EXPECT_TRUE(clock.options.skip_taskbar && clock.options.focusable);
     EXPECT_EQ(clock.options.web_process_group, kFaceProcessGroup);
 
     const auto& wall = f.window("wall-m1");
     EXPECT_EQ(wall.options.page, "/face.html?role=wall&lang=en&h24=1&sec=1&date=1&face=analog&embed=1");
     EXPECT_TRUE(wall.options.desktop && wall.visible);
-    EXPECT_FALSE(wall.fullscreen);
+    EXPECT_FALSE(wall.fullscreen || wall.options.focusable);
     EXPECT_EQ((std::pair{wall.position.x, wall.position.y}), (std::pair{1920, 0}));
     EXPECT_EQ((std::pair{wall.size.w, wall.size.h}), (std::pair{1280u, 1024u}));
     // Placed before it is made full screen: full screen happens on the monitor holding the window.
@@ -301,7 +301,8 @@ TEST(MiniWindow, FollowsTheUsersMovesAndResizesIntoTheSettings) {
     EXPECT_EQ(mini.options.title, "Vellumtide mini");
     EXPECT_TRUE(mini.options.transparent && mini.options.composited && mini.options.always_on_top &&
                 mini.options.skip_taskbar);
-    EXPECT_TRUE(mini.options.resizable && !mini.options.focus && !mini.options.decorations);
+    EXPECT_TRUE(mini.options.resizable && !mini.options.focus && !mini.options.focusable &&
+                !mini.options.decorations);
     EXPECT_TRUE(mini.options.floating);
     EXPECT_EQ(mini.options.min_inner_size->w, 160);
     EXPECT_EQ(mini.options.page, "/face.html?role=mini&lang=en&h24=1&sec=1&date=1&face=flip&transparent=1");

@@ -70,10 +70,28 @@ bool is_covering(const NativeWindow& w) {
     return w.over_panels && !w.options.always_on_top && gtk_widget_get_window(GTK_WIDGET(w.window));
 }
 
+// A small window kept over all others, the mini clock.
+bool is_floating_on_top(const NativeWindow& w) {
+    return w.options.floating && w.options.always_on_top && w.mapped;
+}
+
+std::string_view window_manager_name() {
+    const char* name = gdk_x11_screen_get_window_manager_name(gdk_screen_get_default());
+    return name ? name : "";
+}
+
 // xfwm4's way with full-screen windows that lose the focus (see follow_active_window).
 bool drops_above_from_unfocused_full_screen() {
-    const char* name = gdk_x11_screen_get_window_manager_name(gdk_screen_get_default());
-    return name && std::string_view(name) == "Xfwm4";
+    return window_manager_name() == "Xfwm4";
+}
+
+// fluxbox keeps a focused full-screen window in the layer of windows kept above and raises it there, over
+// the mini clock; icewm lifts it into a layer of its own. Both restack a clock under the mini clock when
+// asked. openbox and xfwm4 keep the mini clock over the clocks themselves, and openbox would take the
+// request as one to lower the clock under every window of its layer, panels among them.
+bool stacks_full_screen_over_floating() {
+    const std::string_view name = window_manager_name();
+    return name == "Fluxbox" || name.substr(0, 5) == "IceWM";
 }
 
 }  // namespace
@@ -109,9 +127,32 @@ void FullScreenFocus::bring_forward(NativeWindow& w) {
 }
 
 void FullScreenFocus::mapped(NativeWindow& w) {
+    if (is_floating_on_top(w)) {
+        // fluxbox maps a window that takes no focus under a focused full-screen window.
+        float_over_full_screen(w);
+        for (NativeWindow* clock : windows_()) keep_floating_over(*clock);
+    }
+    if (is_covering(w)) keep_floating_over(w);
     if (!w.forward_on_map) return;
     w.forward_on_map = false;
     come_forward(w);
+}
+
+void FullScreenFocus::lifted(NativeWindow& w) {
+    keep_floating_over(w);
+}
+
+// The clock directly under the floating windows, sent after the request that lifted it or after the window
+// manager raised it for the focus, which it has handled by then. Not under the main window: a clock that
+// gave way to it stays under it.
+void FullScreenFocus::keep_floating_over(NativeWindow& clock) {
+    if (!is_covering(clock) || !clock.mapped || clock.stepped_back || !stacks_full_screen_over_floating())
+        return;
+    for (NativeWindow* w : windows_()) {
+        if (is_floating_on_top(*w))
+            restack_under(gtk_widget_get_window(GTK_WIDGET(clock.window)),
+                          gtk_widget_get_window(GTK_WIDGET(w->window)));
+    }
 }
 
 // The window lifted over the clocks is closed: the clocks it lay over take the focus, as fluxbox gives it
@@ -189,6 +230,7 @@ void FullScreenFocus::follow_active_window() {
         }
         w->had_focus = false;
     }
+    for (NativeWindow* w : windows) keep_floating_over(*w);
 }
 
 // The clocks whose monitor holds the centre of `main` lie directly under it, over everything else: it
@@ -203,8 +245,12 @@ void FullScreenFocus::give_way_to(NativeWindow* main) {
         gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(w->window)), &area);
         const bool gives_way = main && contains(area, centre_of(*main));
         if (gives_way) giving_way.push_back(w);
-        if (!gives_way && w->stepped_back) lie_over_panels(*w);
+        const bool comes_back = !gives_way && w->stepped_back;
         w->stepped_back = gives_way;
+        if (comes_back) {
+            lie_over_panels(*w);
+            keep_floating_over(*w);
+        }
     }
     for (NativeWindow* w : windows) {
         if (w->label == lifted_ && (giving_way.empty() || w != main)) own_layer(*w);

@@ -1,7 +1,8 @@
 #pragma once
 // Full-screen face windows lie over every window and panel of their monitor (window_build.cpp), yet the
 // program's main window, opened or chosen on that monitor, must come over them. Only a change of the
-// active window counts: a main window that was active before a clock came stays under it.
+// active window counts: a main window that was active before a clock came stays under it. The mini clock,
+// floating on top, stays over the clocks.
 
 #include <gtk/gtk.h>
 
@@ -26,6 +27,8 @@ public:
     void bring_forward(NativeWindow& w);
     // Main thread: `w` has been mapped.
     void mapped(NativeWindow& w);
+    // Main thread: the clock `w` has been lifted over the panels again.
+    void lifted(NativeWindow& w);
     // Main thread: the program has hidden `w`.
     void hidden(NativeWindow& w);
 
@@ -35,6 +38,7 @@ private:
     void follow_active_window();
     void give_way_to(NativeWindow* main);
     void give_focus_back(const std::vector<NativeWindow*>& windows, unsigned long active);
+    void keep_floating_over(NativeWindow& clock);
 
     std::function<std::vector<NativeWindow*>()> windows_;
     unsigned long active_ = 0;             // the X id of the active window last seen, 0 for none

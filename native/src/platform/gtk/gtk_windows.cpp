@@ -101,6 +101,10 @@ void GtkWindows::mapped(NativeWindow& window) {
     full_screen_focus_.mapped(window);
 }
 
+void GtkWindows::lifted(NativeWindow& window) {
+    full_screen_focus_.lifted(window);
+}
+
 bool GtkWindows::exists(const std::string& label) {
     return call_main_for([&] { return find(label) != nullptr; });
 }

@@ -103,6 +103,8 @@ public:
     void forget(NativeWindow* window);
     // Main thread: called from the window's "map-event" signal.
     void mapped(NativeWindow& window);
+    // Main thread: the full-screen window has been lifted over the panels again.
+    void lifted(NativeWindow& window);
 
 private:
     NativeWindow* find(const std::string& label);
@@ -131,6 +133,8 @@ void keep_over_panels(NativeWindow& w);
 // Over every other window and the panels of its monitor; again once the window manager has made it full
 // screen, which may restack it.
 void lie_over_panels(NativeWindow& w);
+// In the layer of a focused full-screen window, where icewm would keep it under the clocks.
+void float_over_full_screen(NativeWindow& w);
 // Back in the layer of the window's own options.
 void own_layer(NativeWindow& w);
 void apply_input_shape(NativeWindow& w);

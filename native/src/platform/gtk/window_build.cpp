@@ -57,6 +57,7 @@ void make_desktop_window(GtkWindow* window, const WindowOptions& options) {
 // "over the panels": without it icewm keeps only the focused full-screen window over its taskbar.
 constexpr long kLayerNormal = 4;
 constexpr long kLayerAboveDocks = 10;
+constexpr long kLayerFullScreen = 14;  // icewm's own, of the focused full-screen window
 
 void set_layer(GdkWindow* native, long layer) {
     if (!native || !GDK_IS_X11_WINDOW(native)) return;
@@ -92,6 +93,7 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
     gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
     gtk_window_set_focus_on_map(window, options.focus);
+    gtk_window_set_accept_focus(window, options.focusable);
     if (options.transparent) make_transparent(window);
     set_inner_size(window, options);
     if (options.position) {
@@ -190,17 +192,22 @@ void enter_fullscreen(NativeWindow& w) {
 // Full screen alone does not cover the monitor everywhere: fluxbox stacks a full-screen window that lacks
 // the focus under the focused window of its monitor and its toolbar unless it is kept above, icewm keeps
 // only the focused one over its taskbar and takes "above" for a layer under the taskbar, so the layer
-// hint comes after it.
+// hint comes after it. The saver lies over the mini clock too, which icewm keeps in its layer of focused
+// full-screen windows (float_over_full_screen).
 void keep_over_panels(NativeWindow& w) {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!native) return;
     gtk_window_set_keep_above(w.window, TRUE);
-    set_layer(native, kLayerAboveDocks);
+    set_layer(native, w.options.always_on_top ? kLayerFullScreen : kLayerAboveDocks);
 }
 
 void lie_over_panels(NativeWindow& w) {
     keep_over_panels(w);
     if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_raise(native);
+}
+
+void float_over_full_screen(NativeWindow& w) {
+    set_layer(gtk_widget_get_window(GTK_WIDGET(w.window)), kLayerFullScreen);
 }
 
 void own_layer(NativeWindow& w) {

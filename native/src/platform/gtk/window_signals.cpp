@@ -93,10 +93,14 @@ gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, gpointer data) {
-    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    auto* binding = static_cast<Binding*>(data);
+    NativeWindow& w = *binding->window;
     w.minimized = state->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
     const bool now_fullscreen = state->changed_mask & state->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-    if (now_fullscreen && w.over_panels && !w.stepped_back) lie_over_panels(w);
+    if (now_fullscreen && w.over_panels && !w.stepped_back) {
+        lie_over_panels(w);
+        binding->owner->lifted(w);
+    }
     return FALSE;
 }
 
