@@ -171,3 +171,34 @@ def idle_ms(session):
                          "--object-path", "/org/gnome/Mutter/IdleMonitor/Core",
                          "--method", "org.gnome.Mutter.IdleMonitor.GetIdletime"]).stdout
     return int(reply.strip("()\n ,").split()[-1])
+
+
+@pytest.mark.parametrize("mutter_session", [("gnome-session",)], indirect=True)
+def test_a_session_manager_too_slow_to_list_its_inhibits_forgets_none(mutter_session, webdriver_on):
+    """The player's inhibit comes while the session manager is too busy to answer (stopped for 2.5 s):
+    the program asks again, and the saver waits for the player past its minute."""
+    gnome = mutter_session.services["gnome-session"]
+    start_helper(mutter_session, "fake_sni_watcher.py")
+    write_settings(mutter_session, {"general": {"start_hidden": True, "keep_awake": True},
+                                    "mini": {"on": True}, "saver": {"enabled": True, "idle_min": 1}})
+    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
+    session.get("vellumtide://app/app/index.html")
+    wait_until(lambda: mini_clock_shown(mutter_session), what="the mini clock")
+    wait_until(lambda: "Vellumtide" in inhibitions(mutter_session), timeout=PROMPTLY, what="keep-awake's inhibit")
+
+    player = mutter_session.start(["gnome-session-inhibit", "--inhibit", "idle", "--inhibit-only",
+                                   "--app-id", "org.gnome.Totem", "--reason", "Playing a video"],
+                                  log_name="player.log")
+    wait_until(lambda: "org.gnome.Totem" in inhibitions(mutter_session), what="the player's inhibit")
+    # The ticker looks every 2 s: one look at least while the session manager does not answer.
+    os.kill(gnome.pid, signal.SIGSTOP)
+    try:
+        time.sleep(2.5)
+    finally:
+        os.kill(gnome.pid, signal.SIGCONT)
+
+    def past_the_minute():
+        assert not invoke(session, "get_all")["rt"]["saver"], "the saver started over the player's inhibit"
+        return idle_ms(mutter_session) > 66_000
+    wait_until(past_the_minute, timeout=120, step=0.5, what="past the saver's minute")
+    assert "org.gnome.Totem" in inhibitions(mutter_session)
