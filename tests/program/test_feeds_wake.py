@@ -2,6 +2,8 @@
 a screen saver started by the action or by idle time. The main window stays hidden (started at login),
 so nothing else wakes the threads: system figures, keep-awake, the end of the saver on mouse movement
 and the full-screen rule must follow the new windows at once, not at the ticker's next minute."""
+import time
+
 import pytest
 
 from conftest import program, wait_until
@@ -124,7 +126,7 @@ def test_a_saver_from_the_action_gets_figures_and_ends_on_mouse_movement(desktop
         return False
     wait_until(ended_after_moving, timeout=PROMPTLY + 5, step=2, what="the saver to end on mouse movement")
 
-def test_the_idle_saver_gets_figures(desktop, hidden_program):
+def test_the_idle_saver_gets_figures_and_ends_on_one_short_movement(desktop, hidden_program):
     session = hidden_program({"widgets": {"sys": True}, "saver": {"enabled": True, "idle_min": 1}})
     assert heard(session, "sys") == []
     # The X server counts idle time from its start; nothing here touches the mouse or the keyboard.
@@ -132,3 +134,14 @@ def test_the_idle_saver_gets_figures(desktop, hidden_program):
                what="the saver after a minute without input")
     wait_until(lambda: heard(session, "sys"), timeout=PROMPTLY, what="system figures for the idle saver")
     painted(desktop, "feeds-wake-idle-saver", [(960, 540), (100, 1000)])
+
+    move_once_between_readings(lambda: desktop.run(["xdotool", "mousemove_relative", "--", "5", "5"]))
+    wait_until(lambda: not invoke(session, "get_all")["rt"]["saver"], timeout=PROMPTLY, step=0.2,
+               what="the saver to end on one short movement")
+
+
+def move_once_between_readings(move):
+    """One short movement, early in a second: while the saver shows, the ticker reads the idle time
+    just after each second begins, so the next reading comes most of a second after the movement."""
+    time.sleep(1.1 - time.time() % 1)
+    move()

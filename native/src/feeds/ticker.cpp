@@ -26,7 +26,6 @@ namespace {
 constexpr std::chrono::milliseconds kTick{250};
 constexpr std::int64_t kRingTimeoutMs = 60'000;
 constexpr double kSaverArmSeconds = 1.5;
-constexpr double kSaverEndSeconds = 0.8;
 constexpr std::uint64_t kFullscreenTicks = 8;
 constexpr std::uint64_t kMonitorTicks = 12;
 constexpr std::uint64_t kKeepAwakeTicks = 4;
@@ -92,7 +91,8 @@ std::chrono::milliseconds Ticker::next_wait() {
         return static_cast<std::int64_t>(period - ticks_ % period) * kTick.count();
     };
     if (fullscreen_watched_) wait = std::min(wait, to_turn(kFullscreenTicks));
-    if (sight_scan_held_) wait = std::min(wait, std::max<std::int64_t>(0, sight_scanned_ms_ + kTick.count() - now));
+    if (sight_scan_held_)
+        wait = std::min(wait, std::max<std::int64_t>(0, sight_scanned_ms_ + kTick.count() - now));
     wait = std::min(wait, to_turn(kAutosaveTicks));
     return std::chrono::milliseconds(wait);
 }
@@ -144,31 +144,27 @@ void Ticker::follow_idle(std::int64_t now) {
         saver_armed_ = false;
         return;
     }
-    double idle = sources_.idle.seconds();
+    // Unknown (the session's idle service too slow or gone) is not input: the saver stays, and the
+    // next good reading is compared with the last.
+    std::optional<IdleReading> reading = read_idle();
     if (seen.saver) {
-        // A saver started by hand while the user works must first see a pause, or the next
-        // movement of the mouse would end it at once.
-        if (idle >= kSaverArmSeconds) {
-            saver_armed_ = true;
-        } else if (saver_armed_ && idle < kSaverEndSeconds) {
-            saver_armed_ = false;
-            effects_.set_saver(false);
-            effects_.refresh_tray_menu();
-        }
+        if (reading) end_saver_on_input(*reading);
         return;
     }
     saver_armed_ = false;
-    if (seen.off || seen.fullscreen) return;
-    double start_after = std::max<std::uint32_t>(saver.idle_min, 1) * 60.0;
     // Another program asking the session to stay awake (a video playing) holds the saver back, where
-    // the idle time counts on regardless (mutter's). The idle saver keeps the full-screen scan going,
-    // so its 2 s passes look again until the inhibit ends; the idle time then counts from its end, as
-    // the session's own blanking does, so the saver does not start the moment the video stops.
-    if (idle >= start_after && sources_.idle_inhibits.held_by_others()) {
+    // the idle time counts on regardless (mutter's). The idle time then counts from the inhibit's end,
+    // as the session's own blanking does, however short the inhibit was. The idle saver keeps the
+    // full-screen scan going, so its 2 s passes look at every turn; the session manager is asked again
+    // only after it told of a change.
+    if (sources_.idle_inhibits.held_by_others()) {
         inhibit_seen_ms_ = now;
         return;
     }
+    if (seen.off || seen.fullscreen || !reading) return;
+    double idle = reading->seconds;
     if (inhibit_seen_ms_) idle = std::min(idle, static_cast<double>(now - *inhibit_seen_ms_) / 1000.0);
+    double start_after = std::max<std::uint32_t>(saver.idle_min, 1) * 60.0;
     if (idle < start_after) {
         // Input only makes the idle time smaller, so the saver cannot start before this; the pass
         // then reads the idle time again.
@@ -176,6 +172,33 @@ void Ticker::follow_idle(std::int64_t now) {
         return;
     }
     effects_.set_saver(true);
+    // The reading that started it showed a pause: input from now on ends it.
+    saver_armed_ = true;
+}
+
+// Without input the idle time grows by at least the time from the last good reading's answer to this
+// reading's asking; less than that, or less than the last reading, means input came between them,
+// however short.
+std::optional<Ticker::IdleReading> Ticker::read_idle() {
+    std::int64_t asked = now_ms();
+    std::optional<double> idle = sources_.idle.seconds();
+    if (!idle) return std::nullopt;
+    bool input = last_idle_ && (*idle < last_idle_->seconds ||
+                                *idle * 1000.0 < static_cast<double>(asked - last_idle_->answered_ms));
+    last_idle_ = GoodIdleReading{*idle, now_ms()};
+    return IdleReading{*idle, input};
+}
+
+// A saver started by hand while the user works must first see a pause, or the next movement of the
+// mouse would end it at once.
+void Ticker::end_saver_on_input(const IdleReading& reading) {
+    if (saver_armed_ && reading.input_since_last) {
+        saver_armed_ = false;
+        effects_.set_saver(false);
+        effects_.refresh_tray_menu();
+    } else if (reading.seconds >= kSaverArmSeconds) {
+        saver_armed_ = true;
+    }
 }
 
 void Ticker::per_minute(std::int64_t now) {

@@ -59,6 +59,12 @@ private:
     void per_second(std::int64_t now);
     void expire_ring(std::int64_t now);
     void follow_idle(std::int64_t now);
+    struct IdleReading {
+        double seconds;
+        bool input_since_last;  // input came since the last good reading
+    };
+    std::optional<IdleReading> read_idle();
+    void end_saver_on_input(const IdleReading& reading);
     void per_minute(std::int64_t now);
     void fire_alarm(std::int64_t now);
     void apply_schedule(std::int64_t now);
@@ -86,10 +92,15 @@ private:
     bool fullscreen_watched_ = false;  // someone can see the full-screen set: the scan runs
     // Starts set: the sight of faces built before the ticker started was followed without it.
     std::atomic<bool> sight_changed_ = true;
-    std::int64_t sight_scanned_ms_ = 0;  // when a change of sight last brought a scan
-    bool sight_scan_held_ = false;       // a change came within a tick of that scan: one more is due
+    std::int64_t sight_scanned_ms_ = 0;         // when a change of sight last brought a scan
+    bool sight_scan_held_ = false;              // a change came within a tick of that scan: one more is due
     std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
     std::optional<std::int64_t> inhibit_seen_ms_;  // when another program's idle inhibit was last seen
+    struct GoodIdleReading {
+        double seconds;
+        std::int64_t answered_ms;
+    };
+    std::optional<GoodIdleReading> last_idle_;
 };
 
 // Runs a ticker on a plain thread for the rest of the process; `changes` wake it early.

@@ -11,8 +11,9 @@ namespace vt::platform {
 class Idle {
 public:
     virtual ~Idle() = default;
-    // Seconds since the last keyboard or mouse input; 0 when unknown. Any one thread.
-    virtual double seconds() = 0;
+    // Seconds since the last keyboard or mouse input; nullopt when unknown (no source answered, or
+    // none in time). Any one thread.
+    virtual std::optional<double> seconds() = 0;
 };
 
 // One of the places a session keeps its idle time.

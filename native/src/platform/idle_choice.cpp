@@ -11,7 +11,7 @@ void FirstAnsweringIdle::make_sources() {
     makers_.clear();
 }
 
-double FirstAnsweringIdle::seconds() {
+std::optional<double> FirstAnsweringIdle::seconds() {
     if (!makers_.empty()) make_sources();
     if (answering_) {
         if (std::optional<double> idle = sources_[*answering_]->seconds()) return *idle;
@@ -24,7 +24,7 @@ double FirstAnsweringIdle::seconds() {
             return *idle;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace vt::platform

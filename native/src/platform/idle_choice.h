@@ -13,11 +13,11 @@ namespace vt::platform {
 // Reads the first source, in order of preference, that answers. The sources are made at the first
 // reading, on the reader's thread, so that connecting to them never holds up the program's start. A
 // source that stops answering (its service restarted or gone) gives way to the first that answers
-// next; one whose maker gave nothing is never asked.
+// next; one whose maker gave nothing is never asked. With none answering, the reading is unknown.
 class FirstAnsweringIdle final : public Idle {
 public:
     explicit FirstAnsweringIdle(std::vector<IdleSourceMaker> makers);
-    double seconds() override;
+    std::optional<double> seconds() override;
 
 private:
     void make_sources();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "feed_fixture.h"
 #include "feeds/timers.h"
@@ -98,27 +100,47 @@ TEST(TickerSaver, StartsAfterTheIdleTimeUnlessOffOrFullScreen) {
     EXPECT_TRUE(f.effects.saw("set_saver on"));
 }
 
-TEST(TickerSaver, AnotherProgramsIdleInhibitHoldsTheSaverBackUntilAnIdleSpanAfterItEnds) {
-    vt::Settings settings;
-    settings.saver.enabled = true;
-    settings.saver.idle_min = 1;
-    TickerFixture f(kMonday0705, settings);
-    f.idle_inhibits.others = true;
-    f.idle.idle_seconds = 59;
-    f.run_for(5000);
-    EXPECT_EQ(f.idle_inhibits.reads, 0) << "asked before the saver was due";
+// Lets `ms` pass without input: the idle time grows with the clock.
+void run_without_input(TickerFixture& f, std::int64_t ms) {
+    for (std::int64_t passed = 0; passed < ms; passed += 250) {
+        *f.idle.idle_seconds += 0.25;
+        f.run_for(250);
+    }
+}
 
-    f.idle.idle_seconds = 61;
-    f.run_for(10'000);
-    EXPECT_FALSE(f.effects.saw("set_saver on"));
-    EXPECT_GT(f.idle_inhibits.reads, 0);
-
-    // The idle time counts from the inhibit's end, not from the last input.
-    f.idle_inhibits.others = false;
-    f.run_for(50'000);
-    EXPECT_FALSE(f.effects.saw("set_saver on")) << "started as the inhibit ended";
-    f.run_for(12'000);
-    EXPECT_TRUE(f.effects.saw("set_saver on"));
+TEST(TickerSaver, AnotherProgramsIdleInhibitHoldsTheSaverBackUntilAMinuteAfterItsEnd) {
+    struct Case {
+        const char* what;
+        std::int64_t inhibit_from_s, inhibit_to_s;  // after the last input
+        bool full_screen;                           // the inhibiting player full screen meanwhile
+        std::int64_t saver_at_s;
+    };
+    const Case cases[] = {
+        {"a video over the minute", 5, 90, false, 150},
+        {"a clip that ends within the minute", 5, 30, false, 90},
+        {"a full-screen video over the minute", 5, 90, true, 150},
+    };
+    platform::ClientWindow player;
+    player.pid = 4242;
+    player.fullscreen = true;
+    player.w = 1920;
+    player.h = 1080;
+    for (const Case& c : cases) {
+        vt::Settings settings;
+        settings.saver.enabled = true;
+        settings.saver.idle_min = 1;
+        TickerFixture f(kMonday0705, settings);
+        run_without_input(f, c.inhibit_from_s * 1000);
+        f.idle_inhibits.others = true;
+        if (c.full_screen) f.scan.windows = {player};
+        run_without_input(f, (c.inhibit_to_s - c.inhibit_from_s) * 1000);
+        f.idle_inhibits.others = false;
+        f.scan.windows.clear();
+        run_without_input(f, (c.saver_at_s - c.inhibit_to_s - 2) * 1000);
+        EXPECT_FALSE(f.effects.saw("set_saver on")) << c.what;
+        run_without_input(f, 4000);
+        EXPECT_TRUE(f.effects.saw("set_saver on")) << c.what;
+    }
 }
 
 TEST(TickerSaver, ASaverStartedByHandEndsOnInputOnlyAfterAPause) {
@@ -128,7 +150,7 @@ TEST(TickerSaver, ASaverStartedByHandEndsOnInputOnlyAfterAPause) {
         double idle;
         bool ends;
     };
-    const Step steps[] = {{0.1, false}, {0.5, false}, {1.4, false}, {1.5, false}, {0.9, false}, {0.79, true}};
+    const Step steps[] = {{0.1, false}, {0.5, false}, {1.4, false}, {1.5, false}, {2.5, false}, {0.79, true}};
     for (const Step& step : steps) {
         f.idle.idle_seconds = step.idle;
         f.effects.take();
@@ -136,6 +158,41 @@ TEST(TickerSaver, ASaverStartedByHandEndsOnInputOnlyAfterAPause) {
         std::vector<std::string> calls = f.effects.take();
         EXPECT_EQ(contains(calls, "set_saver off"), step.ends) << step.idle;
         EXPECT_EQ(contains(calls, "refresh_tray_menu"), step.ends) << step.idle;
+    }
+}
+
+// The idle time is read once a second while the saver shows; what came between two readings counts.
+TEST(TickerSaver, AnIdleSaverEndsOnAnyInputSinceTheLastReadingAndNotOnAMissingOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::optional<double>> readings;  // a second apart, after the one that started it
+        bool ends;
+    };
+    const Case cases[] = {
+        {"no input", {62, 63}, false},
+        {"input in the second after it started", {0.5}, true},
+        {"a short input just after a reading", {62, 0.95}, true},
+        {"the idle time went down", {62, 1.0}, true},
+        {"no reading (the idle service too slow)", {62, std::nullopt}, false},
+        {"no reading, then the idle time went on", {62, std::nullopt, 64}, false},
+        {"no reading, then input since the last one", {62, std::nullopt, 1.5}, true},
+    };
+    for (const Case& c : cases) {
+        vt::Settings settings;
+        settings.saver.enabled = true;
+        settings.saver.idle_min = 1;
+        TickerFixture f(kMonday0705, settings);
+        f.idle.idle_seconds = 61;
+        f.run_for(1000);
+        ASSERT_TRUE(f.effects.saw("set_saver on")) << c.what;
+        with_lock(f.app->rt, [](Runtime& rt) { rt.saver = true; });
+        f.effects.take();
+        for (const std::optional<double>& reading : c.readings) {
+            EXPECT_FALSE(f.effects.saw("set_saver off")) << c.what << ": ended before its last reading";
+            f.idle.idle_seconds = reading;
+            f.run_for(1000);
+        }
+        EXPECT_EQ(f.effects.saw("set_saver off"), c.ends) << c.what;
     }
 }
 

@@ -61,9 +61,9 @@ TEST(FirstAnsweringIdle, reads_the_first_source_that_answers_and_then_only_that_
     FirstAnsweringIdle idle(makers(scripts));
     for (const Scripted& s : scripts) EXPECT_EQ(s.made, 0) << "nothing is made before the first reading";
 
-    EXPECT_DOUBLE_EQ(idle.seconds(), 42.5);
+    EXPECT_EQ(idle.seconds(), 42.5);
     scripts[2].reading = 43.5;
-    EXPECT_DOUBLE_EQ(idle.seconds(), 43.5);
+    EXPECT_EQ(idle.seconds(), 43.5);
 
     for (const Scripted& s : scripts) EXPECT_EQ(s.made, 1);
     EXPECT_EQ(scripts[1].asked, 1);
@@ -71,20 +71,20 @@ TEST(FirstAnsweringIdle, reads_the_first_source_that_answers_and_then_only_that_
     EXPECT_EQ(scripts[3].asked, 0);
 }
 
-TEST(FirstAnsweringIdle, a_source_that_stops_answering_gives_way_and_none_reads_zero) {
+TEST(FirstAnsweringIdle, a_source_that_stops_answering_gives_way_and_none_is_unknown) {
     std::vector<Scripted> scripts{silent(), answering(90), answering(3)};
     FirstAnsweringIdle idle(makers(scripts));
-    EXPECT_DOUBLE_EQ(idle.seconds(), 90);
+    EXPECT_EQ(idle.seconds(), 90);
 
     // The idle monitor's owner restarts: the next that answers takes over at once.
     scripts[1].reading.reset();
-    EXPECT_DOUBLE_EQ(idle.seconds(), 3);
+    EXPECT_EQ(idle.seconds(), 3);
 
     // Nothing answers: no idle time, and each reading looks for a source again from the first.
     scripts[2].reading.reset();
-    EXPECT_DOUBLE_EQ(idle.seconds(), 0);
+    EXPECT_EQ(idle.seconds(), std::nullopt);
     scripts[0].reading = 12;
-    EXPECT_DOUBLE_EQ(idle.seconds(), 12);
+    EXPECT_EQ(idle.seconds(), 12);
     for (const Scripted& s : scripts) EXPECT_EQ(s.made, 1) << "sources are made once";
 }
 

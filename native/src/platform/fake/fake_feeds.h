@@ -15,8 +15,8 @@ namespace vt::platform::fake {
 
 class FakeIdle final : public Idle {
 public:
-    double seconds() override { return idle_seconds; }
-    double idle_seconds = 0;
+    std::optional<double> seconds() override { return idle_seconds; }
+    std::optional<double> idle_seconds = 0.0;  // nullopt: no reading
 };
 
 class FakeIdleInhibits final : public IdleInhibits {

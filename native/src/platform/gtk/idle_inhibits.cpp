@@ -47,8 +47,18 @@ public:
 
     bool held_by_others() override {
         if (!bus_) return false;
-        // Cleared before the reading, so a change during it brings another.
-        if (stale_.exchange(false)) held_ = read_held_by_others();
+        // Cleared before the reading, so a change during it brings another. A session manager too
+        // busy to answer any call of the reading in time has not told: the last answer stands, and the
+        // next pass asks again.
+        if (stale_.exchange(false)) {
+            late_ = false;
+            bool held = read_held_by_others();
+            if (late_) {
+                stale_ = true;
+            } else {
+                held_ = held;
+            }
+        }
         return held_;
     }
 
@@ -103,9 +113,15 @@ private:
     }
 
     GVariant* call(const char* path, const char* interface, const char* method, const GVariantType* reply) {
-        return g_dbus_connection_call_sync(bus_.get(), gtk::kGnomeSessionName, path, interface, method,
-                                           nullptr, reply, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                           kInhibitorCallTimeoutMs, nullptr, nullptr);
+        GError* error = nullptr;
+        GVariant* answer = g_dbus_connection_call_sync(
+            bus_.get(), gtk::kGnomeSessionName, path, interface, method, nullptr, reply,
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, kInhibitorCallTimeoutMs, nullptr, &error);
+        if (error) {
+            late_ = late_ || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+            g_error_free(error);
+        }
+        return answer;
     }
 
     std::string app_name_;
@@ -114,6 +130,7 @@ private:
     guint name_watch_ = 0;
     std::atomic<bool> stale_ = true;  // a change came since the last reading
     bool held_ = false;               // the last reading; the reader's thread only
+    bool late_ = false;               // a call of this reading timed out; the reader's thread only
 };
 
 }  // namespace
