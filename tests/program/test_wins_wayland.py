@@ -72,3 +72,43 @@ def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_t
         # The default face's dark background, also where the top bar would lie.
         corners = painted(session, f"wins-mutter-clock-{key}", [(960, 10), (960, 1070)], window=clocks[area])
         assert all(dark(c) for c in corners), corners
+
+
+def test_mutter_gives_a_monitor_plugged_in_again_its_clock(mutter_two_monitors):
+    """Xwayland 22 numbers its outputs as they appear: the second monitor, switched off and on again as
+    by its cable, comes back as XWAYLAND2. Its clock follows it by mutter's connector, and the settings an
+    earlier version saved under XWAYLAND1 move there."""
+    session = mutter_two_monitors
+    right = (1920, 0, 1920, 1080)
+    start_helper(session, "fake_sni_watcher.py")
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"XWAYLAND1": {"mode": "clock"}}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+
+    def outputs():
+        return re.findall(r"^(\S+) connected", session.run(["xrandr"]).stdout, re.M)
+
+    def full_screen_clocks():
+        clocks = {}
+        for xid in visible_windows(session, "Vellumtide"):
+            if "_NET_WM_STATE_FULLSCREEN" not in xprop(session, xid, "_NET_WM_STATE"):
+                continue
+            try:
+                clocks[geometry(session, xid)] = xid
+            except AttributeError:  # closed since it was listed: xwininfo found no window
+                continue
+        return clocks
+    wait_until(lambda: right in full_screen_clocks(), timeout=30, step=0.3, what="the clock on the second monitor")
+    wait_until(lambda: "Meta-1" in read_settings(session)["layout"]["monitors"], what="the settings under the connector")
+    assert "XWAYLAND1" not in read_settings(session)["layout"]["monitors"]
+
+    session.switch_monitor("Meta-1", on=False)
+    wait_until(lambda: outputs() == ["XWAYLAND0"], what="the second monitor's output to go")
+    wait_until(lambda: not full_screen_clocks(), timeout=30, step=0.3, what="its clock to close")
+    session.switch_monitor("Meta-1", on=True)
+    wait_until(lambda: outputs() == ["XWAYLAND0", "XWAYLAND2"], what="the monitor back as XWAYLAND2")
+    clocks = wait_until(lambda: right in full_screen_clocks() and full_screen_clocks(), timeout=30, step=0.3,
+                        what="the clock on the monitor plugged in again")
+    corners = painted(session, "wins-mutter-clock-plugged-in-again", [(960, 10), (960, 1070)], window=clocks[right])
+    assert all(dark(c) for c in corners), corners
+    assert set(read_settings(session)["layout"]["monitors"]) == {"Meta-1"}

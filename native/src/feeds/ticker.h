@@ -15,6 +15,7 @@
 #include "platform/monitors.h"
 #include "platform/window.h"
 #include "state/app.h"
+#include "wins/xwayland_carry.h"
 
 namespace vt::feeds {
 
@@ -90,6 +91,8 @@ private:
     bool sight_scan_held_ = false;       // a change came within a tick of that scan: one more is due
     std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
     std::optional<std::int64_t> inhibit_seen_ms_;  // when another program's idle inhibit was last seen
+    // Xwayland's outputs at the last monitor check.
+    wins::XwaylandSeen xwayland_;
 };
 
 // Runs a ticker on a plain thread for the rest of the process; `changes` wake it early.
