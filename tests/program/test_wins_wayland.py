@@ -54,6 +54,23 @@ def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpa
     assert {k: saved["mini"][k] for k in "xywh"} == {k: MINI[k] for k in "xywh"}
 
 
+def test_sway_keys_a_monitor_by_its_connector(sway):
+    """sway's Xwayland numbers its outputs as they appear (a second output is XWAYLAND1); the program keys
+    the monitor by sway's name for the output, as sway's own configuration does."""
+    sway.swaymsg("create_output")  # HEADLESS-2, right of the first
+    wait_until(lambda: "XWAYLAND1 connected" in sway.run(["xrandr"]).stdout, what="the second monitor's output")
+    # sway maps a new X window full screen on the focused output, wherever the window was put.
+    sway.swaymsg("focus", "output", "HEADLESS-2")
+    write_settings(sway, {"general": {"start_hidden": True},
+                          "layout": {"monitors": {"HEADLESS-2": {"mode": "clock"}}}})
+    start_helper(sway, "fake_sni_watcher.py")
+    start_program(sway, ["--autostart"])  # as at login: no main window
+    (clock,) = wait_until(lambda: visible_windows(sway, "Vellumtide"), timeout=30, step=0.3, what="the clock")
+    wait_until(lambda: geometry(sway, clock) == (1920, 0, 1920, 1080), what="the clock over the second monitor")
+    corners = painted(sway, "wins-sway-clock-by-connector", [(960, 10), (960, 1070)], window=clock)
+    assert all(dark(c) for c in corners), corners
+
+
 def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_two_monitors):
     """GNOME Shell keeps its top bar over a window that is only monitor-sized, not full screen."""
     session = mutter_two_monitors
