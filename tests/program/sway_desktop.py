@@ -71,6 +71,7 @@ class SwayDesktop(Desktop):
                         XDG_CONFIG_HOME=str(self.folder / "config"), XDG_DATA_HOME=str(self.folder / "data"),
                         XDG_CACHE_HOME=str(self.folder / "cache"), XDG_RUNTIME_DIR=str(self.folder / "runtime"))
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env["SWAYSOCK"] = self.swaysock  # as in a user's sway session: its programs can ask sway
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                              env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]

@@ -54,6 +54,23 @@ def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpa
     assert {k: saved["mini"][k] for k in "xywh"} == {k: MINI[k] for k in "xywh"}
 
 
+def test_sway_keys_a_monitor_by_its_connector(sway):
+    """sway's Xwayland numbers its outputs as they appear (a second output is XWAYLAND1); the program keys
+    the monitor by sway's name for the output, as sway's own configuration does."""
+    sway.swaymsg("create_output")  # HEADLESS-2, right of the first
+    wait_until(lambda: "XWAYLAND1 connected" in sway.run(["xrandr"]).stdout, what="the second monitor's output")
+    # sway maps a new X window full screen on the focused output, wherever the window was put.
+    sway.swaymsg("focus", "output", "HEADLESS-2")
+    write_settings(sway, {"general": {"start_hidden": True},
+                          "layout": {"monitors": {"HEADLESS-2": {"mode": "clock"}}}})
+    start_helper(sway, "fake_sni_watcher.py")
+    start_program(sway, ["--autostart"])  # as at login: no main window
+    (clock,) = wait_until(lambda: visible_windows(sway, "Vellumtide"), timeout=30, step=0.3, what="the clock")
+    wait_until(lambda: geometry(sway, clock) == (1920, 0, 1920, 1080), what="the clock over the second monitor")
+    corners = painted(sway, "wins-sway-clock-by-connector", [(960, 10), (960, 1070)], window=clock)
+    assert all(dark(c) for c in corners), corners
+
+
 def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_two_monitors):
     """GNOME Shell keeps its top bar over a window that is only monitor-sized, not full screen."""
     session = mutter_two_monitors
@@ -72,3 +89,43 @@ def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_t
         # The default face's dark background, also where the top bar would lie.
         corners = painted(session, f"wins-mutter-clock-{key}", [(960, 10), (960, 1070)], window=clocks[area])
         assert all(dark(c) for c in corners), corners
+
+
+def test_mutter_gives_a_monitor_plugged_in_again_its_clock(mutter_two_monitors):
+    """Xwayland 22 numbers its outputs as they appear: the second monitor, switched off and on again as
+    by its cable, comes back as XWAYLAND2. Its clock follows it by mutter's connector, and the settings an
+    earlier version saved under XWAYLAND1 move there."""
+    session = mutter_two_monitors
+    right = (1920, 0, 1920, 1080)
+    start_helper(session, "fake_sni_watcher.py")
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"XWAYLAND1": {"mode": "clock"}}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+
+    def outputs():
+        return re.findall(r"^(\S+) connected", session.run(["xrandr"]).stdout, re.M)
+
+    def full_screen_clocks():
+        clocks = {}
+        for xid in visible_windows(session, "Vellumtide"):
+            if "_NET_WM_STATE_FULLSCREEN" not in xprop(session, xid, "_NET_WM_STATE"):
+                continue
+            try:
+                clocks[geometry(session, xid)] = xid
+            except AttributeError:  # closed since it was listed: xwininfo found no window
+                continue
+        return clocks
+    wait_until(lambda: right in full_screen_clocks(), timeout=30, step=0.3, what="the clock on the second monitor")
+    wait_until(lambda: "Meta-1" in read_settings(session)["layout"]["monitors"], what="the settings under the connector")
+    assert "XWAYLAND1" not in read_settings(session)["layout"]["monitors"]
+
+    session.switch_monitor("Meta-1", on=False)
+    wait_until(lambda: outputs() == ["XWAYLAND0"], what="the second monitor's output to go")
+    wait_until(lambda: not full_screen_clocks(), timeout=30, step=0.3, what="its clock to close")
+    session.switch_monitor("Meta-1", on=True)
+    wait_until(lambda: outputs() == ["XWAYLAND0", "XWAYLAND2"], what="the monitor back as XWAYLAND2")
+    clocks = wait_until(lambda: right in full_screen_clocks() and full_screen_clocks(), timeout=30, step=0.3,
+                        what="the clock on the monitor plugged in again")
+    corners = painted(session, "wins-mutter-clock-plugged-in-again", [(960, 10), (960, 1070)], window=clocks[right])
+    assert all(dark(c) for c in corners), corners
+    assert set(read_settings(session)["layout"]["monitors"]) == {"Meta-1"}

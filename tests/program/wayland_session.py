@@ -109,6 +109,31 @@ class MutterSession(Desktop):
         wayland_display = re.search(r"Using Wayland display name '([^']+)'", log)
         return (x_display.group(1), wayland_display.group(1)) if x_display and wayland_display else None
 
+    def switch_monitor(self, connector, on):
+        """Switches one of mutter's monitors off, or on again right of the others, through its
+        DisplayConfig, as the monitor's cable would: Xwayland removes its output, and gives it the next
+        number when it comes back."""
+        bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        config = dbus.Interface(bus.get_object("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig"),
+                                "org.gnome.Mutter.DisplayConfig")
+        serial, monitors, logical_monitors, _properties = config.GetCurrentState()
+        # Each monitor's current mode, or when it is off its preferred one: (id, width).
+        modes = {}
+        for spec, monitor_modes, _props in monitors:
+            chosen = [m for m in monitor_modes if m[6].get("is-current")] or \
+                [m for m in monitor_modes if m[6].get("is-preferred")] or list(monitor_modes)
+            modes[str(spec[0])] = (str(chosen[0][0]), int(chosen[0][1]))
+        layout = []
+        for x, y, scale, transform, primary, specs, _props in logical_monitors:
+            connectors = [str(spec[0]) for spec in specs]
+            if connector not in connectors:
+                layout.append((x, y, scale, transform, primary, [(c, modes[c][0], {}) for c in connectors]))
+        if on:
+            right = max((x + modes[str(specs[0][0])][1] for x, _y, _s, _t, _p, specs, _props in logical_monitors),
+                        default=0)
+            layout.append((right, 0, 1.0, 0, not layout, [(connector, modes[connector][0], {})]))
+        config.ApplyMonitorsConfig(serial, dbus.UInt32(1), layout, {}, signature="uua(iiduba(ssa{sv}))a{sv}")
+
     def move_pointer(self, dx=10, dy=10):
         """Moves the pointer through mutter itself (its remote-desktop interface), as a user's mouse
         does: xdotool's movements stay inside Xwayland, and mutter never counts them as input."""

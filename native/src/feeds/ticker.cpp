@@ -300,17 +300,24 @@ void Ticker::scan_fullscreen() {
     effects_.sync_mini_window();
 }
 
+// A monitor Xwayland renamed takes its settings along first, so that the windows follow at once.
 void Ticker::check_monitors() {
-    std::string signature = monitor_signature(wins::list_monitors(sources_.monitors));
+    std::vector<MonitorInfo> monitors = wins::list_monitors(sources_.monitors);
+    bool carried = with_lock(app_->settings, [&](Settings& s) {
+        return wins::carry_xwayland_settings(xwayland_, monitors, s.layout.monitors);
+    });
+    if (carried) effects_.settings_changed();
+    std::string signature = monitor_signature(monitors);
     std::optional<std::string> previous =
         with_lock(app_->rt, [&signature](Runtime& rt) -> std::optional<std::string> {
             if (rt.monitor_sig == signature) return std::nullopt;
             return std::exchange(rt.monitor_sig, signature);
         });
-    if (!previous || previous->empty()) return;
+    bool rearranged = previous && !previous->empty();
+    if (!rearranged && !carried) return;
     effects_.sync_clock_windows();
     effects_.sync_mini_window();
-    effects_.emit_desk({{"t", "monitors"}});
+    if (rearranged) effects_.emit_desk({{"t", "monitors"}});
 }
 
 // Holding is one request and releasing one more; nothing needs repeating to stay held.

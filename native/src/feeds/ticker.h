@@ -15,6 +15,7 @@
 #include "platform/monitors.h"
 #include "platform/window.h"
 #include "state/app.h"
+#include "wins/xwayland_carry.h"
 
 namespace vt::feeds {
 
@@ -101,6 +102,8 @@ private:
         std::int64_t answered_ms;
     };
     std::optional<GoodIdleReading> last_idle_;
+    // Xwayland's outputs at the last monitor check.
+    wins::XwaylandSeen xwayland_;
 };
 
 // Runs a ticker on a plain thread for the rest of the process; `changes` wake it early.

@@ -18,6 +18,10 @@ struct DisplayMonitor {
     std::uint32_t h = 0;
     double scale = 1.0;
     bool primary = false;
+    // Under an Xwayland that numbers its outputs in the order they appear (XWAYLAND0, XWAYLAND1, …),
+    // that X output name, and `name` the session's connector at its place, or the same X name where the
+    // session tells none. Empty elsewhere.
+    std::string xwayland_output{};
 };
 
 class Monitors {

@@ -39,6 +39,7 @@ struct MonitorInfo {
     std::uint32_t h = 0;
     double scale = 1.0;
     bool primary = false;
+    std::string xwayland_output{};  // Xwayland's numbered name for it ("XWAYLAND1"); empty elsewhere
     bool operator==(const MonitorInfo&) const = default;
 };
 

@@ -43,6 +43,7 @@ std::vector<MonitorInfo> build_monitor_list(std::vector<platform::DisplayMonitor
         info.h = display.h;
         info.scale = display.scale;
         info.primary = primary_at && primary_at->first == display.x && primary_at->second == display.y;
+        info.xwayland_output = display.xwayland_output;
         list.push_back(std::move(info));
     }
     return list;

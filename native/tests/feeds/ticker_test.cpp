@@ -367,6 +367,27 @@ TEST(TickerMonitors, AChangedLayoutRebuildsTheWindowsButTheFirstCheckOnlyRecords
     EXPECT_EQ(runtime(f).monitor_sig, "HDMI-1:0,0,1920x1080");
 }
 
+TEST(TickerMonitors, SettingsThatFollowAMonitorXwaylandRenamedAreSavedAndTheWindowsSynced) {
+    TickerFixture f(kMonday0705);
+    platform::DisplayMonitor left{"Meta-0", 0, 0, 1920, 1080, 1.0, true, "XWAYLAND0"};
+    platform::DisplayMonitor right{"Meta-1", 1920, 0, 1920, 1080, 1.0, false, "XWAYLAND1"};
+    f.monitors.set({left, right});
+    with_lock(f.app->settings, [](Settings& s) { s.layout.monitors = {{"XWAYLAND1", MonitorCfg{"clock"}}}; });
+    f.run_for(250);
+    f.effects.take();
+    f.run_for(2750);  // the first check, as at a start after an earlier version saved the settings
+    EXPECT_EQ(f.effects.take(),
+              (std::vector<std::string>{"settings_changed", "sync_clock_windows", "sync_mini_window"}));
+    auto keys = with_lock(f.app->settings, [](const Settings& s) {
+        std::vector<std::string> out;
+        for (const auto& [key, cfg] : s.layout.monitors) out.push_back(key + "=" + cfg.mode);
+        return out;
+    });
+    EXPECT_EQ(keys, (std::vector<std::string>{"Meta-1=clock"}));
+    f.run_for(3000);
+    EXPECT_FALSE(f.effects.saw("settings_changed"));
+}
+
 TEST(TickerFullscreen, FollowsFullScreenWindowsEveryTwoSecondsWhileEnabled) {
     TickerFixture f(kMonday0705);
     f.open_window("clock-m0");     // a face that steps aside for full-screen programs

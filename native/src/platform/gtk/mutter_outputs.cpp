@@ -1,0 +1,101 @@
+#include "mutter_outputs.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "gobject_ptr.h"
+
+namespace vt::platform::gtk {
+
+namespace {
+
+constexpr int kCallTimeoutMs = 500;
+constexpr guint32 kLogicalLayout = 1;  // "layout-mode": sizes divided by the scale; 2 is physical
+
+using ModeSize = std::pair<std::int32_t, std::int32_t>;
+
+// The current mode's size of each monitor, by connector: a((ssss)a(siiddada{sv})a{sv}).
+std::map<std::string, ModeSize> current_mode_sizes(GVariant* monitors) {
+    std::map<std::string, ModeSize> sizes;
+    GVariantIter monitor_iter;
+    g_variant_iter_init(&monitor_iter, monitors);
+    const gchar* connector = nullptr;
+    GVariantIter* modes = nullptr;
+    while (g_variant_iter_loop(&monitor_iter, "((&s&s&s&s)a(siiddada{sv})@a{sv})", &connector, nullptr,
+                               nullptr, nullptr, &modes, nullptr)) {
+        gint32 width = 0;
+        gint32 height = 0;
+        GVariant* properties = nullptr;
+        while (g_variant_iter_loop(modes, "(&siiddad@a{sv})", nullptr, &width, &height, nullptr, nullptr,
+                                   nullptr, &properties)) {
+            gboolean current = FALSE;
+            if (g_variant_lookup(properties, "is-current", "b", &current) && current)
+                sizes[connector] = {width, height};
+        }
+    }
+    return sizes;
+}
+
+// Where Xwayland puts a monitor of this mode: turned a quarter, its sides swap; in the logical layout
+// its size is divided by its scale.
+SessionOutput output_at(const std::string& connector, ModeSize mode, gint32 x, gint32 y, double scale,
+                        guint32 transform, bool logical) {
+    auto [w, h] = mode;
+    if (transform % 2 == 1) std::swap(w, h);
+    if (logical && scale > 0) {
+        w = static_cast<std::int32_t>(std::lround(w / scale));
+        h = static_cast<std::int32_t>(std::lround(h / scale));
+    }
+    return {connector, x, y, static_cast<std::uint32_t>(std::max(w, 0)),
+            static_cast<std::uint32_t>(std::max(h, 0))};
+}
+
+std::vector<SessionOutput> outputs_of_state(GVariant* state) {
+    VariantPtr monitors(g_variant_get_child_value(state, 1));
+    VariantPtr logical_monitors(g_variant_get_child_value(state, 2));
+    VariantPtr properties(g_variant_get_child_value(state, 3));
+    guint32 layout_mode = 0;
+    g_variant_lookup(properties.get(), "layout-mode", "u", &layout_mode);
+    const std::map<std::string, ModeSize> sizes = current_mode_sizes(monitors.get());
+
+    std::vector<SessionOutput> outputs;
+    GVariantIter logical_iter;
+    g_variant_iter_init(&logical_iter, logical_monitors.get());
+    gint32 x = 0;
+    gint32 y = 0;
+    double scale = 1.0;
+    guint32 transform = 0;
+    GVariantIter* specs = nullptr;
+    while (g_variant_iter_loop(&logical_iter, "(iiduba(ssss)@a{sv})", &x, &y, &scale, &transform, nullptr,
+                               &specs, nullptr)) {
+        const gchar* connector = nullptr;
+        while (g_variant_iter_loop(specs, "(&s&s&s&s)", &connector, nullptr, nullptr, nullptr)) {
+            auto size = sizes.find(connector);
+            if (size == sizes.end()) continue;
+            outputs.push_back(
+                output_at(connector, size->second, x, y, scale, transform, layout_mode == kLogicalLayout));
+        }
+    }
+    return outputs;
+}
+
+}  // namespace
+
+std::vector<SessionOutput> read_mutter_outputs() {
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) return {};
+    VariantPtr state(g_dbus_connection_call_sync(
+        bus.get(), "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+        "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr,
+        G_VARIANT_TYPE("(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
+    if (!state) return {};
+    return outputs_of_state(state.get());
+}
+
+}  // namespace vt::platform::gtk

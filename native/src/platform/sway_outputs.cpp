@@ -1,0 +1,128 @@
+#include "platform/sway_outputs.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "platform/bounded_json.h"
+
+namespace vt::platform {
+
+namespace {
+
+constexpr std::string_view kMagic = "i3-ipc";
+constexpr std::uint32_t kGetOutputs = 3;
+constexpr std::uint32_t kMaxReply = 1 << 20;  // a few KiB an output
+
+class Socket {
+public:
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool send_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool receive_all(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t got = ::recv(fd, data, size, 0);
+        if (got <= 0) return false;
+        data += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The header: the magic, then the payload's length and the message type in the machine's byte order.
+std::array<char, 14> header(std::uint32_t length, std::uint32_t type) {
+    std::array<char, 14> bytes{};
+    std::memcpy(bytes.data(), kMagic.data(), kMagic.size());
+    std::memcpy(bytes.data() + 6, &length, 4);
+    std::memcpy(bytes.data() + 10, &type, 4);
+    return bytes;
+}
+
+std::optional<std::string> ask(const std::string& socket_path, std::uint32_t type) {
+    sockaddr_un address{};
+    if (socket_path.empty() || socket_path.size() >= sizeof(address.sun_path)) return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
+    Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.fd() < 0) return std::nullopt;
+    timeval limit{0, 500'000};
+    ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return std::nullopt;
+    auto request = header(0, type);
+    if (!send_all(socket.fd(), request.data(), request.size())) return std::nullopt;
+    std::array<char, 14> reply_header{};
+    if (!receive_all(socket.fd(), reply_header.data(), reply_header.size())) return std::nullopt;
+    std::uint32_t length = 0;
+    std::memcpy(&length, reply_header.data() + 6, 4);
+    if (std::string_view(reply_header.data(), kMagic.size()) != kMagic || length > kMaxReply)
+        return std::nullopt;
+    std::string payload(length, '\0');
+    if (!receive_all(socket.fd(), payload.data(), payload.size())) return std::nullopt;
+    return payload;
+}
+
+std::optional<std::int32_t> coordinate(const nlohmann::json& rect, const char* key) {
+    auto value = rect.find(key);
+    if (value == rect.end() || !value->is_number_integer()) return std::nullopt;
+    auto number = value->get<std::int64_t>();
+    if (number < INT32_MIN || number > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(number);
+}
+
+}  // namespace
+
+std::vector<SessionOutput> sway_outputs_from_reply(std::string_view reply) {
+    std::vector<SessionOutput> outputs;
+    BoundedJson parsed = parse_bounded_json(reply);
+    if (!parsed.ok() || !parsed.value.is_array()) return outputs;
+    for (const nlohmann::json& output : parsed.value) {
+        if (!output.is_object()) continue;
+        auto active = output.find("active");
+        auto name = output.find("name");
+        auto rect = output.find("rect");
+        if (active == output.end() || *active != true || name == output.end() || !name->is_string() ||
+            rect == output.end() || !rect->is_object())
+            continue;
+        auto x = coordinate(*rect, "x");
+        auto y = coordinate(*rect, "y");
+        auto w = coordinate(*rect, "width");
+        auto h = coordinate(*rect, "height");
+        if (!x || !y || !w || !h || *w <= 0 || *h <= 0) continue;
+        outputs.push_back({name->get<std::string>(), *x, *y, static_cast<std::uint32_t>(*w),
+                           static_cast<std::uint32_t>(*h)});
+    }
+    return outputs;
+}
+
+std::vector<SessionOutput> read_sway_outputs(const std::string& socket_path) {
+    std::optional<std::string> reply = ask(socket_path, kGetOutputs);
+    return reply ? sway_outputs_from_reply(*reply) : std::vector<SessionOutput>{};
+}
+
+}  // namespace vt::platform
