@@ -372,7 +372,9 @@ TEST(TickerMonitors, SettingsThatFollowAMonitorXwaylandRenamedAreSavedAndTheWind
     platform::DisplayMonitor left{"Meta-0", 0, 0, 1920, 1080, 1.0, true, "XWAYLAND0"};
     platform::DisplayMonitor right{"Meta-1", 1920, 0, 1920, 1080, 1.0, false, "XWAYLAND1"};
     f.monitors.set({left, right});
-    with_lock(f.app->settings, [](Settings& s) { s.layout.monitors = {{"XWAYLAND1", MonitorCfg{"clock"}}}; });
+    MonitorCfg clock;
+    clock.mode = "clock";
+    with_lock(f.app->settings, [&](Settings& s) { s.layout.monitors = {{"XWAYLAND1", clock}}; });
     f.run_for(250);
     f.effects.take();
     f.run_for(2750);  // the first check, as at a start after an earlier version saved the settings

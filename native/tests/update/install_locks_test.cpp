@@ -109,7 +109,9 @@ TEST_F(InstallLockTest, OnlyThisUsersRegularFileIsTakenAsTheLockFile) {
         EXPECT_EQ(account::failed(lock) ? account::failure_text(lock) : "", c.text);
         struct stat info {};
         ASSERT_EQ(::lstat(file.c_str(), &info), 0);
-        if (c.text.empty()) EXPECT_EQ(info.st_mode & 07777, 0600u);
+        if (c.text.empty()) {
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+        }
         EXPECT_EQ(
             fs::status(root / "target").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
