@@ -45,6 +45,10 @@ void on_program_exit(Shell& shell) {
     shell.parts.background.release_keep_awake();
 }
 
+void on_display_lost(Shell& shell) {
+    if (shell.app) save_settings(*shell.app);
+}
+
 void on_second_instance(Shell& shell, const std::vector<std::string>& args) {
     if (launched_at_login(args)) return;
     show_main_window(shell, true);
