@@ -104,7 +104,7 @@ TaskResult ProgramUpdates::update_install() {
 // leaves this version for the next start. The single-instance lock and socket close with the old image
 // and the new one claims them afresh; the hold on the new version's folder passes to it.
 std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, const std::string& version) {
-    save_settings(*shell_->app);
+    save_at_the_end(*shell_);
     const std::string program = update::program_in(placed.folder).string();
     std::vector<char*> argv;
     for (std::string& arg : args_) argv.push_back(arg.data());
