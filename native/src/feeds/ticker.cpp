@@ -91,8 +91,7 @@ std::chrono::milliseconds Ticker::next_wait() {
         return static_cast<std::int64_t>(period - ticks_ % period) * kTick.count();
     };
     if (fullscreen_watched_) wait = std::min(wait, to_turn(kFullscreenTicks));
-    if (sight_scan_held_)
-        wait = std::min(wait, std::max<std::int64_t>(0, sight_scanned_ms_ + kTick.count() - now));
+    if (sight_scan_held_) wait = std::min(wait, std::max<std::int64_t>(0, sight_scanned_ms_ + kTick.count() - now));
     wait = std::min(wait, to_turn(kAutosaveTicks));
     return std::chrono::milliseconds(wait);
 }

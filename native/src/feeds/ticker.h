@@ -85,8 +85,8 @@ private:
     bool fullscreen_watched_ = false;  // someone can see the full-screen set: the scan runs
     // Starts set: the sight of faces built before the ticker started was followed without it.
     std::atomic<bool> sight_changed_ = true;
-    std::int64_t sight_scanned_ms_ = 0;         // when a change of sight last brought a scan
-    bool sight_scan_held_ = false;              // a change came within a tick of that scan: one more is due
+    std::int64_t sight_scanned_ms_ = 0;  // when a change of sight last brought a scan
+    bool sight_scan_held_ = false;       // a change came within a tick of that scan: one more is due
     std::optional<std::int64_t> saver_due_ms_;  // the saver would start by idle time this much later
     std::optional<std::int64_t> inhibit_seen_ms_;  // when another program's idle inhibit was last seen
 };
