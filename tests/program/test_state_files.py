@@ -67,12 +67,14 @@ def test_a_save_that_fails_is_told_once_with_its_cause_and_tried_again_until_wri
     def limit_file_size(limit):  # the program alone, not the web processes it started
         subprocess.run(["prlimit", f"--pid={pid}", f"--fsize={limit}:unlimited"], check=True)
 
+    # A change that opens no page: web processes started while the limit holds inherit it, unlike a full
+    # disk's failures (with the face changed, the script timed out in 2 of 4 runs).
+    settings = session.execute_script("return (await VTN.invoke('get_all')).settings")
+    settings["timers"]["timer_min"] = 7
     limit_file_size(1000)  # the file's text is larger
-    assert session.execute_script("""
-        const s = (await VTN.invoke('get_all')).settings;
-        s.look.face = 'nixie';
-        return await VTN.invoke('set_settings', {settings: s});""") == {"badShortcuts": []}
-    assert session.execute_script("return (await VTN.invoke('get_all')).settings.look.face") == "nixie"
+    assert session.execute_script("return await VTN.invoke('set_settings', {settings: arguments[0]})",
+                                  settings) == {"badShortcuts": []}
+    assert session.execute_script("return (await VTN.invoke('get_all')).settings.timers.timer_min") == 7
     (note,) = wait_until(lambda: notifications(daemon), what="the notification")
     assert (note["summary"], note["body"]) == ("Vellumtide", "Settings cannot be saved: file too large")
     assert "Settings cannot be saved: file too large" in (desktop.folder / "webdriver.log").read_text()
@@ -84,7 +86,7 @@ def test_a_save_that_fails_is_told_once_with_its_cause_and_tried_again_until_wri
     assert len(notifications(daemon)) == 1  # the same run of failures
 
     limit_file_size("unlimited")
-    saved = wait_until(lambda: json.loads((folder / "settings.json").read_text()).get("look"),
+    saved = wait_until(lambda: json.loads((folder / "settings.json").read_text()).get("timers"),
                        timeout=90, step=0.5, what="the autosave to write the change")
-    assert saved["face"] == "nixie"
+    assert saved["timer_min"] == 7
     assert sorted(p.name for p in folder.iterdir()) == ["settings.json"]
