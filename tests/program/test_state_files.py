@@ -67,14 +67,14 @@ def test_a_save_that_fails_is_told_once_with_its_cause_and_tried_again_until_wri
     def limit_file_size(limit):  # the program alone, not the web processes it started
         subprocess.run(["prlimit", f"--pid={pid}", f"--fsize={limit}:unlimited"], check=True)
 
-    # A change that opens no page: web processes started while the limit holds inherit it, unlike a full
-    # disk's failures (with the face changed, the script timed out in 2 of 4 runs).
+    # No answer is awaited: the limit also breaks the program's messages to its pages now and then (a full
+    # disk does not); the file written in the end shows the change was applied.
     settings = session.execute_script("return (await VTN.invoke('get_all')).settings")
     settings["timers"]["timer_min"] = 7
     limit_file_size(1000)  # the file's text is larger
-    assert session.execute_script("return await VTN.invoke('set_settings', {settings: arguments[0]})",
-                                  settings) == {"badShortcuts": []}
-    assert session.execute_script("return (await VTN.invoke('get_all')).settings.timers.timer_min") == 7
+    session.execute_script("""
+        VTN.invoke('set_settings', {settings: arguments[0]});
+        return 1;""", settings)
     (note,) = wait_until(lambda: notifications(daemon), what="the notification")
     assert (note["summary"], note["body"]) == ("Vellumtide", "Settings cannot be saved: file too large")
     assert "Settings cannot be saved: file too large" in (desktop.folder / "webdriver.log").read_text()
