@@ -76,6 +76,14 @@ def wait_until(check, timeout=10.0, step=0.05, what="condition"):
     raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
 
 
+def process_runs(pid):
+    """Whether `pid` names a running process (an ended one not yet reaped counts as gone)."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 class Desktop:
     """A private X display with a window manager (openbox, fluxbox or icewm) and a session bus."""
 
@@ -112,6 +120,18 @@ class Desktop:
         path = OUT / f"{name}.png"
         self.run(["/usr/bin/import", "-window", window, str(path)], check=True)
         return path
+
+    def end_display(self):
+        """Ends the X server alone, as a session whose server goes first does (xinit when the window
+        manager exits, a display manager at logout): its clients get no signal. The window manager ends
+        with it; both are forgotten once gone, so the end of the desktop never signals a reused PID."""
+        for name in ("xvfb", "wm"):
+            pid_file = self.folder / f"{name}.pid"
+            pid = int(pid_file.read_text().split()[0])
+            if name == "xvfb":
+                os.kill(pid, signal.SIGTERM)
+            wait_until(lambda: not process_runs(pid), timeout=15, what=f"{name} to end")
+            pid_file.unlink()
 
     def stop_process(self, process, timeout=5):
         if process.poll() is None:

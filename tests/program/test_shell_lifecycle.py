@@ -13,6 +13,7 @@ from shell_program import (Tray, config_dir, minimise, read_settings, start_help
                            visible_windows, wait_exit, write_settings)
 from test_main_window import page_drawn
 from test_platform_windows import drag, geometry
+from wayland_session import mutter_session  # noqa: F401 (a fixture)
 
 
 def main_window_shown(desktop):
@@ -154,11 +155,13 @@ echo $? > "$0.status"
 """
 
 
-@pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT],
-                         ids=["SIGTERM", "SIGHUP", "SIGINT"])
-def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver, tmp_path, signal_number):
-    """A logout or a shutdown (SIGTERM, SIGHUP) or Ctrl-C in a terminal (SIGINT): the settings are saved,
-    with the mini clock where the user moved it since the last save, and the exit status is 0."""
+@pytest.mark.parametrize("end", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, "display"],
+                         ids=["SIGTERM", "SIGHUP", "SIGINT", "display-gone"])
+def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver, tmp_path, end):
+    """A logout or a shutdown (SIGTERM, SIGHUP), Ctrl-C in a terminal (SIGINT), or the X server going
+    away with no signal to the program first (xinit when the window manager exits, a display manager
+    at logout): the settings are saved, with the mini clock where the user moved it since the last
+    save, and the exit status is 0."""
     start_helper(desktop, "fake_sni_watcher.py")
     write_settings(desktop, {"mini": {"on": True}})
     wrapper = tmp_path / "vellumtide-run"
@@ -183,13 +186,27 @@ def test_the_end_of_the_session_ends_the_program_as_quit_does(desktop, webdriver
     at = wait_until(saved_where_shown, what=lambda: f"the move in the settings (shown at, saved at: {seen})")
 
     (running,) = wait_until(lambda: programs_run_by(wrapper), what="the program")
-    os.kill(running, signal_number)
+    if end == "display":
+        desktop.end_display()
+    else:
+        os.kill(running, end)
     status_file = Path(f"{wrapper}.status")
     status = wait_until(lambda: status_file.exists() and status_file.read_text(), timeout=15,
                         what="the program to end")
     assert status.strip() == "0"
     saved = read_settings(desktop)
     assert (saved["mini"]["x"], saved["mini"]["y"], saved["mini"]["on"]) == (at[0], at[1], True)
+
+
+def test_xwayland_ending_with_its_compositor_ends_the_program_as_quit_does(mutter_session):
+    """In a Wayland session the program's display is Xwayland, which ends with the compositor at logout;
+    the program is sent no signal first."""
+    write_settings(mutter_session, {"mini": {"on": True}})
+    running = mutter_session.start([program("vellumtide")])
+    wait_until(lambda: visible_windows(mutter_session, "Vellumtide mini"), timeout=30, what="the mini clock")
+    os.kill(mutter_session.mutter.pid, signal.SIGTERM)  # mutter alone: it ends the Xwayland it started
+    assert wait_exit(running, timeout=30) == 0, running.log_path.read_text()
+    assert "saver" in read_settings(mutter_session)  # written anew at the end, not the file the test wrote
 
 
 def programs_run_by(script):

@@ -2,9 +2,11 @@
 missing configuration, used and quit from its tray, and the files it leaves behind."""
 import json
 import stat
+import subprocess
 
-from conftest import ROOT, wait_until
-from shell_program import Tray, config_dir, start_helper, start_program, wait_exit
+from conftest import ROOT, program, wait_until
+from shell_program import Tray, config_dir, start_helper, start_program, wait_exit, write_settings
+from test_feeds_program import notifications, program_pid
 
 DEFAULT_FILE = (ROOT / "native" / "tests" / "state" / "fixtures" / "default_settings.json").read_bytes()
 
@@ -47,3 +49,44 @@ def test_a_broken_settings_file_is_kept_aside_and_the_account_is_read(desktop):
     assert (folder / "settings.json").read_bytes() == DEFAULT_FILE
     assert not (folder / "settings.json.tmp").exists()
     assert json.loads((folder / "account.json").read_text()) == {"token": "t0k", "email": "kim@example.com"}
+
+
+def test_a_save_that_fails_is_told_once_with_its_cause_and_tried_again_until_written(desktop, webdriver):
+    """A file-size limit, as a full disk or a read-only folder: "settings.json" stays whole, the change
+    stays in force, the user learns why once, and the autosave tries again each minute until the file
+    is written, with no further change to bring it."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    write_settings(desktop, {"general": {"lang": "en"}})
+    folder = config_dir(desktop)
+    written = (folder / "settings.json").read_bytes()
+    session = webdriver(program("vellumtide"))
+    session.get("vellumtide://app/app/index.html")
+    pid = wait_until(lambda: program_pid(desktop), what="the program's tray item")
+
+    def limit_file_size(limit):  # the program alone, not the web processes it started
+        subprocess.run(["prlimit", f"--pid={pid}", f"--fsize={limit}:unlimited"], check=True)
+
+    # No answer is awaited: the limit also breaks the program's messages to its pages now and then (a full
+    # disk does not); the file written in the end shows the change was applied.
+    settings = session.execute_script("return (await VTN.invoke('get_all')).settings")
+    settings["timers"]["timer_min"] = 7
+    limit_file_size(1000)  # the file's text is larger
+    session.execute_script("""
+        VTN.invoke('set_settings', {settings: arguments[0]});
+        return 1;""", settings)
+    (note,) = wait_until(lambda: notifications(daemon), what="the notification")
+    assert (note["summary"], note["body"]) == ("Vellumtide", "Settings cannot be saved: file too large")
+    assert "Settings cannot be saved: file too large" in (desktop.folder / "webdriver.log").read_text()
+
+    # Each save makes a file of its own in the folder, and removes it when the save fails.
+    tried = folder.stat().st_mtime_ns
+    wait_until(lambda: folder.stat().st_mtime_ns != tried, timeout=90, step=0.5, what="the autosave to try")
+    assert (folder / "settings.json").read_bytes() == written
+    assert len(notifications(daemon)) == 1  # the same run of failures
+
+    limit_file_size("unlimited")
+    saved = wait_until(lambda: json.loads((folder / "settings.json").read_text()).get("timers"),
+                       timeout=90, step=0.5, what="the autosave to write the change")
+    assert saved["timer_min"] == 7
+    assert sorted(p.name for p in folder.iterdir()) == ["settings.json"]

@@ -26,6 +26,8 @@ public:
     virtual void settings_changed() = 0;
     // Pushes the settings backup on a thread of its own; the caller does not wait.
     virtual void start_backup() = 0;
+    // A save of the settings failed: the user learns why, once per run of failures; never waits.
+    virtual void settings_unsaved() = 0;
 };
 
 }  // namespace vt::feeds

@@ -14,7 +14,6 @@
 #include "feeds/timers.h"
 #include "state/clock.h"
 #include "state/files.h"
-#include "state/json_write.h"
 #include "wins/face_window_plan.h"
 #include "wins/main_window.h"
 #include "wins/monitors.h"
@@ -340,16 +339,8 @@ void Ticker::release_keep_awake() {
 
 void Ticker::autosave(std::int64_t now) {
     Settings copy = with_lock(app_->settings, [](const Settings& s) { return clone_settings(s); });
-    std::string snapshot;
-    try {
-        snapshot = write_settings_json(copy);
-    } catch (const std::exception&) {
-        // Only equality matters: an unwritable copy compares as empty.
-    }
-    if (snapshot != last_snapshot_) {
-        write_settings_file(app_->dir, copy);
-        last_snapshot_ = std::move(snapshot);
-    }
+    // Against the last text that reached the disk, so a save that failed is tried again each turn.
+    if (write_settings_file_if_changed(app_->dir, copy) != 0) effects_.settings_unsaved();
     bool signed_in = with_lock(app_->account, [](const Account& a) { return !a.token.empty(); });
     if (signed_in && copy.changed > copy.synced && now - copy.changed > kBackupQuietMs)
         effects_.start_backup();

@@ -88,7 +88,6 @@ private:
     bool saver_armed_ = false;
     bool schedule_off_ = false;
     bool awake_held_ = false;
-    std::string last_snapshot_;
     bool look_again_ = false;
     bool fullscreen_watched_ = false;  // someone can see the full-screen set: the scan runs
     // Starts set: the sight of faces built before the ticker started was followed without it.

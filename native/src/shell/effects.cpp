@@ -1,12 +1,37 @@
 #include "shell/effects.h"
 
+#include <cstdio>
+
+#include "shell/texts.h"
 #include "state/desk_events.h"
 #include "state/files.h"
+#include "state/posix_file.h"
 
 namespace vt::shell {
 
 void save(Shell& shell) {
-    save_settings(*shell.app);
+    if (save_settings(*shell.app) != 0) tell_unsaved_settings(shell);
+}
+
+std::optional<std::string> report_unsaved_settings(Shell& shell) {
+    const std::optional<int> error = untold_save_failure(shell.app->dir);
+    if (!error) return std::nullopt;
+    const std::string cause = posix_file::write_error_cause(*error);
+    std::fprintf(stderr, "vellumtide: Settings cannot be saved: %s\n", cause.c_str());
+    const std::string lang =
+        ui_lang(with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
+    return fill(tr(lang, "settings_unsaved"), "{v}", tr(lang, cause));
+}
+
+void save_at_the_end(Shell& shell) {
+    if (save_settings(*shell.app) == 0) return;
+    if (std::optional<std::string> text = report_unsaved_settings(shell)) notify(shell, "Vellumtide", *text);
+}
+
+void tell_unsaved_settings(Shell& shell) {
+    std::optional<std::string> text = report_unsaved_settings(shell);
+    if (!text) return;
+    shell.os.loop.run_in_pool([&shell, text = std::move(*text)] { notify(shell, "Vellumtide", text); });
 }
 
 void settings_changed(Shell& shell) {

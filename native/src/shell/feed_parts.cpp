@@ -46,6 +46,10 @@ void ProgramFeedEffects::start_backup() {
     shell_.parts.account.auto_sync_thread();
 }
 
+void ProgramFeedEffects::settings_unsaved() {
+    shell::tell_unsaved_settings(shell_);
+}
+
 void FeedTimers::start_timer(const std::string& kind, std::optional<std::uint32_t> minutes) {
     feeds::start_timer(*shell_->app, *effects_, kind, minutes);
 }

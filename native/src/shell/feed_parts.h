@@ -32,6 +32,7 @@ public:
     void set_saver(bool on) override { shell_.parts.faces.set_saver(on); }
     void settings_changed() override;
     void start_backup() override;
+    void settings_unsaved() override;
 
 private:
     Shell& shell_;

@@ -41,8 +41,13 @@ bool allow_exit(Shell& shell, std::optional<int> code) {
 }
 
 void on_program_exit(Shell& shell) {
-    if (shell.app) save_settings(*shell.app);
+    if (shell.app) save_at_the_end(shell);
     shell.parts.background.release_keep_awake();
+}
+
+void on_display_lost(Shell& shell) {
+    // Standard error alone tells of a failure: the notification server ends with the session.
+    if (shell.app && save_settings(*shell.app) != 0) report_unsaved_settings(shell);
 }
 
 void on_second_instance(Shell& shell, const std::vector<std::string>& args) {

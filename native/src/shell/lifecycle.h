@@ -24,6 +24,10 @@ bool allow_exit(Shell& shell, std::optional<int> code);
 // The program ends: the settings are saved and the display may sleep again.
 void on_program_exit(Shell& shell);
 
+// The display went away with the session: the settings are saved as at the program's end, on the
+// calling thread and with nothing that needs the display (the screen saver went with it).
+void on_display_lost(Shell& shell);
+
 // A later launch handed its arguments over: show the main window unless it came from the login.
 void on_second_instance(Shell& shell, const std::vector<std::string>& args);
 

@@ -223,6 +223,8 @@ int run(int argc, char** argv) {
         if (!setup(shell, args, png))
             fail_start("no_tray",
                        with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
+        // The display going away ends the session too: from here on there are settings to save.
+        platform::on_display_lost([&shell] { on_display_lost(shell); });
     });
     // Launches that came while this one started wait in the queue; they are heard only now, so
     // their hand-over runs after setup has made the state.

@@ -111,7 +111,7 @@ TaskResult ProgramUpdates::update_install() {
 // leaves this version for the next start. The single-instance lock and socket close with the old image
 // and the new one claims them afresh; the hold on the new version's folder passes to it.
 std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, const std::string& version) {
-    save_settings(*shell_->app);
+    save_at_the_end(*shell_);
     // Without the mark, a version that never comes up is not removed at the next start.
     if (std::optional<std::string> unmarked = update::mark_handed_over(*installed_, version))
         return gave_up_starting(std::move(placed), version, *unmarked);

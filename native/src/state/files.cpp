@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "state/json_document.h"
 #include "state/json_read.h"
@@ -31,21 +31,48 @@ constexpr std::size_t MAX_SETTINGS_BYTES = 4 * 1024 * 1024;
 constexpr std::size_t MAX_ACCOUNT_BYTES = 64 * 1024;
 constexpr std::size_t MAX_UPDATE_BYTES = 64 * 1024;
 
+// What this program knows of the "settings.json" of one folder.
+struct SettingsFileState {
+    bool unreadable = false;  // unreadable at start and not set aside as "settings.json.bad" yet
+    std::string on_disk;      // the text of the last save that reached the disk
+    int failing = 0;          // the errno of the last save while saves fail; 0 once one reaches the disk
+    bool told = false;        // the failures since then were taken to be told
+};
+
 // Saves from the threads of this program take turns, so the last one called is the one that
 // stays. Programs of other displays sharing the folder need no lock with us: each save writes a
 // temporary file of its own, and the rename that replaces "settings.json" is whole either way.
 std::mutex settings_file_mutex;
-// Folders whose "settings.json" was unreadable at start and has not been set aside yet.
-std::set<fs::path> unreadable_settings;  // guarded by settings_file_mutex
+std::map<fs::path, SettingsFileState> settings_files;  // guarded by settings_file_mutex
 
 // Sets an unreadable "settings.json" aside as "settings.json.bad" before the first save
 // replaces it. False when it is still in the way, so the save must not overwrite it.
-bool set_aside_unreadable(const fs::path& dir) {
-    if (!unreadable_settings.contains(dir)) return true;
-    const fs::path file = dir / SETTINGS_FILE;
-    if (::rename(file.c_str(), (dir / SETTINGS_BAD).c_str()) != 0 && errno != ENOENT) return false;
-    unreadable_settings.erase(dir);
+bool set_aside_unreadable(const fs::path& dir, SettingsFileState& file) {
+    if (!file.unreadable) return true;
+    if (::rename((dir / SETTINGS_FILE).c_str(), (dir / SETTINGS_BAD).c_str()) != 0 && errno != ENOENT)
+        return false;
+    file.unreadable = false;
     return true;
+}
+
+// The file steps of a save of `text`, under settings_file_mutex; 0 or the errno of the step that
+// failed. Notes the outcome: what reached the disk, or the failure to be told.
+int write_settings_text(const fs::path& dir, const std::string& text, SettingsFileState& file) {
+    // A failure to make the folder shows in the next step.
+    posix_file::make_private_dirs(dir);
+    const fs::path tmp = posix_file::write_new_synced_file(dir / SETTINGS_TMP, text, 0644);
+    int error = tmp.empty() ? errno : 0;
+    if (!tmp.empty() &&
+        !(set_aside_unreadable(dir, file) && posix_file::replace_file(tmp, dir / SETTINGS_FILE))) {
+        error = errno;
+        ::unlink(tmp.c_str());
+    }
+    if (error == 0) {
+        file.on_disk = text;
+        file.told = false;
+    }
+    file.failing = error;
+    return error;
 }
 
 }  // namespace
@@ -60,26 +87,40 @@ Settings read_settings_file(const fs::path& dir) {
         if (read) return std::move(read.value());
     }
     std::lock_guard hold(settings_file_mutex);
-    unreadable_settings.insert(dir);
+    settings_files[dir].unreadable = true;
     return default_settings();
 }
 
-void write_settings_file(const fs::path& dir, const Settings& settings) {
-    if (dir.empty()) return;
+int write_settings_file(const fs::path& dir, const Settings& settings) {
+    if (dir.empty()) return 0;
     const std::string text = write_settings_pretty(settings);
     std::lock_guard hold(settings_file_mutex);
-    // Every failure below is dropped: "settings.json" keeps its last complete content and the
-    // settings in memory stay in force until the next save.
-    posix_file::make_private_dirs(dir);
-    const fs::path tmp = posix_file::write_new_synced_file(dir / SETTINGS_TMP, text, 0644);
-    if (tmp.empty()) return;
-    if (!set_aside_unreadable(dir) || !posix_file::replace_file(tmp, dir / SETTINGS_FILE))
-        ::unlink(tmp.c_str());
+    return write_settings_text(dir, text, settings_files[dir]);
 }
 
-void save_settings(App& app) {
+int write_settings_file_if_changed(const fs::path& dir, const Settings& settings) {
+    if (dir.empty()) return 0;
+    const std::string text = write_settings_pretty(settings);
+    std::lock_guard hold(settings_file_mutex);
+    SettingsFileState& file = settings_files[dir];
+    if (file.on_disk != text) return write_settings_text(dir, text, file);
+    // What failed to reach the disk is no longer wanted: the run of failures is over.
+    file.failing = 0;
+    file.told = false;
+    return 0;
+}
+
+int save_settings(App& app) {
     const Settings copy = with_lock(app.settings, [](const Settings& s) { return clone_settings(s); });
-    write_settings_file(app.dir, copy);
+    return write_settings_file(app.dir, copy);
+}
+
+std::optional<int> untold_save_failure(const fs::path& dir) {
+    std::lock_guard hold(settings_file_mutex);
+    SettingsFileState& file = settings_files[dir];
+    if (file.failing == 0 || file.told) return std::nullopt;
+    file.told = true;
+    return file.failing;
 }
 
 Account read_account_file(const fs::path& dir) {

@@ -18,12 +18,21 @@ Settings read_settings_file(const std::filesystem::path& dir);
 
 // Writes "settings.json" through a temporary file of its own, "settings.json.tmp-<pid>-<n>"
 // (flushed to disk, then renamed over), so overlapping saves, also of other programs sharing
-// the folder, each leave a whole file and never wait on each other. Errors are dropped.
-// Creates the folder first.
-void write_settings_file(const std::filesystem::path& dir, const Settings& settings);
+// the folder, each leave a whole file and never wait on each other. Creates the folder first.
+// 0 when the text reached the disk, else the errno of the step that failed: "settings.json" then
+// keeps its last whole text, and the failure waits to be told (untold_save_failure).
+int write_settings_file(const std::filesystem::path& dir, const Settings& settings);
 
-// Copies App.settings under its lock and writes the copy without holding it.
-void save_settings(App& app);
+// The same, unless the text is what the last save of this program that reached the disk wrote
+// (0 then): the autosave, which so tries again each turn until a failed save's text is written.
+int write_settings_file_if_changed(const std::filesystem::path& dir, const Settings& settings);
+
+// Copies App.settings under its lock and writes the copy without holding it; as write_settings_file.
+int save_settings(App& app);
+
+// The errno of the failed saves in `dir` the user has not been told of, once per run of failures:
+// a save that reaches the disk (or finds it holding the text) ends the run, told or not.
+std::optional<int> untold_save_failure(const std::filesystem::path& dir);
 
 // "account.json" at start: signed out (empty account) when missing or unreadable (also when it
 // is no regular file or larger than 64 KiB).

@@ -88,7 +88,9 @@ std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, s
         if (!fd && errno == EEXIST) continue;
         if (!fd) return {};
         if (write_sync_close(std::move(fd), content)) return path;
+        const int cause = errno;
         ::unlink(path.c_str());
+        errno = cause;
         return {};
     }
     return {};

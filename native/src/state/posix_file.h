@@ -43,11 +43,11 @@ ReadStatus read_whole_file(const std::filesystem::path& path, std::size_t max_by
 
 // Creates a file of its own beside `stem` ("<stem>-<pid>-<n>", never an existing one), writes
 // `content` with `mode` (less the umask), flushes it to disk and closes it. Its path, or empty
-// on failure (nothing is left behind then).
+// on failure, with errno saying why (nothing is left behind then).
 std::filesystem::path write_new_synced_file(const std::filesystem::path& stem, std::string_view content,
                                             mode_t mode);
 
-// Replaces `to` with `from` by a rename and flushes the folder entry to disk.
+// Replaces `to` with `from` by a rename and flushes the folder entry to disk. On failure errno says why.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A failed write's cause in the user's words: "no space left on the disk" for a full disk or quota,

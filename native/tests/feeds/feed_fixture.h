@@ -41,6 +41,7 @@ public:
     void set_saver(bool on) override { note(on ? "set_saver on" : "set_saver off"); }
     void settings_changed() override { note("settings_changed"); }
     void start_backup() override { note("start_backup"); }
+    void settings_unsaved() override { note("settings_unsaved"); }
 
     void note(std::string call) { calls.push_back(std::move(call)); }
     // The calls so far, leaving the record empty.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -328,6 +330,27 @@ TEST(TickerAutosave, WritesOnChangeEveryMinuteStartingWithTheFirst) {
     with_lock(f.app->settings, [](Settings& s) { s.look.face = "nixie"; });
     f.run_for(kMinute);
     EXPECT_EQ(read_settings_file(f.dir).look.face, "nixie");
+}
+
+// A save that failed is no reason to stop trying: the next turns write the same settings again.
+TEST(TickerAutosave, AFailedSaveIsToldAndTriedAgainEachMinuteUntilWritten) {
+    TickerFixture f(kMonday0705);
+    with_lock(f.app->settings, [](Settings& s) { s.look.face = "nixie"; });
+    std::filesystem::remove_all(f.dir);
+    std::ofstream(f.dir) << "a file where the folder should be";
+    auto unsaved = [&f] {
+        const std::vector<std::string> calls = f.effects.take();
+        return std::count(calls.begin(), calls.end(), "settings_unsaved");
+    };
+    f.run_for(kMinute);
+    EXPECT_EQ(unsaved(), 1);
+    f.run_for(kMinute);
+    EXPECT_EQ(unsaved(), 1);
+
+    std::filesystem::remove(f.dir);
+    f.run_for(kMinute);
+    EXPECT_EQ(read_settings_file(f.dir).look.face, "nixie");
+    EXPECT_EQ(unsaved(), 0);
 }
 
 TEST(TickerAutosave, StartsABackupOnlyWhenSignedInAndTheChangeIsQuiet) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "shell_fixture.h"
 
 namespace vt::shell {
@@ -101,6 +103,20 @@ TEST_F(CommandsTest, ActSendsMinuteCountsToTheTimerAndEverythingElseToTheAction)
                                                          "start_timer timer", "stop_timer"}));
     call("act", {{"name", "mini"}, {"min", 5}});
     EXPECT_TRUE(with_lock(f.shell.app->settings, [](const Settings& s) { return s.mini.on; }));
+}
+
+// A full disk, a read-only folder: the change is in force all the same, and the user learns why once.
+TEST_F(CommandsTest, ASettingsChangeWhoseSaveFailsIsAppliedAndToldOnceWithTheCause) {
+    std::ofstream(f.dir) << "a file where the folder should be";
+    json settings = call("get_all", json::object()).value["settings"];
+    settings["general"]["lang"] = "en";
+    for (const char* face : {"nixie", "lcd"}) {
+        settings["look"]["face"] = face;
+        EXPECT_TRUE(call("set_settings", {{"settings", settings}}).ok);
+        EXPECT_EQ(with_lock(f.shell.app->settings, [](const Settings& s) { return s.look.face; }), face);
+    }
+    EXPECT_EQ(f.notifier.shown, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Vellumtide", "Settings cannot be saved: Not a directory"}}));
 }
 
 TEST_F(CommandsTest, TaskCommandsReadTheirArgumentsAndAnswerFromAWorker) {

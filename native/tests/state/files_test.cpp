@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +134,75 @@ TEST_F(StateFiles, a_readable_or_missing_file_is_never_set_aside) {
     read_settings_file(dir);
     write_settings_file(dir, Settings{});
     EXPECT_FALSE(fs::exists(dir / "settings.json.bad"));
+}
+
+// Writes past this size fail with EFBIG while it lives, as writes to a full disk fail with ENOSPC; SIGXFSZ
+// is ignored meanwhile, as the program catches it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : disposition_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        const rlimit limited{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, disposition_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*disposition_)(int);
+};
+
+TEST_F(StateFiles, a_failed_save_keeps_the_file_is_told_once_and_is_tried_again_until_written) {
+    Settings s;
+    ASSERT_EQ(write_settings_file(dir, s), 0);
+    const std::string kept = slurp(dir / "settings.json");
+    s.look.face = "nixie";
+    {
+        FileSizeLimit limit(100);
+        EXPECT_EQ(write_settings_file(dir, s), EFBIG);
+        EXPECT_EQ(untold_save_failure(dir), EFBIG);
+        EXPECT_EQ(untold_save_failure(dir), std::nullopt);         // told once
+        EXPECT_EQ(write_settings_file_if_changed(dir, s), EFBIG);  // not on the disk: tried again
+        EXPECT_EQ(untold_save_failure(dir), std::nullopt);         // the same run of failures
+    }
+    EXPECT_EQ(slurp(dir / "settings.json"), kept);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(write_settings_file_if_changed(dir, s), 0);
+    EXPECT_EQ(read_settings_file(dir), s);
+    fs::remove(dir / "settings.json");
+    EXPECT_EQ(write_settings_file_if_changed(dir, s), 0);
+    EXPECT_FALSE(fs::exists(dir / "settings.json"));  // what the last save wrote: not written again
+
+    // The next failure starts a new run, told again.
+    {
+        FileSizeLimit limit(100);
+        s.look.face = "lcd";
+        EXPECT_EQ(save_settings(*make_app(dir, clone_settings(s), {})), EFBIG);
+        EXPECT_EQ(untold_save_failure(dir), EFBIG);
+    }
+}
+
+TEST_F(StateFiles, a_failed_save_whose_text_the_disk_holds_after_all_ends_its_run_untold) {
+    Settings s;
+    ASSERT_EQ(write_settings_file(dir, s), 0);
+    Settings changed = clone_settings(s);
+    changed.look.face = "nixie";
+    {
+        FileSizeLimit limit(100);
+        EXPECT_EQ(write_settings_file(dir, changed), EFBIG);
+    }
+    EXPECT_EQ(write_settings_file_if_changed(dir, s), 0);  // changed back before the autosave
+    EXPECT_EQ(untold_save_failure(dir), std::nullopt);
+    {
+        FileSizeLimit limit(100);
+        EXPECT_EQ(write_settings_file(dir, changed), EFBIG);
+    }
+    EXPECT_EQ(untold_save_failure(dir), EFBIG);
 }
 
 // Saves from many threads share the temporary name: every state of the file must be whole.
