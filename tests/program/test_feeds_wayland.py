@@ -54,17 +54,8 @@ def test_another_programs_idle_inhibit_holds_the_saver_back_but_the_programs_own
     """A video player asks GNOME's session manager not to let the session go idle, as
     gnome-session-inhibit does for any program; mutter's idle time counts on, and the saver waits for
     the inhibit to end. The program's own keep-awake, held for its mini clock, does not hold it back."""
-    player = mutter_session.start(["gnome-session-inhibit", "--inhibit", "idle", "--inhibit-only",
-                                   "--app-id", "org.gnome.Totem", "--reason", "Playing a video"],
-                                  log_name="player.log")
-    wait_until(lambda: "org.gnome.Totem" in inhibitions(mutter_session), what="the player's inhibit")
-    start_helper(mutter_session, "fake_sni_watcher.py")
-    write_settings(mutter_session, {"general": {"start_hidden": True, "keep_awake": True},
-                                    "mini": {"on": True}, "saver": {"enabled": True, "idle_min": 1}})
-    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
-    session.get("vellumtide://app/app/index.html")
-    wait_until(lambda: mini_clock_shown(mutter_session), what="the mini clock")
-    wait_until(lambda: "Vellumtide" in inhibitions(mutter_session), timeout=PROMPTLY, what="keep-awake's inhibit")
+    player = start_player(mutter_session)
+    session = start_with_the_mini_clock_keeping_awake(mutter_session, webdriver_on)
 
     # mutter counts idle time from its start; nothing here touches the mouse or the keyboard. Past the
     # minute, the ticker looks every 2 s: three looks in which the saver must not start.
@@ -91,21 +82,12 @@ def test_the_idle_time_counts_from_the_end_of_a_short_inhibit(mutter_session, we
     """A clip played through without touching the mouse, ending before the saver's minute is up: as
     GNOME's own idle count does, the saver's counts from the end of the clip, also while the program's
     own keep-awake holds for its mini clock."""
-    start_helper(mutter_session, "fake_sni_watcher.py")
-    write_settings(mutter_session, {"general": {"start_hidden": True, "keep_awake": True},
-                                    "mini": {"on": True}, "saver": {"enabled": True, "idle_min": 1}})
-    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
-    session.get("vellumtide://app/app/index.html")
-    wait_until(lambda: mini_clock_shown(mutter_session), what="the mini clock")
-    wait_until(lambda: "Vellumtide" in inhibitions(mutter_session), timeout=PROMPTLY, what="keep-awake's inhibit")
+    session = start_with_the_mini_clock_keeping_awake(mutter_session, webdriver_on)
 
     # The last input, then a clip of 25 s or so.
     mutter_session.move_pointer()
     wait_until(lambda: idle_ms(mutter_session) < 5000, what="mutter's idle time to start again")
-    player = mutter_session.start(["gnome-session-inhibit", "--inhibit", "idle", "--inhibit-only",
-                                   "--app-id", "org.gnome.Totem", "--reason", "Playing a video"],
-                                  log_name="player.log")
-    wait_until(lambda: "org.gnome.Totem" in inhibitions(mutter_session), what="the player's inhibit")
+    player = start_player(mutter_session)
     wait_until(lambda: idle_ms(mutter_session) > 30_000, timeout=60, step=0.5, what="the clip to play")
     mutter_session.stop_process(player)
     wait_until(lambda: "org.gnome.Totem" not in inhibitions(mutter_session), what="the player's inhibit gone")
@@ -121,6 +103,28 @@ def test_the_idle_time_counts_from_the_end_of_a_short_inhibit(mutter_session, we
     saver = wait_until(lambda: full_screen_windows(mutter_session), what="the saver window shown")
     painted(mutter_session, "feeds-wayland-saver-after-clip", [(960, 540), (100, 1000)], window=saver[0])
 
+
+def start_with_the_mini_clock_keeping_awake(mutter_session, webdriver_on):
+    """The program started at login with its mini clock and keep-awake, and the saver after a minute;
+    returns the driver once keep-awake's inhibit is listed."""
+    start_helper(mutter_session, "fake_sni_watcher.py")
+    write_settings(mutter_session, {"general": {"start_hidden": True, "keep_awake": True},
+                                    "mini": {"on": True}, "saver": {"enabled": True, "idle_min": 1}})
+    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
+    session.get("vellumtide://app/app/index.html")
+    wait_until(lambda: mini_clock_shown(mutter_session), what="the mini clock")
+    wait_until(lambda: "Vellumtide" in inhibitions(mutter_session), timeout=PROMPTLY, what="keep-awake's inhibit")
+    return session
+
+
+def start_player(mutter_session):
+    """A video player's idle inhibit through the session manager, as gnome-session-inhibit takes it for
+    any program; returns its process once the inhibit is listed."""
+    player = mutter_session.start(["gnome-session-inhibit", "--inhibit", "idle", "--inhibit-only",
+                                   "--app-id", "org.gnome.Totem", "--reason", "Playing a video"],
+                                  log_name="player.log")
+    wait_until(lambda: "org.gnome.Totem" in inhibitions(mutter_session), what="the player's inhibit")
+    return player
 
 def inhibitions(session):
     """The session manager's inhibits, as gnome-session-inhibit lists them: "app: reason (flags)"."""
@@ -178,18 +182,9 @@ def test_a_session_manager_too_slow_to_list_its_inhibits_forgets_none(mutter_ses
     """The player's inhibit comes while the session manager is too busy to answer (stopped for 2.5 s):
     the program asks again, and the saver waits for the player past its minute."""
     gnome = mutter_session.services["gnome-session"]
-    start_helper(mutter_session, "fake_sni_watcher.py")
-    write_settings(mutter_session, {"general": {"start_hidden": True, "keep_awake": True},
-                                    "mini": {"on": True}, "saver": {"enabled": True, "idle_min": 1}})
-    session = webdriver_on(mutter_session)(program("vellumtide"), ["--autostart"])
-    session.get("vellumtide://app/app/index.html")
-    wait_until(lambda: mini_clock_shown(mutter_session), what="the mini clock")
-    wait_until(lambda: "Vellumtide" in inhibitions(mutter_session), timeout=PROMPTLY, what="keep-awake's inhibit")
+    session = start_with_the_mini_clock_keeping_awake(mutter_session, webdriver_on)
 
-    player = mutter_session.start(["gnome-session-inhibit", "--inhibit", "idle", "--inhibit-only",
-                                   "--app-id", "org.gnome.Totem", "--reason", "Playing a video"],
-                                  log_name="player.log")
-    wait_until(lambda: "org.gnome.Totem" in inhibitions(mutter_session), what="the player's inhibit")
+    start_player(mutter_session)
     # The ticker looks every 2 s: one look at least while the session manager does not answer.
     os.kill(gnome.pid, signal.SIGSTOP)
     try:

@@ -463,13 +463,9 @@ def stays_unannounced(daemon, tray, said):
     return [(n["summary"], n["body"]) for n in notifications(daemon)] == said
 
 
-@pytest.mark.parametrize("case", ["never-handed-over", "record-unwritable", "killed-while-removing"])
-def test_only_a_version_handed_over_to_that_never_came_up_is_removed_and_it_is_never_announced(desktop, case):
-    """Version 0.2.0 beside the version in use. Not handed over to (an installation killed before it started
-    it, or a version that ran before an older build was installed over it), it stays and is announced.
-    Handed over to and never up, it goes: where update.json cannot be written (a folder in its place) that
-    start says it could not start and does not announce it too; a program killed while it removes the
-    version (a logout) has recorded it first, so the next start does not announce it."""
+def installed_with_a_release_to_announce(desktop):
+    """Version 0.1.0 installed under the desktop's folder, 0.2.0 published, a tray watcher and a notification
+    daemon running, the texts in English: returns the daemon, the program's arguments and ROOT."""
     start_helper(desktop, "fake_sni_watcher.py")
     daemon = start_helper(desktop, "fake_notifications.py")
     server = StandInServer(desktop)
@@ -477,11 +473,21 @@ def test_only_a_version_handed_over_to_that_never_came_up_is_removed_and_it_is_n
     install(prefix)
     args = server.program_args() + publish_release(desktop.folder, server)
     write_settings(desktop, {"general": {"lang": "en"}})
-    root = prefix / "lib" / "vellumtide"
+    return daemon, args, prefix / "lib" / "vellumtide"
+
+
+@pytest.mark.parametrize("case", ["never-handed-over", "record-unwritable", "killed-while-removing"])
+def test_only_a_version_handed_over_to_that_never_came_up_is_removed_and_it_is_never_announced(desktop, case):
+    """Version 0.2.0 beside the version in use. Not handed over to (an installation killed before it started
+    it, or a version that ran before an older build was installed over it), it stays and is announced.
+    Handed over to and never up, it goes: where update.json cannot be written (a folder in its place) that
+    start says it could not start and does not announce it too; a program killed while it removes the
+    version (a logout) has recorded it first, so the next start does not announce it."""
+    daemon, args, root = installed_with_a_release_to_announce(desktop)
     shutil.copytree(probe_tree(desktop.folder), root / "0.2.0")
     if case != "never-handed-over":
         (root / HANDED_OVER).touch()
-    launcher = str(prefix / "bin" / "vellumtide")
+    launcher = str(root.parent.parent / "bin" / "vellumtide")
 
     if case == "never-handed-over":
         process = desktop.start([launcher, *args])
@@ -632,9 +638,9 @@ time.sleep(3600)
 """
 
 
-def test_another_user_who_can_read_the_install_root_cannot_hold_up_an_installation(desktop):
-    """nobody (uid 65534) reads the install root (a home folder of mode 755, a system-wide install) and
-    locks what it can open: the installation from the tray goes on."""
+def installed_for_all_to_read(desktop):
+    """Version 0.1.0 installed where every user can read it (folders of mode 755, as a system-wide install),
+    0.2.0 published and a tray watcher running: returns the program's arguments and ROOT."""
     start_helper(desktop, "fake_sni_watcher.py")
     server = StandInServer(desktop)
     prefix = desktop.folder / "prefix"
@@ -643,7 +649,14 @@ def test_another_user_who_can_read_the_install_root_cannot_hold_up_an_installati
     root = prefix / "lib" / "vellumtide"
     for folder in (desktop.folder, prefix, prefix / "lib", root):
         os.chmod(folder, 0o755)
-    launcher = str(prefix / "bin" / "vellumtide")
+    return args, root
+
+
+def test_another_user_who_can_read_the_install_root_cannot_hold_up_an_installation(desktop):
+    """nobody (uid 65534) reads the install root (a home folder of mode 755, a system-wide install) and
+    locks what it can open: the installation from the tray goes on."""
+    args, root = installed_for_all_to_read(desktop)
+    launcher = str(root.parent.parent / "bin" / "vellumtide")
     process = desktop.start([launcher, *args])
     tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
                                     what="the tray icon"))
@@ -713,14 +726,7 @@ def test_another_user_who_locks_the_new_version_as_soon_as_it_can_cannot_spoil_t
     """nobody waits for an exclusive lock on the new version's folder from the moment it can open it: the
     installation holds its version until the new program ends, which puts itself in use, and nothing records
     the version as one that could not start."""
-    start_helper(desktop, "fake_sni_watcher.py")
-    server = StandInServer(desktop)
-    prefix = desktop.folder / "prefix"
-    install(prefix)
-    args = server.program_args() + publish_release(desktop.folder, server)
-    root = prefix / "lib" / "vellumtide"
-    for folder in (desktop.folder, prefix, prefix / "lib", root):
-        os.chmod(folder, 0o755)
+    args, root = installed_for_all_to_read(desktop)
     locker = desktop.start(["/usr/bin/python3", "-c", LOCKER, str(root), ".incoming-", "0.2.0"],
                            log_name="locker.log", user=65534, group=65534, extra_groups=[])
     wait_until(lambda: "watching" in locker.log_path.read_text(), what="the other user's watch")
@@ -728,8 +734,9 @@ def test_another_user_who_locks_the_new_version_as_soon_as_it_can_cannot_spoil_t
         pytest.skip("strace is missing")
     # Each lock the program asks for comes 50 ms late, so that any instant in which the folder is open to
     # others and not held is long enough for the other user's lock.
+    launcher = str(root.parent.parent / "bin" / "vellumtide")
     process = desktop.start(["strace", "-f", "--seccomp-bpf", "-o", "/dev/null", "-e", "trace=flock", "-e",
-                             "inject=flock:delay_enter=50000", str(prefix / "bin" / "vellumtide"), *args])
+                             "inject=flock:delay_enter=50000", launcher, *args])
     pid = wait_until(lambda: program_pid(root / "0.1.0" / "bin" / "vellumtide"), what="the program under strace")
     tray = Tray(desktop, wait_until(lambda: tray_name(desktop, pid) and pid, timeout=30, what="the tray icon"))
     wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
@@ -750,16 +757,9 @@ def test_another_user_who_locks_the_new_version_as_soon_as_it_can_cannot_spoil_t
 def test_a_pipe_in_place_of_the_install_lock_is_refused_at_once_and_the_checks_go_on(desktop, webdriver):
     """A pipe at ROOT/.install-lock, whose open would wait for a reader: the start's check still announces the
     update, and an installation is refused at once, naming the file, with nothing installed."""
-    start_helper(desktop, "fake_sni_watcher.py")
-    daemon = start_helper(desktop, "fake_notifications.py")
-    server = StandInServer(desktop)
-    prefix = desktop.folder / "prefix"
-    install(prefix)
-    args = server.program_args() + publish_release(desktop.folder, server)
-    write_settings(desktop, {"general": {"lang": "en"}})
-    root = prefix / "lib" / "vellumtide"
+    daemon, args, root = installed_with_a_release_to_announce(desktop)
     os.mkfifo(root / LOCK_FILE, 0o600)
-    session = webdriver(str(prefix / "bin" / "vellumtide"), args)
+    session = webdriver(str(root.parent.parent / "bin" / "vellumtide"), args)
     session.get("vellumtide://app/app/index.html")
     wait_until(lambda: notifications(daemon), timeout=40, what="the announcement")
     assert [(n["summary"], n["body"]) for n in notifications(daemon)] == [AVAILABLE]
