@@ -2,6 +2,7 @@
 watcher, its entries chosen as a tray host chooses them."""
 import os
 import re
+import shutil
 import signal
 import time
 from pathlib import Path
@@ -157,3 +158,19 @@ def test_the_item_answers_every_property_a_host_asks_for(desktop):
     assert {name: (type(props.get(name)), getattr(props.get(name), "signature", None), len(props.get(name, [])))
             for name in pixmaps} == {name: (dbus.Array, "(iiay)", 0) for name in pixmaps}
     assert len(props["IconPixmap"]) == 1  # the icon itself still travels as pixels
+
+
+def test_the_answer_to_quit_reaches_the_tray_host_even_when_the_bus_is_slow(desktop):
+    """The menu's answer is written by GDBus's own thread; strace makes every write of the program's 300 ms
+    late, so a program that ended without waiting for it left the host with no reply."""
+    if not shutil.which("strace"):
+        pytest.skip("strace is missing")
+    start_helper(desktop, "fake_sni_watcher.py")
+    process = start_program(desktop)
+    tray = Tray(desktop, process.pid)
+    wait_until(lambda: tray.layout() or None, what="the menu")
+    tracer = desktop.start(["strace", "-f", "-p", str(process.pid), "-o", "/dev/null", "-e", "trace=sendmsg",
+                            "-e", "inject=sendmsg:delay_enter=300000"], log_name="strace.log")
+    wait_until(lambda: " attached" in tracer.log_path.read_text(), what="strace on every thread")
+    tray.click("Quit")  # raised NoReply when the answer was cut off
+    assert wait_exit(process) == 0

@@ -76,6 +76,42 @@ GVariant* icon_pixmaps(GdkPixbuf* pixbuf) {
     return g_variant_builder_end(&pixmaps);
 }
 
+// Waits, at most `limit_ms`, until GDBus's writer thread has sent what is queued on the connection. Only
+// the wait's own context turns meanwhile; a flush that finishes after the wait gave up frees the record.
+void send_queued_messages(GDBusConnection* connection, guint limit_ms) {
+    struct Wait {
+        bool flushed = false;
+        bool gave_up = false;
+    };
+    auto* wait = new Wait;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    g_dbus_connection_flush(
+        connection, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            g_dbus_connection_flush_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            auto* wait = static_cast<Wait*>(data);
+            wait->flushed = true;
+            if (wait->gave_up) delete wait;
+        },
+        wait);
+    GSource* limit = g_timeout_source_new(limit_ms);
+    g_source_set_callback(
+        limit,
+        [](gpointer data) -> gboolean {
+            static_cast<Wait*>(data)->gave_up = true;
+            return G_SOURCE_REMOVE;
+        },
+        wait, nullptr);
+    g_source_attach(limit, context);
+    while (!wait->flushed && !wait->gave_up) g_main_context_iteration(context, TRUE);
+    if (wait->flushed) delete wait;
+    g_source_destroy(limit);
+    g_source_unref(limit);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+}
+
 class StatusNotifierTray final : public Tray {
 public:
     ~StatusNotifierTray() override {
@@ -172,6 +208,9 @@ private:
         watch_id_ = g_bus_watch_name_on_connection(
             connection_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
             &StatusNotifierTray::on_watcher_up, &StatusNotifierTray::on_watcher_gone, this, nullptr);
+        // The answer to a menu click that ends the program (Quit) is still queued then; the program's
+        // _exit would cut it off and leave the host with an error.
+        current_loop().on_exit([this](int) { send_queued_messages(connection_.get(), 1000); });
         return true;
     }
 
