@@ -5,6 +5,7 @@
 #include "account/my_designs.h"
 #include "account/sign_in.h"
 #include "shell/apply.h"
+#include "shell/effects.h"
 #include "shell/texts.h"
 
 namespace vt::shell {
@@ -48,13 +49,16 @@ TaskResult ServerAccountTasks::sync_push() {
     return task_result(account::push_backup(*shell_->app, server_));
 }
 
-// The backed-up settings take effect on the main thread, as the page's own saves do.
+// The backed-up settings take effect on the main thread, as the page's own saves do, and are
+// refused as those are.
 TaskResult ServerAccountTasks::sync_pull() {
     account::Result<std::optional<Settings>> pulled = account::pull_backup_settings(*shell_->app, server_);
     if (account::failed(pulled)) return account::failure_text(pulled);
     std::optional<Settings>& settings = std::get<std::optional<Settings>>(pulled);
     if (!settings) return nlohmann::json(false);
-    platform::call_main([&] { apply_new_settings(*shell_, std::move(*settings)); });
+    TaskResult applied;
+    platform::call_main([&] { applied = apply_new_settings(*shell_, std::move(*settings)); });
+    if (std::holds_alternative<std::string>(applied)) return applied;
     return nlohmann::json(true);
 }
 

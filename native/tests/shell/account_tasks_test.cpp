@@ -4,6 +4,7 @@
 
 #include "../account/stand_in.h"
 #include "shell_fixture.h"
+#include "state/files.h"
 
 namespace vt::shell {
 namespace {
@@ -46,6 +47,15 @@ TEST_F(AccountTasksTest, ARestoreTakesEffectLikeASaveAndNothingWhenThereIsNone) 
     EXPECT_EQ(now.synced, 300);
     EXPECT_GT(now.changed, 0);
     EXPECT_EQ(f.journal.calls.front(), "sync_clock_windows");
+}
+
+TEST_F(AccountTasksTest, ARestoreTheSettingsFileCouldNotHoldIsRefusedAsAPagesChangeIs) {
+    const json alarm = {{"label", std::string(kSettingsFileBound, 'x')}};
+    stand_in.routes(
+        {{"GET /api/me/backup", {{"body", {{"storage", {{"vellumtide-desktop", {{"alarms", {alarm}}}}}}}}}}});
+    EXPECT_EQ(std::get<std::string>(tasks.sync_pull()), "settings_too_large");
+    EXPECT_EQ(with_lock(f.shell.app->settings, [](const Settings& s) { return s; }), Settings{});
+    EXPECT_TRUE(f.journal.calls.empty());
 }
 
 TEST_F(AccountTasksTest, SignedOutTheDesignsAreNotAskedFor) {
