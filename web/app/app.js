@@ -1493,13 +1493,13 @@
     });
   }
 
-  // The core always signs out, even when the server cannot be told.
+  // The core signs out even when the server cannot be told; only an account file it cannot remove keeps the
+  // user signed in, and the page shows so.
   function signOut() {
     return invoke('auth_logout').then(function () {
       mineCache = null;
       acc = freshForm();
-      return refresh();
-    });
+    }, function (e) { toast(errMsg(e)); }).then(refresh);
   }
 
   // Backup and restore report by toast and reload, so "Last backup" and every restored setting show.

@@ -27,7 +27,11 @@ TaskResult ServerAccountTasks::auth_send(const std::string& email) {
 }
 
 TaskResult ServerAccountTasks::auth_verify(const std::string& email, const std::string& code, bool agree) {
-    return task_result(account::auth_verify(*shell_->app, server_, email, code, agree));
+    account::Result<nlohmann::json> result = account::auth_verify(*shell_->app, server_, email, code, agree);
+    if (const auto* failure = std::get_if<account::Failure>(&result);
+        failure && failure->unsaved_account != 0)
+        return tell_unsaved(*shell_, "signin_unsaved", failure->unsaved_account);
+    return task_result(std::move(result));
 }
 
 TaskResult ServerAccountTasks::auth_nick(const std::string& nick) {
@@ -35,7 +39,8 @@ TaskResult ServerAccountTasks::auth_nick(const std::string& nick) {
 }
 
 TaskResult ServerAccountTasks::auth_logout() {
-    account::auth_logout(*shell_->app, server_);
+    if (const int error = account::auth_logout(*shell_->app, server_); error != 0)
+        return tell_unsaved(*shell_, "signout_unsaved", error);
     return nlohmann::json(nullptr);
 }
 

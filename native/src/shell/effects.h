@@ -28,9 +28,9 @@ std::string refuse_settings_change(Shell& shell);
 std::optional<std::string> report_unsaved_settings(Shell& shell);
 // The same line, and the notification sent from a worker: the caller never waits for the server.
 void tell_unsaved_settings(Shell& shell);
-// Tells the user that what `key` names ("settings_unsaved") cannot be saved, with the cause of
-// `error`: the line on standard error and the notification, sent from a worker. Gives the text in the
-// user's language.
+// Tells the user that what `key` names ("settings_unsaved", "signin_unsaved", "signout_unsaved") cannot
+// be saved, with the cause of `error`: the line on standard error and the notification, sent from a
+// worker. Gives the text in the user's language.
 std::string tell_unsaved(Shell& shell, std::string_view key, int error);
 // Saves the settings as this program ends (or hands over to another): a failure is told at once,
 // rather than from a worker the end would not wait for.

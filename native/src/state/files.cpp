@@ -1,5 +1,6 @@
 #include "state/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,6 +84,24 @@ int write_settings_text(const fs::path& dir, const std::string& text, SettingsFi
     }
     file.failing = error;
     return error;
+}
+
+// Signing out: "account.json" goes, and with it every copy of the token a save left. 0, or the
+// errno of the removal that failed: the file still holds the token then.
+int remove_account_file(const fs::path& dir) {
+    const fs::path file = dir / ACCOUNT_FILE;
+    if (::unlink(file.c_str()) != 0) {
+        const int error = errno;
+        struct stat info {};
+        // A read-only folder refuses to unlink even a file it does not hold: signed out all the same.
+        if (error != ENOENT && !(::lstat(file.c_str(), &info) != 0 && errno == ENOENT)) return error;
+    }
+    // Copies a crash left (also under the older fixed name) would keep the token after sign-out.
+    ::unlink(temporary_stem(file).c_str());
+    posix_file::remove_abandoned_files(temporary_stem(file));
+    // Until the folder reaches the disk, a power cut brings the file with the token back.
+    posix_file::sync_folder(dir);
+    return 0;
 }
 
 }  // namespace
@@ -184,23 +203,14 @@ void save_version_that_never_came_up(const fs::path& dir, const std::string& ver
     (void)replace_whole_file(dir / UPDATE_FILE, text, kUpdateFileBound, 0644);
 }
 
-void save_account(const fs::path& dir, const Account& account) {
-    if (dir.empty()) return;
-    // Errors are dropped: the account in memory stays in force; a missing file reads as signed out.
+int save_account(const fs::path& dir, const Account& account) {
+    if (dir.empty()) return 0;
+    // A failure to make the folder shows in the next step.
     posix_file::make_private_dirs(dir);
-    if (account.token.empty()) {
-        const fs::path file = dir / ACCOUNT_FILE;
-        ::unlink(file.c_str());
-        // Copies a crash left (also under the older fixed name) would keep the token after sign-out.
-        ::unlink(temporary_stem(file).c_str());
-        posix_file::remove_abandoned_files(temporary_stem(file));
-        // Until the folder reaches the disk, a power cut brings the file with the token back.
-        posix_file::sync_folder(dir);
-        return;
-    }
+    if (account.token.empty()) return remove_account_file(dir);
     // A name of its own per save, as for the settings: two programs sharing the folder never
     // write into one file. It holds the token too, so it never outlives a failed save.
-    (void)replace_whole_file(dir / ACCOUNT_FILE, write_account_json(account), kAccountFileBound, 0600);
+    return replace_whole_file(dir / ACCOUNT_FILE, write_account_json(account), kAccountFileBound, 0600);
 }
 
 }  // namespace vt

@@ -62,8 +62,9 @@ Account read_account_file(const std::filesystem::path& dir);
 // Writes "account.json" (folder 0700, file 0600, through a temporary file of its own,
 // "account.json.tmp-<pid>-<n>", and a rename) while the token is not empty. Otherwise deletes it
 // with every temporary copy of a save that did not finish and flushes the folder to disk, so the
-// token stays gone after a power cut. Errors are dropped. Callers hold App.account.
-void save_account(const std::filesystem::path& dir, const Account& account);
+// token stays gone after a power cut. 0, or the errno of the write or the removal that failed:
+// "account.json" then holds what it held. Callers hold App.account.
+int save_account(const std::filesystem::path& dir, const Account& account);
 
 // "update.json": the version an update installed that never came up and was removed, so it is not
 // announced again; none when the file is missing or unreadable (also when it is no regular file or

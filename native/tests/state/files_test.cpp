@@ -232,9 +232,9 @@ TEST_F(StateFiles, each_file_is_written_up_to_the_bound_its_reader_takes_and_no_
          [&](std::size_t size) { return write_settings_file(dir, settings_of_file_size(size)); },
          [&] { return read_settings_file(dir) != default_settings(); }},
         {"account.json", kAccountFileBound,
-         [&](std::size_t size) -> std::optional<int> {
-             save_account(dir, Account{std::string(size - account_text.size(), 't'), "e", std::nullopt});
-             return std::nullopt;  // errors are dropped
+         [&](std::size_t size) {
+             return save_account(dir,
+                                 Account{std::string(size - account_text.size(), 't'), "e", std::nullopt});
          },
          [&] { return !read_account_file(dir).token.empty(); }},
         {"update.json", kUpdateFileBound,
