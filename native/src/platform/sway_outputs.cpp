@@ -4,10 +4,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "platform/bounded_json.h"
 
@@ -62,7 +66,8 @@ std::array<char, 14> header(std::uint32_t length, std::uint32_t type) {
     return bytes;
 }
 
-std::optional<std::string> ask(const std::string& socket_path, std::uint32_t type) {
+// Asks the sway that is process `pid`: a socket another process listens on is left unasked.
+std::optional<std::string> ask(const std::string& socket_path, std::int64_t pid, std::uint32_t type) {
     sockaddr_un address{};
     if (socket_path.empty() || socket_path.size() >= sizeof(address.sun_path)) return std::nullopt;
     address.sun_family = AF_UNIX;
@@ -74,6 +79,8 @@ std::optional<std::string> ask(const std::string& socket_path, std::uint32_t typ
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return std::nullopt;
+    std::optional<SocketPeer> listener = socket_peer(socket.fd());
+    if (!listener || listener->pid != pid) return std::nullopt;
     auto request = header(0, type);
     if (!send_all(socket.fd(), request.data(), request.size())) return std::nullopt;
     std::array<char, 14> reply_header{};
@@ -120,9 +127,39 @@ std::vector<SessionOutput> sway_outputs_from_reply(std::string_view reply) {
     return outputs;
 }
 
-std::vector<SessionOutput> read_sway_outputs(const std::string& socket_path) {
-    std::optional<std::string> reply = ask(socket_path, kGetOutputs);
-    return reply ? sway_outputs_from_reply(*reply) : std::vector<SessionOutput>{};
+std::vector<std::string> sway_sockets_in(std::string_view proc_net_unix, const SocketPeer& compositor) {
+    const std::string name =
+        "/sway-ipc." + std::to_string(compositor.uid) + "." + std::to_string(compositor.pid) + ".sock";
+    std::vector<std::string> paths;
+    std::istringstream lines{std::string(proc_net_unix)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "Num RefCount Protocol Flags Type St Inode Path": the path is the rest of the line.
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 7; ++i) fields >> field;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        if (path.size() > name.size() && path.ends_with(name) &&
+            std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<SessionOutput> read_sway_outputs(const SocketPeer& compositor) {
+    std::vector<std::string> sockets;
+    if (const char* from_session = std::getenv("SWAYSOCK"); from_session != nullptr && *from_session != '\0')
+        sockets.emplace_back(from_session);
+    std::ifstream listening("/proc/net/unix");
+    std::ostringstream text;
+    text << listening.rdbuf();
+    for (std::string& path : sway_sockets_in(text.str(), compositor)) sockets.push_back(std::move(path));
+    for (const std::string& socket : sockets) {
+        std::optional<std::string> reply = ask(socket, compositor.pid, kGetOutputs);
+        if (reply) return sway_outputs_from_reply(*reply);
+    }
+    return {};
 }
 
 }  // namespace vt::platform

@@ -5,6 +5,8 @@
 // the session's output at its place and size.
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +27,33 @@ struct SessionOutput {
 // "XWAYLAND" followed by digits only.
 bool is_numbered_xwayland_output(std::string_view name);
 
-// Notes each numbered Xwayland output's X name in `xwayland_output` and names it by the connector of
-// the one session output with its place and size; one with none or several such keeps its X name.
+// Notes each numbered Xwayland output's X name in `xwayland_output` and names it by the connector of a
+// session output with its place and size. Mirrored monitors share one place, each with an Xwayland
+// output and a connector, and which is which cannot be told: both show one picture, so the outputs
+// there take those connectors in order, the lowest number the first connector by name. An output with
+// no connector left at its place keeps its X name.
 void name_xwayland_outputs(std::vector<DisplayMonitor>& monitors, const std::vector<SessionOutput>& outputs);
 
 // Whether any monitor is a numbered Xwayland output.
 bool any_numbered_xwayland_output(const std::vector<DisplayMonitor>& monitors);
+
+// Names the monitor lists read one after another, asking the session only when Xwayland's list changes
+// (a new number or place): a monitor that comes, goes or is set anew changes it, and the compositor has
+// laid the monitor out before Xwayland hears of it. What the session told is kept, also where it named
+// nothing, so a session that cannot tell is not asked again at every reading. Any thread.
+class XwaylandNames {
+public:
+    using ReadSession = std::function<std::vector<SessionOutput>()>;
+
+    explicit XwaylandNames(ReadSession read_session) : read_session_(std::move(read_session)) {}
+
+    std::vector<DisplayMonitor> named(std::vector<DisplayMonitor> monitors);
+
+private:
+    ReadSession read_session_;
+    std::mutex lock_;
+    std::vector<DisplayMonitor> read_;   // the list the session was last asked for
+    std::vector<DisplayMonitor> named_;  // and that list named
+};
 
 }  // namespace vt::platform

@@ -2,14 +2,9 @@
 
 #include <gdk/gdk.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <mutex>
-
-#include "mutter_outputs.h"
+#include "display_session.h"
 #include "platform/loop.h"
 #include "platform/monitors.h"
-#include "platform/sway_outputs.h"
 #include "platform/xwayland_outputs.h"
 
 namespace vt::platform {
@@ -41,51 +36,10 @@ std::vector<DisplayMonitor> read_monitors() {
     return list;
 }
 
-// The session that can tell Xwayland's outputs' connectors: sway by its socket, else GNOME's mutter.
-std::vector<SessionOutput> read_session_outputs() {
-    const char* sway_socket = std::getenv("SWAYSOCK");
-    if (sway_socket != nullptr && *sway_socket != '\0') return read_sway_outputs(sway_socket);
-    return gtk::read_mutter_outputs();
-}
-
-bool same_list(const std::vector<DisplayMonitor>& a, const std::vector<DisplayMonitor>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const DisplayMonitor& m, const DisplayMonitor& n) {
-                          return m.name == n.name && m.x == n.x && m.y == n.y && m.w == n.w && m.h == n.h &&
-                                 m.scale == n.scale && m.primary == n.primary;
-                      });
-}
-
-// The session is asked again only when Xwayland's outputs change: a monitor that comes, goes or is
-// set anew comes under a new number or at a new place, and the session has already laid it out.
-// A list with an output the session could not name is not kept, so the next reading asks again.
-class XwaylandNames {
-public:
-    std::vector<DisplayMonitor> named(std::vector<DisplayMonitor> monitors) {
-        if (!any_numbered_xwayland_output(monitors)) return monitors;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            if (same_list(monitors, read_)) return named_;
-        }
-        std::vector<DisplayMonitor> read = monitors;
-        name_xwayland_outputs(monitors, read_session_outputs());
-        const bool all_named = std::none_of(monitors.begin(), monitors.end(), [](const DisplayMonitor& m) {
-            return !m.xwayland_output.empty() && m.name == m.xwayland_output;
-        });
-        std::lock_guard<std::mutex> hold(lock_);
-        read_ = all_named ? std::move(read) : std::vector<DisplayMonitor>{};
-        named_ = monitors;
-        return monitors;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<DisplayMonitor> read_;   // GDK's list the session was last asked for
-    std::vector<DisplayMonitor> named_;  // and that list named
-};
-
 class GdkMonitors final : public Monitors {
 public:
+    GdkMonitors() : compositor_(call_main_for(gtk::display_listener)) {}
+
     // GDK is read on the main thread; the session is asked on the caller's.
     std::vector<DisplayMonitor> list() override { return names_.named(call_main_for(read_monitors)); }
 
@@ -107,7 +61,10 @@ private:
     }
 
     std::function<void()> changed_;  // main thread only
-    XwaylandNames names_;
+    const std::optional<SocketPeer> compositor_;
+    XwaylandNames names_{[this] {
+        return compositor_ ? gtk::read_session_outputs(*compositor_) : std::vector<SessionOutput>{};
+    }};
 };
 
 }  // namespace

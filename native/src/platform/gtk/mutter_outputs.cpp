@@ -15,6 +15,7 @@ namespace vt::platform::gtk {
 namespace {
 
 constexpr int kCallTimeoutMs = 500;
+constexpr const char* kDisplayConfig = "org.gnome.Mutter.DisplayConfig";
 constexpr guint32 kLogicalLayout = 1;  // "layout-mode": sizes divided by the scale; 2 is physical
 
 using ModeSize = std::pair<std::int32_t, std::int32_t>;
@@ -84,15 +85,25 @@ std::vector<SessionOutput> outputs_of_state(GVariant* state) {
     return outputs;
 }
 
+bool owned_by(GDBusConnection* bus, std::int64_t pid) {
+    VariantPtr owner(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                 g_variant_new("(s)", kDisplayConfig), G_VARIANT_TYPE("(u)"),
+                                                 G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
+    if (!owner) return false;
+    guint32 owner_pid = 0;
+    g_variant_get(owner.get(), "(u)", &owner_pid);
+    return owner_pid == pid;
+}
+
 }  // namespace
 
-std::vector<SessionOutput> read_mutter_outputs() {
+std::vector<SessionOutput> read_mutter_outputs(std::int64_t compositor) {
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!bus) return {};
+    if (!bus || !owned_by(bus.get(), compositor)) return {};
     VariantPtr state(g_dbus_connection_call_sync(
-        bus.get(), "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
-        "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr,
-        G_VARIANT_TYPE("(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})"),
+        bus.get(), kDisplayConfig, "/org/gnome/Mutter/DisplayConfig", kDisplayConfig, "GetCurrentState",
+        nullptr, G_VARIANT_TYPE("(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})"),
         G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
     if (!state) return {};
     return outputs_of_state(state.get());
