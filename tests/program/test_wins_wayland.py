@@ -147,7 +147,8 @@ def test_mutter_gives_a_monitor_plugged_in_again_its_clock(mutter_two_monitors):
 def test_mutter_gives_mirrored_monitors_a_clock_and_asks_for_their_names_once(mutter_two_monitors):
     """Two monitors mirrored, as a laptop with a projector: one logical monitor holds both connectors, and
     Xwayland lists XWAYLAND0 and XWAYLAND1 at one place. The clock set for either connector shows there,
-    and mutter is asked for its outputs again when Xwayland's list changes, not at every reading."""
+    mutter is asked for its outputs again when Xwayland's list changes, not at every reading, and another
+    program full screen there hides the clock."""
     session = mutter_two_monitors
     start_helper(session, "fake_sni_watcher.py")
     write_settings(session, {"general": {"start_hidden": True},
@@ -169,6 +170,10 @@ def test_mutter_gives_mirrored_monitors_a_clock_and_asks_for_their_names_once(mu
     assert all(dark(c) for c in corners), corners
     time.sleep(30)  # a window in which mutter is not asked again: a list it could not name was asked each second
     assert asks() <= 3, asks()
+
+    session.start(["xterm", "-fullscreen"], log_name="xterm.log")
+    wait_until(lambda: not visible_windows(session, "Vellumtide"), timeout=15, step=0.3,
+               what="the clock to step aside for a full-screen program")
 
 
 def test_a_weston_nested_in_gnome_keeps_its_own_output_names(mutter_session):
