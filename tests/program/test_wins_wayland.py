@@ -192,3 +192,31 @@ def test_a_weston_nested_in_gnome_keeps_its_own_output_names(mutter_session):
     assert set(read_settings(session)["layout"]["monitors"]) == {"XWAYLAND0"}
     assert asks() == 0
 
+
+def test_mutter_clocks_shortcut_brings_back_the_focused_clock_it_closed(mutter_session):
+    """The clocks' shortcut closes the focused clock while its keys are down; GNOME gives the keyboard to
+    the X11 window below, and the keys' release goes there. The next press brings the clock back."""
+    session = mutter_session
+    session.start(["xterm", "-geometry", "80x24+100+100"], log_name="xterm.log")
+    (xterm,) = wait_until(lambda: visible_windows(session, "xterm"), timeout=15, what="xterm")
+    session.run(["xset", "r", "off"], check=True)  # no repeated presses while the keys are held
+    start_helper(session, "fake_sni_watcher.py")
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"Meta-0": {"mode": "clock"}}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+    (clock,) = wait_until(lambda: visible_windows(session, "Vellumtide"), timeout=30, step=0.3, what="the clock")
+
+    def focused():
+        return session.run(["xdotool", "getwindowfocus"]).stdout.strip()
+    session.move_pointer(960, 540)
+    session.click()  # a clock shown at login has the keyboard once clicked
+    wait_until(lambda: focused() == clock, what="the clock to have the keyboard")
+    shortcut = (0xFFE3, 0xFFE9, ord("f"))  # Control_L, Alt_L, f
+    session.keys(shortcut, pressed=True)
+    wait_until(lambda: not visible_windows(session, "Vellumtide"), step=0.02, what="the clock to close")
+    wait_until(lambda: focused() == xterm, what="the keyboard to go to xterm")
+    session.keys(shortcut, pressed=False)
+
+    session.keys(shortcut, pressed=True)
+    session.keys(shortcut, pressed=False)
+    wait_until(lambda: visible_windows(session, "Vellumtide"), timeout=10, step=0.3, what="the clock back")

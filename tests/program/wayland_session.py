@@ -23,6 +23,8 @@ from conftest import ROOT, Desktop, WebDriver, desktop_in_folder, wait_until
 
 HARNESS = ROOT / "tests" / "harness"
 
+BTN_LEFT = 0x110  # the kernel's code of the left mouse button
+
 # What a session's own environment must not leak into this one.
 FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
            "XDG_CURRENT_DESKTOP", "GNOME_SETUP_DISPLAY")
@@ -39,7 +41,7 @@ class MutterSession(Desktop):
         self.folder = Path(folder)
         self.processes = []
         self.wm = "mutter"
-        self._pointer = None
+        self._remote = None
         try:
             self._start_session(monitors, services)
         except BaseException:
@@ -171,17 +173,32 @@ class MutterSession(Desktop):
         wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"]).stdout,
                    timeout=30, step=0.2, what="weston's window manager for X")
 
-    def move_pointer(self, dx=10, dy=10):
-        """Moves the pointer through mutter itself (its remote-desktop interface), as a user's mouse
-        does: xdotool's movements stay inside Xwayland, and mutter never counts them as input."""
-        if not self._pointer:
+    def _input(self):
+        """A session of mutter's remote-desktop interface: input that mutter takes as a user's own, where
+        xdotool's stays inside Xwayland and mutter never sees it."""
+        if not self._remote:
             bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
             remote = bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
             path = remote.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
-            self._pointer = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
-                                           "org.gnome.Mutter.RemoteDesktop.Session")
-            self._pointer.Start()
-        self._pointer.NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
+            self._remote = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
+                                          "org.gnome.Mutter.RemoteDesktop.Session")
+            self._remote.Start()
+        return self._remote
+
+    def move_pointer(self, dx=10, dy=10):
+        """Moves the pointer through mutter itself, as a user's mouse does."""
+        self._input().NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
+
+    def click(self):
+        """Clicks the left button where the pointer is, through mutter itself."""
+        for pressed in (True, False):
+            self._input().NotifyPointerButton(dbus.Int32(BTN_LEFT), pressed)
+
+    def keys(self, keysyms, pressed):
+        """Presses (or releases, in the reverse order) keys given as X keysyms through mutter itself, as a
+        user's keyboard does."""
+        for keysym in (keysyms if pressed else reversed(keysyms)):
+            self._input().NotifyKeyboardKeysym(dbus.UInt32(keysym), pressed)
 
 
 def first_line(log_path):
