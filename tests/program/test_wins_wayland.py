@@ -159,7 +159,6 @@ def test_mutter_gives_mirrored_monitors_a_clock_and_asks_for_their_names_once(mu
                         what="the clock on the second monitor")
 
     session.mirror_monitors()
-    asks = display_config_asks(session)
     mirrored = (0, 0, 1920, 1080)
 
     def new_clock():  # mutter takes the old window along with its output; the program builds one anew
@@ -168,7 +167,8 @@ def test_mutter_gives_mirrored_monitors_a_clock_and_asks_for_their_names_once(mu
     clock = wait_until(new_clock, timeout=15, step=0.3, what="the clock on the mirrored monitors")
     corners = painted(session, "wins-mutter-clock-mirrored", [(960, 10), (960, 1070)], window=clock)
     assert all(dark(c) for c in corners), corners
-    time.sleep(30)  # a window in which mutter is not asked again: a list it could not name was asked each second
+    asks = display_config_asks(session)
+    time.sleep(20)  # a window in which mutter is not asked again: a list it could not name was asked each second
     assert asks() <= 3, asks()
 
     session.start(["xterm", "-fullscreen"], log_name="xterm.log")

@@ -66,32 +66,37 @@ std::array<char, 14> header(std::uint32_t length, std::uint32_t type) {
     return bytes;
 }
 
-// Asks the sway that is process `pid`: a socket another process listens on is left unasked.
-std::optional<std::string> ask(const std::string& socket_path, std::int64_t pid, std::uint32_t type) {
+// The reply of the sway that is process `pid` to a message over `socket_path`. A socket that no
+// process or another one listens on is not reached, and nothing is sent there.
+struct SwayReply {
+    bool reached = false;
+    std::optional<std::string> payload;  // none where sway gave no whole reply within 0.5 s
+};
+
+SwayReply ask(const std::string& socket_path, std::int64_t pid, std::uint32_t type) {
     sockaddr_un address{};
-    if (socket_path.empty() || socket_path.size() >= sizeof(address.sun_path)) return std::nullopt;
+    if (socket_path.empty() || socket_path.size() >= sizeof(address.sun_path)) return {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
     Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) return std::nullopt;
+    if (socket.fd() < 0) return {};
     timeval limit{0, 500'000};
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return std::nullopt;
+    if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
     std::optional<SocketPeer> listener = socket_peer(socket.fd());
-    if (!listener || listener->pid != pid) return std::nullopt;
+    if (!listener || listener->pid != pid) return {};
+    SwayReply reply{true, std::nullopt};
     auto request = header(0, type);
-    if (!send_all(socket.fd(), request.data(), request.size())) return std::nullopt;
+    if (!send_all(socket.fd(), request.data(), request.size())) return reply;
     std::array<char, 14> reply_header{};
-    if (!receive_all(socket.fd(), reply_header.data(), reply_header.size())) return std::nullopt;
+    if (!receive_all(socket.fd(), reply_header.data(), reply_header.size())) return reply;
     std::uint32_t length = 0;
     std::memcpy(&length, reply_header.data() + 6, 4);
-    if (std::string_view(reply_header.data(), kMagic.size()) != kMagic || length > kMaxReply)
-        return std::nullopt;
+    if (std::string_view(reply_header.data(), kMagic.size()) != kMagic || length > kMaxReply) return reply;
     std::string payload(length, '\0');
-    if (!receive_all(socket.fd(), payload.data(), payload.size())) return std::nullopt;
-    return payload;
+    if (receive_all(socket.fd(), payload.data(), payload.size())) reply.payload = std::move(payload);
+    return reply;
 }
 
 std::optional<std::int32_t> coordinate(const nlohmann::json& rect, const char* key) {
@@ -147,7 +152,7 @@ std::vector<std::string> sway_sockets_in(std::string_view proc_net_unix, const S
     return paths;
 }
 
-std::vector<SessionOutput> read_sway_outputs(const SocketPeer& compositor) {
+SessionReading read_sway_outputs(const SocketPeer& compositor) {
     std::vector<std::string> sockets;
     if (const char* from_session = std::getenv("SWAYSOCK"); from_session != nullptr && *from_session != '\0')
         sockets.emplace_back(from_session);
@@ -156,10 +161,12 @@ std::vector<SessionOutput> read_sway_outputs(const SocketPeer& compositor) {
     text << listening.rdbuf();
     for (std::string& path : sway_sockets_in(text.str(), compositor)) sockets.push_back(std::move(path));
     for (const std::string& socket : sockets) {
-        std::optional<std::string> reply = ask(socket, compositor.pid, kGetOutputs);
-        if (reply) return sway_outputs_from_reply(*reply);
+        SwayReply reply = ask(socket, compositor.pid, kGetOutputs);
+        if (!reply.reached) continue;
+        if (!reply.payload) return std::nullopt;
+        return sway_outputs_from_reply(*reply.payload);
     }
-    return {};
+    return std::vector<SessionOutput>{};
 }
 
 }  // namespace vt::platform

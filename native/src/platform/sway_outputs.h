@@ -19,7 +19,8 @@ std::vector<std::string> sway_sockets_in(std::string_view proc_net_unix, const S
 
 // The outputs of the sway that is `compositor`, asked over $SWAYSOCK where that socket is this sway's,
 // else over the socket found by its name (a launcher or service may start the program without
-// SWAYSOCK). None from another process, or when it cannot be asked within 0.5 s.
-std::vector<SessionOutput> read_sway_outputs(const SocketPeer& compositor);
+// SWAYSOCK). An empty list where no such socket is that process's; none where sway gave no reply
+// within 0.5 s.
+SessionReading read_sway_outputs(const SocketPeer& compositor);
 
 }  // namespace vt::platform

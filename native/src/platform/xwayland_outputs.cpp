@@ -68,13 +68,26 @@ std::vector<DisplayMonitor> XwaylandNames::named(std::vector<DisplayMonitor> mon
     if (!any_numbered_xwayland_output(monitors)) return monitors;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        if (same_list(monitors, read_)) return named_;
+        if (same_list(monitors, read_) && (answered_ || now_() < ask_again_at_)) return named_;
     }
     std::vector<DisplayMonitor> read = monitors;
-    name_xwayland_outputs(monitors, read_session_());
-    std::lock_guard<std::mutex> hold(lock_);
-    read_ = std::move(read);
-    named_ = monitors;
+    SessionReading told = read_session_();
+    name_xwayland_outputs(monitors, told.value_or(std::vector<SessionOutput>{}));
+    Clock::duration again_in{};
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        read_ = std::move(read);
+        named_ = monitors;
+        answered_ = told.has_value();
+        if (answered_) {
+            wait_ = kFirstWait;
+        } else {
+            again_in = wait_;
+            ask_again_at_ = now_() + wait_;
+            wait_ = std::min(wait_ * 2, kLastWait);
+        }
+    }
+    if (!told && unanswered_) unanswered_(again_in);
     return monitors;
 }
 

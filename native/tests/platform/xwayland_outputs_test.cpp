@@ -67,44 +67,58 @@ TEST(XwaylandOutputs, TakeTheConnectorOfTheSessionOutputAtTheirPlaceAndSize) {
     }
 }
 
-TEST(XwaylandOutputs, TheSessionIsAskedOnlyWhenXwaylandsListChanges) {
+TEST(XwaylandOutputs, TheSessionIsAskedOnlyWhenXwaylandsListChangesOrItGaveNoAnswer) {
+    using std::chrono::seconds;
     const DisplayMonitor left{"XWAYLAND0", 0, 0, 1920, 1080, 1, true};
     const DisplayMonitor right{"XWAYLAND1", 1920, 0, 1920, 1080, 1, false};
     const DisplayMonitor mirrored{"XWAYLAND1", 0, 0, 1920, 1080, 1, false};
     struct Reading {
         std::vector<DisplayMonitor> monitors;
-        std::vector<SessionOutput> session;  // what the session tells when asked
+        SessionReading session;  // what the session tells when asked; none: no answer
         bool asked;
         std::string expected;
+        seconds after{0};  // since the reading before
     };
     const std::vector<SessionOutput> side_by_side = {{"Meta-0", 0, 0, 1920, 1080},
                                                      {"Meta-1", 1920, 0, 1920, 1080}};
     const std::vector<SessionOutput> one_place = {{"Meta-0", 0, 0, 1920, 1080}, {"Meta-1", 0, 0, 1920, 1080}};
+    const std::vector<SessionOutput> nothing;  // as weston tells
+    const std::string both = "Meta-0(XWAYLAND0) Meta-1(XWAYLAND1) ";
+    const std::string unnamed = "XWAYLAND0(XWAYLAND0) XWAYLAND1(XWAYLAND1) ";
     const std::vector<Reading> readings = {
-        {{left, right}, side_by_side, true, "Meta-0(XWAYLAND0) Meta-1(XWAYLAND1) "},
-        {{left, right}, {}, false, "Meta-0(XWAYLAND0) Meta-1(XWAYLAND1) "},
-        {{left, mirrored}, one_place, true, "Meta-0(XWAYLAND0) Meta-1(XWAYLAND1) "},
-        {{left, mirrored}, one_place, false, "Meta-0(XWAYLAND0) Meta-1(XWAYLAND1) "},
-        {{left}, {}, true, "XWAYLAND0(XWAYLAND0) "},  // a session that tells nothing, as weston
-        {{left}, {}, false, "XWAYLAND0(XWAYLAND0) "},
-        {{{"XWAYLAND0", 0, 0, 1920, 1080, 1, false}},
-         {{"Meta-0", 0, 0, 1920, 1080}},
-         true,
-         "Meta-0(XWAYLAND0) "},
+        {{left, right}, side_by_side, true, both},
+        {{left, right}, std::nullopt, false, both},
+        {{left, mirrored}, one_place, true, both},
+        {{left, mirrored}, one_place, false, both},
+        {{left}, nothing, true, "XWAYLAND0(XWAYLAND0) "},
+        {{left}, nothing, false, "XWAYLAND0(XWAYLAND0) "},
+        {{left, right}, std::nullopt, true, unnamed},
+        {{left, right}, side_by_side, false, unnamed},
+        {{left, right}, std::nullopt, true, unnamed, seconds(1)},
+        {{left, right}, side_by_side, false, unnamed, seconds(1)},
+        {{left, right}, side_by_side, true, both, seconds(1)},
+        {{left, right}, std::nullopt, false, both, seconds(100)},
         {{{"HDMI-1", 0, 0, 1920, 1080}}, side_by_side, false, "HDMI-1() "},  // X11 itself
     };
-    std::vector<SessionOutput> session;
+    XwaylandNames::Clock::time_point now{};
+    SessionReading session;
     int asks = 0;
-    XwaylandNames naming([&] {
-        ++asks;
-        return session;
-    });
+    std::vector<XwaylandNames::Clock::duration> waits;
+    XwaylandNames naming(
+        [&] {
+            ++asks;
+            return session;
+        },
+        [&](XwaylandNames::Clock::duration wait) { waits.push_back(wait); }, [&] { return now; });
     for (std::size_t i = 0; i < readings.size(); ++i) {
+        now += readings[i].after;
         session = readings[i].session;
         const int before = asks;
         EXPECT_EQ(names(naming.named(readings[i].monitors)), readings[i].expected) << "reading " << i;
         EXPECT_EQ(asks - before, readings[i].asked ? 1 : 0) << "reading " << i;
     }
+    // Each silence is told with the wait before the next question, twice the one before.
+    EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{seconds(1), seconds(2)}));
 }
 
 TEST(SwayOutputs, ActiveOutputsWithTheirConnectorAndPlace) {
@@ -147,10 +161,10 @@ TEST(SwayOutputs, TheSocketNamedAfterTheCompositorsUserAndProcess) {
 }
 
 // A sway's IPC socket in a folder of its own, named after this process, that answers GET_OUTPUTS with
-// one output and counts the requests it was sent.
+// one output, or when busy closes the connection unanswered, and counts the requests it was sent.
 class StandInSway {
 public:
-    StandInSway() {
+    explicit StandInSway(bool busy = false) : busy_(busy) {
         char folder[] = "/tmp/vt-sway-XXXXXX";
         folder_ = ::mkdtemp(folder);
         path_ =
@@ -179,6 +193,7 @@ private:
             char header[14];
             if (::recv(client, header, sizeof header, MSG_WAITALL) != sizeof header) continue;
             ++requests_;
+            if (busy_) continue;
             const std::string reply =
                 R"([{"name": "HEADLESS-2", "active": true, "rect": {"x": 1920, "y": 0, "width": 1920, "height": 1080}}])";
             const auto length = static_cast<std::uint32_t>(reply.size());
@@ -188,6 +203,7 @@ private:
         }
     }
 
+    const bool busy_;
     std::string folder_;
     std::string path_;
     int listener_ = -1;
@@ -201,21 +217,30 @@ TEST(SwayOutputs, OnlyTheCompositorsOwnSwayIsAsked) {
 
     // Found by its name without SWAYSOCK, as when a launcher does not pass it on.
     ::unsetenv("SWAYSOCK");
-    std::vector<SessionOutput> outputs = read_sway_outputs({::getpid(), ::getuid()});
-    ASSERT_EQ(outputs.size(), 1u);
-    EXPECT_EQ(outputs[0].connector, "HEADLESS-2");
-    EXPECT_EQ(outputs[0].x, 1920);
+    SessionReading outputs = read_sway_outputs({::getpid(), ::getuid()});
+    ASSERT_TRUE(outputs);
+    ASSERT_EQ(outputs->size(), 1u);
+    EXPECT_EQ((*outputs)[0].connector, "HEADLESS-2");
+    EXPECT_EQ((*outputs)[0].x, 1920);
     EXPECT_EQ(sway.requests(), 1);
 
-    // SWAYSOCK naming a sway that is not the display's compositor: left unasked.
+    // SWAYSOCK naming a sway that is not the display's compositor: left unasked, nothing to tell.
     ::setenv("SWAYSOCK", sway.path().c_str(), 1);
-    EXPECT_TRUE(read_sway_outputs({1, ::getuid()}).empty());
+    SessionReading others = read_sway_outputs({1, ::getuid()});
+    ASSERT_TRUE(others);
+    EXPECT_TRUE(others->empty());
     EXPECT_EQ(sway.requests(), 1);
 
     if (before.empty())
         ::unsetenv("SWAYSOCK");
     else
         ::setenv("SWAYSOCK", before.c_str(), 1);
+}
+
+TEST(SwayOutputs, ASwayThatGivesNoReplyIsToBeAskedAgain) {
+    StandInSway sway(/*busy=*/true);
+    EXPECT_FALSE(read_sway_outputs({::getpid(), ::getuid()}));
+    EXPECT_EQ(sway.requests(), 1);
 }
 
 }  // namespace

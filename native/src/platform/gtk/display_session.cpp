@@ -14,9 +14,10 @@ std::optional<SocketPeer> display_listener() {
     return socket_peer(ConnectionNumber(GDK_DISPLAY_XDISPLAY(display)));
 }
 
-std::vector<SessionOutput> read_session_outputs(const SocketPeer& compositor) {
-    std::vector<SessionOutput> outputs = read_sway_outputs(compositor);
-    return outputs.empty() ? read_mutter_outputs(compositor.pid) : outputs;
+SessionReading read_session_outputs(const SocketPeer& compositor) {
+    SessionReading sway = read_sway_outputs(compositor);
+    if (!sway || !sway->empty()) return sway;
+    return read_mutter_outputs(compositor.pid);
 }
 
 }  // namespace vt::platform::gtk

@@ -18,7 +18,7 @@ namespace vt::platform::gtk {
 std::optional<SocketPeer> display_listener();
 
 // The outputs of the session that `compositor` is: sway over its IPC socket, GNOME's mutter over the
-// session bus; none from any other (weston, …). Any thread.
-std::vector<SessionOutput> read_session_outputs(const SocketPeer& compositor);
+// session bus; an empty list from any other (weston, …). Any thread.
+SessionReading read_session_outputs(const SocketPeer& compositor);
 
 }  // namespace vt::platform::gtk

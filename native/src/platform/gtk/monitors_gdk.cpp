@@ -2,6 +2,8 @@
 
 #include <gdk/gdk.h>
 
+#include <chrono>
+
 #include "display_session.h"
 #include "platform/loop.h"
 #include "platform/monitors.h"
@@ -40,6 +42,10 @@ class GdkMonitors final : public Monitors {
 public:
     GdkMonitors() : compositor_(call_main_for(gtk::display_listener)) {}
 
+    ~GdkMonitors() override {
+        if (retry_source_ != 0) g_source_remove(retry_source_);
+    }
+
     // GDK is read on the main thread; the session is asked on the caller's.
     std::vector<DisplayMonitor> list() override { return names_.named(call_main_for(read_monitors)); }
 
@@ -60,11 +66,32 @@ private:
         if (monitors->changed_) monitors->changed_();
     }
 
+    // A session that gave no answer (mutter, busy just after it laid out its monitors anew, under load)
+    // is asked at the first reading after the wait; the change is told again then, so that one comes
+    // even where nothing else reads the monitors.
+    void read_again_in(XwaylandNames::Clock::duration wait) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+        post_main([this, ms] {
+            if (retry_source_ == 0)
+                retry_source_ = g_timeout_add(static_cast<guint>(ms), &GdkMonitors::retry, this);
+        });
+    }
+
+    static gboolean retry(gpointer self) {
+        auto* monitors = static_cast<GdkMonitors*>(self);
+        monitors->retry_source_ = 0;
+        if (monitors->changed_) monitors->changed_();
+        return G_SOURCE_REMOVE;
+    }
+
     std::function<void()> changed_;  // main thread only
+    guint retry_source_ = 0;         // main thread only
     const std::optional<SocketPeer> compositor_;
     XwaylandNames names_{[this] {
-        return compositor_ ? gtk::read_session_outputs(*compositor_) : std::vector<SessionOutput>{};
-    }};
+                             return compositor_ ? gtk::read_session_outputs(*compositor_)
+                                                : SessionReading(std::in_place);
+                         },
+                         [this](XwaylandNames::Clock::duration wait) { read_again_in(wait); }};
 };
 
 }  // namespace

@@ -9,8 +9,9 @@
 namespace vt::platform::gtk {
 
 // Each enabled monitor's connector and place as Xwayland sees it, from the mutter that is process
-// `compositor`; none where the name is another process's (a compositor nested in GNOME, with GNOME's
-// session bus) or mutter does not answer within 0.5 s. Any thread.
-std::vector<SessionOutput> read_mutter_outputs(std::int64_t compositor);
+// `compositor`. An empty list where no process or another one owns mutter's name (a compositor nested
+// in GNOME, with GNOME's session bus); none where the bus or mutter gave no answer within 0.5 s. Any
+// thread.
+SessionReading read_mutter_outputs(std::int64_t compositor);
 
 }  // namespace vt::platform::gtk
