@@ -29,7 +29,8 @@ constexpr const char* kNotARegularFile = " is not a regular file; remove it to i
 // Why the opened file cannot be the lock file: it is not this user's regular file.
 std::optional<std::string> why_not_the_lock_file(const struct stat& info) {
     if (!S_ISREG(info.st_mode)) return std::string(kNotARegularFile);
-    if (info.st_uid != ::geteuid()) return std::string(" belongs to another user; remove it to install updates");
+    if (info.st_uid != ::geteuid())
+        return std::string(" belongs to another user; remove it to install updates");
     return std::nullopt;
 }
 
@@ -76,9 +77,11 @@ Taken not_taken_by(int error) {
 // once, one replaces it, and the others, waiting for the same fresh file, hold the lock file once they
 // have it, or find it replaced meanwhile and open it afresh (`again`). On `yes`, `fd` is the fresh
 // file's. A program ended in between leaves the fresh file, which the next replacement takes.
-Taken replace_lock_file(const fs::path& file, const struct stat& examined, int& fd, Clock::time_point deadline) {
+Taken replace_lock_file(const fs::path& file, const struct stat& examined, int& fd,
+                        Clock::time_point deadline) {
     const fs::path fresh = file.string() + "-new";
-    posix_file::Fd made(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    posix_file::Fd made(
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat info {};
     if (!made || ::fstat(made.get(), &info) != 0) return Taken::not_replaced;
     if (why_not_the_lock_file(info) || has_room_for_others(info)) {
@@ -145,7 +148,8 @@ account::Result<InstallLock> InstallLock::take(const fs::path& root, std::chrono
         // For writing, so only who may write it can open it; a link in its place is refused, not
         // followed, and the open never blocks (a pipe waits for a reader), so anything else is refused
         // once opened.
-        InstallLock lock(::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        InstallLock lock(
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
         struct stat info {};
         if (lock.fd_ < 0) {
             const int cause = errno;
@@ -158,17 +162,17 @@ account::Result<InstallLock> InstallLock::take(const fs::path& root, std::chrono
         if (std::optional<std::string> why = why_not_the_lock_file(info))
             return account::Failure{file.string() + *why};
         switch (lock_file(file, info, lock.fd_, deadline)) {
-        case Taken::yes:
-            return lock;
-        case Taken::again:
-            if (Clock::now() < deadline) continue;
-            [[fallthrough]];
-        case Taken::busy:
-            return account::Failure{kAnotherInstallation};
-        case Taken::not_replaced:
-            return account::Failure{file.string() + " cannot be made private: " + std::strerror(errno)};
-        case Taken::not_locked:
-            return account::Failure{file.string() + " cannot be locked: " + std::strerror(errno)};
+            case Taken::yes:
+                return lock;
+            case Taken::again:
+                if (Clock::now() < deadline) continue;
+                [[fallthrough]];
+            case Taken::busy:
+                return account::Failure{kAnotherInstallation};
+            case Taken::not_replaced:
+                return account::Failure{file.string() + " cannot be made private: " + std::strerror(errno)};
+            case Taken::not_locked:
+                return account::Failure{file.string() + " cannot be locked: " + std::strerror(errno)};
         }
     }
 }

@@ -113,8 +113,8 @@ bool held_by_this_user(int fd) {
     std::string locks;
     if (::fstat(fd, &file) != 0 || !read_proc_text("/proc/locks", locks)) return true;
     const std::vector<pid_t> holders = flock_holders(locks, file.st_ino);
-    return holders.empty() ||
-           std::any_of(holders.begin(), holders.end(), [&](pid_t pid) { return holds_as_this_user(pid, file); });
+    return holders.empty() || std::any_of(holders.begin(), holders.end(),
+                                          [&](pid_t pid) { return holds_as_this_user(pid, file); });
 }
 
 }  // namespace vt::update

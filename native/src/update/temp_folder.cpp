@@ -52,7 +52,8 @@ void TempFolder::remove_abandoned(const fs::path& parent, const std::string& pre
         if (folder < 0) continue;  // a link, something else, or another user's
         std::error_code ignored;   // what cannot be removed is tried again at the next start
         // A version folder being removed is renamed to this prefix, and other users may hold it.
-        if (belongs_to_this_user(folder) && (::flock(folder, LOCK_EX | LOCK_NB) == 0 || !held_by_this_user(folder)))
+        if (belongs_to_this_user(folder) &&
+            (::flock(folder, LOCK_EX | LOCK_NB) == 0 || !held_by_this_user(folder)))
             fs::remove_all(it->path(), ignored);
         ::close(folder);
     }

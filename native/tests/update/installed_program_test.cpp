@@ -89,10 +89,14 @@ TEST_F(InstalledProgramTest, OnlyAVersionAboveTheOneInUseTakesOverFromIt) {
         bool takes_over;
     };
     const Case cases[] = {
-        {"0.2.0", "0.1.0", "0.1.0", true},   {"0.1.0+1", "0.1.0", "0.1.0", true},
-        {"0.1.0", "0.2.0", "0.2.0", false},  {"0.1.0", "0.1.0+1", "0.1.0+1", false},
-        {"0.2.0", "0.2.0-rc.1", "0.2.0-rc.1", true}, {"0.2.0", "0.1.0", "0.0.9", false},
-        {"0.2.0", "0.1.0", "", false},       {"0.2.0", "next", "next", false},
+        {"0.2.0", "0.1.0", "0.1.0", true},
+        {"0.1.0+1", "0.1.0", "0.1.0", true},
+        {"0.1.0", "0.2.0", "0.2.0", false},
+        {"0.1.0", "0.1.0+1", "0.1.0+1", false},
+        {"0.2.0", "0.2.0-rc.1", "0.2.0-rc.1", true},
+        {"0.2.0", "0.1.0", "0.0.9", false},
+        {"0.2.0", "0.1.0", "", false},
+        {"0.2.0", "next", "next", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.running) + " replacing " + c.replaces + ", current " + c.current);
@@ -100,7 +104,8 @@ TEST_F(InstalledProgramTest, OnlyAVersionAboveTheOneInUseTakesOverFromIt) {
             if (!fs::exists(root / version)) write_program(root / version, version);
         fs::remove(root / kCurrentLink);
         fs::create_directory_symlink(c.current, root / kCurrentLink);
-        const std::optional<InstalledProgram> found = installed_program_of(program_in(root / c.running), c.replaces);
+        const std::optional<InstalledProgram> found =
+            installed_program_of(program_in(root / c.running), c.replaces);
         EXPECT_EQ(found.has_value(), c.takes_over);
         InstalledProgram forced{root, c.running, c.replaces};
         (void)put_in_use(forced);
@@ -239,8 +244,8 @@ TEST_F(InstalledProgramTest, OnlyAVersionThatFailedByItselfCountsAsOneThatCouldN
              EXPECT_EQ(started.replaces, "0.1.0");
          },
          false},
-        {"cut short by the end of the session", [](InstalledProgram& started) { clear_hand_over_mark(started); },
-         false},
+        {"cut short by the end of the session",
+         [](InstalledProgram& started) { clear_hand_over_mark(started); }, false},
         {"failed by itself", [](InstalledProgram&) {}, true},
     };
     for (const Case& c : cases) {
@@ -255,7 +260,8 @@ TEST_F(InstalledProgramTest, OnlyAVersionThatFailedByItselfCountsAsOneThatCouldN
         std::vector<std::string> recorded;
         const auto record = [&](const std::string& version) { recorded.push_back(version); };
         const std::vector<std::string> removed = remove_versions_that_never_came_up(installed, record);
-        EXPECT_EQ(removed, c.could_not_start ? std::vector<std::string>{"0.2.0"} : std::vector<std::string>{});
+        EXPECT_EQ(removed,
+                  c.could_not_start ? std::vector<std::string>{"0.2.0"} : std::vector<std::string>{});
         EXPECT_EQ(recorded, removed);
         EXPECT_EQ(fs::exists(program_in(root / "0.2.0")), !c.could_not_start);
         if (!c.could_not_start && !started.replaces.empty()) {
