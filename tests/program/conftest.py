@@ -87,15 +87,16 @@ def process_runs(pid):
 class Desktop:
     """A private X display with a window manager (openbox, fluxbox or icewm) and a session bus."""
 
+    kept_number = None  # the number of an ended display held from others (end_display)
+
     def __init__(self, folder, size="1920x1080", wm="openbox"):
         self.folder = Path(folder)
         self.size = size
         self.wm = wm
         self.processes = []
-        self.kept_number = None  # the number of an ended display held from others (end_display)
-        self._start_session()
+        self._open_session()
 
-    def _start_session(self):
+    def _open_session(self):
         subprocess.run(["bash", str(HARNESS), "start", str(self.folder), self.size, self.wm], check=True,
                        capture_output=True)
         dump = subprocess.run(["bash", "-c", 'source "$1" && env -0', "-", str(self.folder / "env.sh")],
@@ -108,7 +109,7 @@ class Desktop:
         old bus are gone with it; the display's number may differ."""
         subprocess.run(["bash", str(HARNESS), "stop", str(self.folder)], check=True, capture_output=True)
         self._let_go_of_the_kept_number()
-        self._start_session()
+        self._open_session()
 
     def _let_go_of_the_kept_number(self):
         if self.kept_number is not None:
