@@ -407,6 +407,10 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
         stack.close()
 
 
+def current_workspace(desktop):
+    return int(desktop.run(["xprop", "-root", "_NET_CURRENT_DESKTOP"]).stdout.split()[-1])
+
+
 def keyboard_focus(desktop):
     """The window that gets what the user types: X's input focus (xdotool names a window of ours by its
     toplevel)."""
@@ -487,6 +491,39 @@ def test_on_xfwm4_the_wallpaper_clock_never_takes_the_focus_of_an_empty_workspac
     wall = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=20, what="the wallpaper clock")
     never_takes_the_focus(desktop, wall, "the wallpaper clock at start")
     desktop.run(["wmctrl", "-s", "1"], check=True)
-    wait_until(lambda: desktop.run(["xprop", "-root", "_NET_CURRENT_DESKTOP"]).stdout.split()[-1] == "1",
-               what="the second workspace")
+    wait_until(lambda: current_workspace(desktop) == 1, what="the second workspace")
     never_takes_the_focus(desktop, wall, "the wallpaper clock on the second workspace")
+
+
+def terminal(desktop, name, x):
+    """A terminal titled `name` at x, 100 whose shell writes each line typed into it to a file; its X id and
+    that file."""
+    typed = desktop.folder / f"{name}.typed"
+    typed.touch()
+    desktop.start(["xterm", "-title", name, "-geometry", f"80x24+{x}+100", "-e", "sh", "-c", 'exec cat >"$0"',
+                   str(typed)], log_name=f"{name}.log")
+    (xid,) = wait_until(lambda: visible_windows(desktop, name), timeout=20, what=f"the terminal {name}")
+    return int(xid), typed
+
+
+# Back on a workspace, fluxbox gives the focus to the window it lists first of those on it or on every
+# workspace, and the mini clock, newer than the terminal in use, came first: offered WM_TAKE_FOCUS, it
+# was sent the focus and took nothing, and the keys went to the window under the pointer.
+@pytest.mark.parametrize("desktop", ["fluxbox"], indirect=True)
+def test_on_fluxbox_the_keys_go_back_to_the_terminal_in_use_after_a_workspace_switch(desktop):
+    first, first_typed = terminal(desktop, "first", 100)
+    _, second_typed = terminal(desktop, "second", 900)
+    desktop.run(["xdotool", "mousemove", "300", "300", "click", "1"], check=True)
+    wait_until(lambda: keyboard_focus(desktop) == first, what="the first terminal focused")
+    write_settings(desktop, {"general": {"start_hidden": True}, "mini": {"on": True}})
+    start_program(desktop, ["--autostart"])
+    wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+    desktop.run(["xdotool", "mousemove", "1100", "300"], check=True)  # resting over the second terminal
+    for key, workspace in (("ctrl+F2", 1), ("ctrl+F1", 0)):  # fluxbox's own keys for the workspaces
+        desktop.run(["xdotool", "key", key], check=True)
+        wait_until(lambda: current_workspace(desktop) == workspace, what=f"workspace {workspace + 1}")
+    wait_until(lambda: keyboard_focus(desktop) == first, what="the keyboard back with the first terminal")
+    desktop.run(["xdotool", "type", "echo typed\n"], check=True)
+    wait_until(lambda: first_typed.read_text() == "echo typed\n", what="the line in the first terminal")
+    assert second_typed.read_text() == ""
+
