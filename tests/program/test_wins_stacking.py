@@ -527,3 +527,38 @@ def test_on_fluxbox_the_keys_go_back_to_the_terminal_in_use_after_a_workspace_sw
     wait_until(lambda: first_typed.read_text() == "echo typed\n", what="the line in the first terminal")
     assert second_typed.read_text() == ""
 
+
+def stays(check, what):
+    """Waits until `check()` holds, and that it holds for 2 s."""
+    wait_until(check, what=what)
+    held(check, 2, what)
+
+
+# A workspace switch unmaps the main window and the clock under it. Taken for the main window gone, the
+# clock came back over it: xfwm4 gave the raised clock the focus on the return, and fluxbox, asked to
+# restack and raise it with nothing focused, switched back to the clock's workspace at once.
+@pytest.mark.parametrize("desktop", ["fluxbox", "xfwm4"], indirect=True)
+def test_the_main_window_stays_over_a_clock_through_a_workspace_switch_and_back(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    # The mini clock away from the main window, over the clock only.
+    program, face = start_with_a_focused_clock(desktop, {"mini": {"on": True, "x": 40, "y": 40}})
+    (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+    wait_until(lambda: len(web_processes(program.pid)) == 2, timeout=60, what="the hidden main window's page")
+    stack = Stack(desktop)
+    try:
+        tray = Tray(desktop, program.pid)
+        tray.click("Open Vellumtide")
+        main = main_window_over(desktop, stack, face, "the main window opened from the tray")
+        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+        # The program's own request for it, once it is mapped, has gone out: taken on the second workspace,
+        # xfwm4 brought the main window there (a loaded machine, a switch 0.8 s after the tray).
+        for _ in range(2):
+            tray.tooltip()
+        desktop.run(["wmctrl", "-s", "1"], check=True)
+        stays(lambda: current_workspace(desktop) == 1 and not viewable(desktop, face), "on the second workspace")
+        desktop.run(["wmctrl", "-s", "0"], check=True)
+        stays(lambda: viewable(desktop, main) and stack.frame_of(face) not in stack.covers_of(main, MONITOR)
+              and active_window(desktop) == main, "the main window over the clock and active again")
+        topmost(desktop, stack, int(mini), "the mini clock over the clock again")
+    finally:
+        stack.close()

@@ -208,7 +208,9 @@ void enter_fullscreen(NativeWindow& w) {
     gtk_window_move(w.window, area.x, area.y);
     gtk_window_fullscreen(w.window);
     w.over_panels = true;
-    lie_over_panels(w);
+    // A clock under the main window, mapped again with its workspace, stays under it: xfwm4 gives a raised
+    // window the focus.
+    if (!w.stepped_back) lie_over_panels(w);
 }
 
 // Full screen alone does not cover the monitor everywhere: fluxbox stacks a full-screen window that lacks
