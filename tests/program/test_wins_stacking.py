@@ -97,6 +97,18 @@ def held(check, seconds, what):
     raise AssertionError(f"no longer {what}")
 
 
+def draws_each_second(desktop, xid, what):
+    """Waits until the window's page has drawn and then until it draws its next second. The window stays
+    clear (alpha 0) until its page has painted, which took up to 24 s on two loaded cores, also after the
+    page said it was visible."""
+    def drawn():
+        alpha, picture = window_pixels(desktop, xid)
+        return alpha and picture
+    first = wait_until(drawn, timeout=60, step=0.3, what=f"{what}'s page drawn")
+    wait_until(lambda: window_pixels(desktop, xid)[1] not in (None, first), timeout=10,
+               what=f"{what} drawing the next second")
+
+
 def report_no_active_window(desktop):
     """Sets the root's _NET_ACTIVE_WINDOW to None as a window manager does when the focus goes nowhere,
     or on its way from one window to the next (xfwm4)."""
@@ -130,9 +142,7 @@ def test_faces_keep_drawing_under_newer_windows_they_lie_over_and_the_mini_clock
         # (As large as the screen, openbox would take it for a full-screen window, stacked over all.)
         show_window(desktop, "newer", (1000, 600, 920, 480))
         held(lambda: mini_page.run("return document.visibilityState") == "visible", 3, "the mini clock shown")
-        first = window_pixels(desktop, int(mini))[1]
-        wait_until(lambda: window_pixels(desktop, int(mini))[1] not in (None, first), timeout=10,
-                   what="the mini clock drawing the next second")
+        draws_each_second(desktop, int(mini), "the mini clock")
         desktop.screenshot(f"wins-stacking-{desktop.wm}-mini-over-newer")
 
         key = invoke(session, "get_all")["monitors"][0]["key"]
@@ -466,9 +476,7 @@ def test_the_mini_clock_floats_over_a_focused_clock_and_never_takes_the_focus(de
         topmost(desktop, stack, mini, "the mini clock turned on over the clock")
         never_takes_the_focus(desktop, mini, "the mini clock turned on from the tray")
         # Seen over the clock, it draws each second (the sight watch shows its page).
-        first = window_pixels(desktop, mini)[1]
-        wait_until(lambda: window_pixels(desktop, mini)[1] not in (None, first), timeout=10,
-                   what="the mini clock drawing the next second")
+        draws_each_second(desktop, mini, "the mini clock")
         desktop.screenshot(f"wins-stacking-{desktop.wm}-mini-over-clock")
 
         # Without the focus it still follows a drag and opens the main window on a double click.
