@@ -71,15 +71,43 @@ Taken not_taken_by(int error) {
     return error == EWOULDBLOCK || error == EINTR ? Taken::busy : Taken::not_locked;
 }
 
-// Puts a fresh file only this user can open in the place of `file`, which was `examined`, so that no
-// descriptor opened before counts. The fresh file is ROOT/.install-lock-new, and whoever holds its lock
-// renames it into place: of several programs (or threads) that find the lock file open to others at
-// once, one replaces it, and the others, waiting for the same fresh file, hold the lock file once they
-// have it, or find it replaced meanwhile and open it afresh (`again`). On `yes`, `fd` is the fresh
-// file's. A program ended in between leaves the fresh file, which the next replacement takes.
+fs::path fresh_file_of(const fs::path& file) {
+    return file.string() + "-new";
+}
+
+// Whether the lock file, open as `fd` (`examined` when it was opened), is one to replace: others may have
+// opened it, or its lock is held by none but other users' processes. A lock let go meanwhile is this
+// user's to take: not replaced.
+bool to_be_replaced(int fd, const struct stat& examined) {
+    if (has_room_for_others(examined)) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return (errno == EWOULDBLOCK || errno == EINTR) && !held_by_this_user(fd);
+}
+
+// Whether a program is replacing the lock file: it holds the fresh file's lock from before it looks at
+// the lock file's holders until its rename. A program that has locked the lock file asks this before it
+// checks that its file is still the one named: then of a holder and a replacement at the same moment,
+// one sees the other (the replacement the holder's lock, or the holder the fresh file's lock or the
+// rename), and never both hold.
+bool replacement_under_way(const fs::path& file) {
+    const posix_file::Fd fresh(
+        ::open(fresh_file_of(file).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return fresh && ::flock(fresh.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+// Puts a fresh file only this user can open in the place of `file`, which was `examined` and is open as
+// `fd`, so that no descriptor opened before counts. The fresh file is ROOT/.install-lock-new, and whoever
+// holds its lock renames it into place once the lock file is still the one examined and still one to
+// replace: of several programs (or threads) that find it so at once, one replaces it, and the others,
+// waiting for the same fresh file, hold the lock file once they have it, or find it replaced meanwhile and
+// open it afresh (`again`). On `yes`, `fd` is the fresh file's. A program ended in between leaves the
+// fresh file, which the next replacement takes.
 Taken replace_lock_file(const fs::path& file, const struct stat& examined, int& fd,
                         Clock::time_point deadline) {
-    const fs::path fresh = file.string() + "-new";
+    const fs::path fresh = fresh_file_of(file);
     posix_file::Fd made(
         ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat info {};
@@ -92,7 +120,8 @@ Taken replace_lock_file(const fs::path& file, const struct stat& examined, int& 
     if (!still_named(made.get(), file)) {  // else a program before renamed it into place
         struct stat named {};
         if (!still_named(made.get(), fresh)) return Taken::again;
-        if (::lstat(file.c_str(), &named) != 0 || !same_file(named, examined)) {
+        if (::lstat(file.c_str(), &named) != 0 || !same_file(named, examined) ||
+            !to_be_replaced(fd, examined)) {
             ::unlink(fresh.c_str());
             return Taken::again;
         }
@@ -102,10 +131,9 @@ Taken replace_lock_file(const fs::path& file, const struct stat& examined, int& 
     return Taken::yes;
 }
 
-// Takes the lock of the lock file open as `fd` (`info` when it was opened), waiting until `deadline` for
-// the installation under way. A file others may have opened, or one held by none but other users'
-// processes (through a descriptor opened while they could), is replaced first. `again` when the file
-// was replaced meanwhile: the lock file is to be opened afresh.
+// Locks the lock file open as `fd` (`info` when it was opened), waiting until `deadline` for the
+// installation under way. A file to be replaced is replaced first. On `yes` the lock is held on the file
+// `fd` is open as, which is still to be checked for being the one named.
 Taken lock_file(const fs::path& file, const struct stat& info, int& fd, Clock::time_point deadline) {
     if (has_room_for_others(info)) return replace_lock_file(file, info, fd, deadline);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -114,7 +142,13 @@ Taken lock_file(const fs::path& file, const struct stat& info, int& fd, Clock::t
         if (!held_by_this_user(fd)) return replace_lock_file(file, info, fd, deadline);
         if (!lock_before(fd, LOCK_EX, deadline)) return not_taken_by(errno);
     }
-    return still_named(fd, file) ? Taken::yes : Taken::again;
+    return Taken::yes;
+}
+
+// Whether the lock, taken on the file open as `fd`, is the lock file's: no replacement is under way and
+// the file was not replaced meanwhile (a file replaced holds no one back).
+bool holds_the_lock_file(int fd, const fs::path& file) {
+    return !replacement_under_way(file) && still_named(fd, file);
 }
 
 }  // namespace
@@ -163,7 +197,8 @@ account::Result<InstallLock> InstallLock::take(const fs::path& root, std::chrono
             return account::Failure{file.string() + *why};
         switch (lock_file(file, info, lock.fd_, deadline)) {
             case Taken::yes:
-                return lock;
+                if (holds_the_lock_file(lock.fd_, file)) return lock;
+                [[fallthrough]];
             case Taken::again:
                 if (Clock::now() < deadline) continue;
                 [[fallthrough]];

@@ -233,8 +233,9 @@ TEST_F(InstallLockTest, ALockFileOthersMayHaveOpenedIsReplacedByAFreshOne) {
     EXPECT_EQ(names_in_root(), std::vector<std::string>{kInstallLockFile});
 }
 
-// Programs (or threads of one) that find the lock file open to others at the same moment each replace it;
-// an exchange of names shows each whether its file took the place, so never two hold the lock at once.
+// Programs (or threads of one) that find the lock file open to others at the same moment each replace it,
+// and then wait for one another's locks, some of them let go while another reads who holds it: never two
+// hold the lock at once, and no fresh file is left behind.
 TEST_F(InstallLockTest, ProgramsReplacingTheLockFileAtOnceNeverBothHoldIt) {
     const fs::path file = root / kInstallLockFile;
     for (int round = 0; round < 20; ++round) {
