@@ -339,6 +339,9 @@ def test_a_signed_release_that_would_not_run_or_would_flood_the_disk_installs_no
     resign(desktop.folder, write)
     session = webdriver(str(prefix / "bin" / "vellumtide"), args)
     session.get("vellumtide://app/app/index.html")
+    # Up to 10000 members are written before the bound refuses the next, and then removed: 20-25 s of a
+    # loaded 2-core machine's time.
+    session.set_script_timeout(120)
     root = prefix / "lib" / "vellumtide"
     assert invoke(session, "update_install") == {"error": text}
     assert installed(root) == ["0.1.0", "current"]
