@@ -5,13 +5,12 @@ window drives it, through the bridge; the windows are checked with the X tools a
 import hashlib
 import re
 import struct
-import subprocess
 import time
 
 import pytest
 from selenium.common.exceptions import WebDriverException
 
-from conftest import WebDriver, end_session, program, wait_until
+from conftest import WebDriver, end_session, program, run_command, wait_until
 from shell_program import Tray, minimise, read_settings, send_until, start_helper, visible_windows, write_settings
 from test_platform_windows import children, drag, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -135,7 +134,7 @@ def window_pixels(desktop, xid):
     """The greatest alpha (0 to 1) of a window's own premultiplied ARGB pixels, read with `xwd -id`, and a
     digest of the picture; (None, None) while X cannot read the window (not viewable, or not wholly on
     screen), which the waits below take as "not yet"."""
-    dump = subprocess.run(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True)
+    dump = run_command(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True)
     if dump.returncode != 0:
         return None, None
     dump = dump.stdout
