@@ -76,6 +76,10 @@ def wait_until(check, timeout=10.0, step=0.05, what="condition"):
     raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
 
 
+# A program just started draws its first page seconds after its window maps, and far later on a loaded
+# machine: the mini clock under sway, on two cores that three other test runs shared, drew 22 to 43 s
+# after it mapped (6 s alone, on all eight).
+FIRST_DRAW_DEADLINE = 90
 COMMAND_DEADLINE = 60  # seconds: generous for a loaded machine, yet a hang still ends the test
 
 
