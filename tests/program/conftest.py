@@ -76,6 +76,33 @@ def wait_until(check, timeout=10.0, step=0.05, what="condition"):
     raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
 
 
+# A program just started draws its first page seconds after its window maps, and far later on a loaded
+# machine: the mini clock under sway, on two cores that three other test runs shared, drew 22 to 43 s
+# after it mapped (6 s alone, on all eight).
+FIRST_DRAW_DEADLINE = 90
+COMMAND_DEADLINE = 60  # seconds: generous for a loaded machine, yet a hang still ends the test
+
+
+def run_command(args, timeout=None, check=False, capture_output=False, **kwargs):
+    """subprocess.run for the commands the tests run, with a deadline: an X tool reading a window that
+    went away meanwhile, or a server that stopped answering, fails the test by name instead of holding
+    it up for good. The command runs in a process group of its own, which the deadline ends whole (a
+    shell's pipeline with it)."""
+    timeout = timeout or COMMAND_DEADLINE
+    if capture_output:
+        kwargs.update(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    with subprocess.Popen(args, start_new_session=True, **kwargs) as process:
+        try:
+            stdout, stderr = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            raise AssertionError(f"{' '.join(map(str, args))} did not finish within {timeout} s") from None
+    done = subprocess.CompletedProcess(args, process.returncode, stdout, stderr)
+    if check:
+        done.check_returncode()
+    return done
+
+
 def process_runs(pid):
     """Whether `pid` names a running process (an ended one not yet reaped counts as gone)."""
     try:
@@ -97,17 +124,18 @@ class Desktop:
         self._open_session()
 
     def _open_session(self):
-        subprocess.run(["bash", str(HARNESS), "start", str(self.folder), self.size, self.wm], check=True,
-                       capture_output=True)
-        dump = subprocess.run(["bash", "-c", 'source "$1" && env -0', "-", str(self.folder / "env.sh")],
-                              check=True, capture_output=True).stdout
+        # The harness gives the X server and the window manager 30 s each.
+        run_command(["bash", str(HARNESS), "start", str(self.folder), self.size, self.wm], check=True,
+                    capture_output=True, timeout=2 * COMMAND_DEADLINE)
+        dump = run_command(["bash", "-c", 'source "$1" && env -0', "-", str(self.folder / "env.sh")],
+                           check=True, capture_output=True).stdout
         self.env = dict(item.split("=", 1) for item in dump.decode().split("\0") if "=" in item)
 
     def log_in_again(self):
         """The same user's next session: the display, window manager and session bus of this one end
         (what is left of them) and start afresh, with the same home and XDG folders. Services on the
         old bus are gone with it; the display's number may differ."""
-        subprocess.run(["bash", str(HARNESS), "stop", str(self.folder)], check=True, capture_output=True)
+        run_command(["bash", str(HARNESS), "stop", str(self.folder)], check=True, capture_output=True)
         self._let_go_of_the_kept_number()
         self._open_session()
 
@@ -132,7 +160,7 @@ class Desktop:
         return process
 
     def run(self, args, **kwargs):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, **kwargs)
+        return run_command(args, env=self.env, capture_output=True, text=True, **kwargs)
 
     def screenshot(self, name, window="root"):
         """Saves the whole screen (or one window) as tests/out/<name>.png and returns the path."""
@@ -175,7 +203,7 @@ class Desktop:
                 self.stop_process(process)
             except ProcessLookupError:
                 pass
-        subprocess.run(["bash", str(HARNESS), "stop", str(self.folder)], check=False)
+        run_command(["bash", str(HARNESS), "stop", str(self.folder)])
         self._let_go_of_the_kept_number()
 
 
@@ -191,7 +219,7 @@ def desktop_in_folder(prefix, make):
         finally:
             made.close()
     finally:
-        subprocess.run(["bash", str(HARNESS), "stop", folder], check=False)
+        run_command(["bash", str(HARNESS), "stop", folder])
         shutil.rmtree(folder, ignore_errors=True)
 
 

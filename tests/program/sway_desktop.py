@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import HARNESS, Desktop, desktop_in_folder, wait_until
+from conftest import HARNESS, Desktop, desktop_in_folder, run_command, wait_until
 
 SWAY_USER = "vt-sway"
 CONFIG = """xwayland force
@@ -24,11 +24,11 @@ def sway_user():
     """The user sway runs as: this one, or under root a user of its own."""
     if os.geteuid() != 0:
         return None
-    if subprocess.run(["id", SWAY_USER], capture_output=True).returncode != 0:
+    if run_command(["id", SWAY_USER], capture_output=True).returncode != 0:
         # Another test worker may be making it at the same moment: what counts is that it exists after.
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", SWAY_USER],
-                       capture_output=True)
-        subprocess.run(["id", SWAY_USER], check=True, capture_output=True)
+        run_command(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", SWAY_USER],
+                    capture_output=True)
+        run_command(["id", SWAY_USER], check=True, capture_output=True)
     return SWAY_USER
 
 
@@ -72,14 +72,14 @@ class SwayDesktop(Desktop):
                         XDG_CACHE_HOME=str(self.folder / "cache"), XDG_RUNTIME_DIR=str(self.folder / "runtime"))
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["SWAYSOCK"] = self.swaysock  # as in a user's sway session: its programs can ask sway
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
+        bus = run_command(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                          env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
         (self.folder / "bus.pid").write_text(bus[1])
 
     def swaymsg(self, *command):
-        return subprocess.run(["swaymsg", "-s", self.swaysock, *command], capture_output=True, text=True,
-                              check=True).stdout
+        return run_command(["swaymsg", "-s", self.swaysock, *command], capture_output=True, text=True,
+                           check=True).stdout
 
 
 @pytest.fixture

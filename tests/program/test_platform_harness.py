@@ -1,5 +1,5 @@
-"""The private desktop harness itself: desktops started at the same moment never share a display, and each is
-ready for windows when it says so."""
+"""The private desktop harness itself: desktops started at the same moment never share a display, each is
+ready for windows when it says so, and a tool that hangs on one fails the test instead of holding it up."""
 import shutil
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
@@ -7,6 +7,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 from Xlib import X, display
 
+import conftest
 from conftest import Desktop, wait_until
 
 
@@ -65,3 +66,18 @@ def test_a_window_mapped_once_the_desktop_is_ready_shows(wm):
             desktop.close()
         for folder in folders:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_a_screenshot_of_a_window_gone_fails_by_name_and_lets_go_of_the_pointer(desktop, monkeypatch):
+    """ImageMagick's import, given a window that has gone meanwhile, grabs the pointer and waits for a
+    click to pick another window."""
+    monkeypatch.setattr(conftest, "COMMAND_DEADLINE", 3)
+    d = display.Display(desktop.display)
+    window = d.screen().root.create_window(0, 0, 20, 20, 0, X.CopyFromParent)
+    gone = hex(window.id)
+    window.destroy()
+    d.sync()
+    with pytest.raises(AssertionError, match=f"import -window {gone} .* did not finish within 3 s"):
+        desktop.screenshot("harness-window-gone", window=gone)
+    assert d.screen().root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE,
+                                        X.CurrentTime) == X.GrabSuccess

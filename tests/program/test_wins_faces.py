@@ -5,13 +5,12 @@ window drives it, through the bridge; the windows are checked with the X tools a
 import hashlib
 import re
 import struct
-import subprocess
 import time
 
 import pytest
 from selenium.common.exceptions import WebDriverException
 
-from conftest import WebDriver, end_session, program, wait_until
+from conftest import FIRST_DRAW_DEADLINE, WebDriver, end_session, program, run_command, wait_until
 from shell_program import Tray, minimise, read_settings, send_until, start_helper, visible_windows, write_settings
 from test_platform_windows import children, drag, geometry, xprop
 from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
@@ -115,7 +114,7 @@ def painted(desktop, shot_name, points, window="root"):
     def drawn():
         found = colours_at(desktop, desktop.screenshot(shot_name, window), points)
         return found if len(found) == len(points) and not {"F6F5F4", "FFFFFF"} & set(found) else None
-    return wait_until(drawn, timeout=30, step=0.3, what=f"pages drawn at {points}")
+    return wait_until(drawn, timeout=FIRST_DRAW_DEADLINE, step=0.3, what=f"pages drawn at {points}")
 
 
 def steady_brightness(desktop, shot_name, area, above=0.01):
@@ -135,7 +134,7 @@ def window_pixels(desktop, xid):
     """The greatest alpha (0 to 1) of a window's own premultiplied ARGB pixels, read with `xwd -id`, and a
     digest of the picture; (None, None) while X cannot read the window (not viewable, or not wholly on
     screen), which the waits below take as "not yet"."""
-    dump = subprocess.run(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True)
+    dump = run_command(["xwd", "-silent", "-id", str(xid)], env=desktop.env, capture_output=True)
     if dump.returncode != 0:
         return None, None
     dump = dump.stdout

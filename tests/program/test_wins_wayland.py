@@ -6,7 +6,7 @@ import re
 import signal
 import time
 
-from conftest import OUT, program, wait_until
+from conftest import FIRST_DRAW_DEADLINE, OUT, program, wait_until
 from shell_program import read_settings, start_helper, start_program, visible_windows, write_settings
 from sway_desktop import sway  # noqa: F401 (a fixture)
 from wayland_session import mutter_session, mutter_two_monitors  # noqa: F401 (fixtures)
@@ -19,7 +19,13 @@ MINI = {"on": True, "x": 100, "y": 100, "w": 300, "h": 120}
 def window_picture(desktop, xid, name):
     """The window's own pixels as tests/out/<name>.png, once its face is drawn: Xwayland has no root
     window to take a screenshot of."""
-    wait_until(lambda: window_pixels(desktop, xid)[0] == 1.0, timeout=30, step=0.3, what=f"the face in {name}")
+    alpha = [None]  # the last look's greatest alpha; None while X cannot read the window
+
+    def drawn():
+        alpha[0] = window_pixels(desktop, xid)[0]
+        return alpha[0] == 1.0
+    wait_until(drawn, timeout=FIRST_DRAW_DEADLINE, step=0.3,
+               what=lambda: f"the face in {name} (greatest alpha at the last look: {alpha[0]})")
     OUT.mkdir(parents=True, exist_ok=True)
     desktop.run(["sh", "-c", f'xwd -silent -id {xid} | convert xwd:- "{OUT / name}.png"'], check=True)
 

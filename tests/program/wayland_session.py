@@ -19,7 +19,7 @@ from pathlib import Path
 import dbus
 import pytest
 
-from conftest import ROOT, Desktop, WebDriver, desktop_in_folder, wait_until
+from conftest import ROOT, Desktop, WebDriver, desktop_in_folder, run_command, wait_until
 
 HARNESS = ROOT / "tests" / "harness"
 
@@ -71,7 +71,7 @@ class MutterSession(Desktop):
 
     def _x_auth(self):
         for auth in sorted(Path(self.env["XDG_RUNTIME_DIR"]).glob(".mutter-Xwaylandauth.*")):
-            probe = subprocess.run(["xdpyinfo"], env={**self.env, "XAUTHORITY": str(auth)}, capture_output=True)
+            probe = run_command(["xdpyinfo"], env={**self.env, "XAUTHORITY": str(auth)}, capture_output=True)
             if probe.returncode == 0:
                 return str(auth)
         return None

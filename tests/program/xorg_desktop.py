@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import HARNESS, Desktop, desktop_in_folder, wait_until
+from conftest import HARNESS, Desktop, desktop_in_folder, run_command, wait_until
 
 DUMMY_CONF = """
 Section "ServerFlags"
@@ -72,8 +72,8 @@ class XorgDesktop(Desktop):
         self.env.update(DISPLAY=f":{number}", HOME=str(self.folder / "home"), NO_AT_BRIDGE="1",
                         XDG_CONFIG_HOME=str(self.folder / "config"), XDG_DATA_HOME=str(self.folder / "data"),
                         XDG_CACHE_HOME=str(self.folder / "cache"), XDG_RUNTIME_DIR=str(self.folder / "runtime"))
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
+        bus = run_command(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                          env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
         (self.folder / "bus.pid").write_text(bus[1])
 
