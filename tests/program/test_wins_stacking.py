@@ -570,3 +570,24 @@ def test_the_main_window_stays_over_a_clock_through_a_workspace_switch_and_back(
         topmost(desktop, stack, int(mini), "the mini clock over the clock again")
     finally:
         stack.close()
+
+
+# At a login start the hidden main window is built once the clock's page has loaded; asked for before that,
+# it is built shown. fluxbox refused it the focus and left it under the focused clock for good.
+@pytest.mark.parametrize("desktop", ["fluxbox"], indirect=True)
+def test_on_fluxbox_the_main_window_asked_for_right_after_a_login_start_comes_over_the_clock(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    write_settings(desktop, {"general": {"start_hidden": True}, "layout": {"monitors": {"screen": clock()}}})
+    program = start_program(desktop, ["--autostart"])
+    tray = Tray(desktop, program.pid)
+    wait_until(tray.layout, what="the tray's menu")
+    tray.click("Open Vellumtide")
+    stack = Stack(desktop)
+    try:
+        face = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=20, what="the clock")
+        main = main_window_over(desktop, stack, face, "the main window asked for at once")
+        stays(lambda: active_window(desktop) == main and stack.frame_of(face) not in stack.covers_of(main, MONITOR),
+              "the main window over the clock and active")
+    finally:
+        desktop.screenshot("wins-stacking-fluxbox-main-asked-at-login")
+        stack.close()

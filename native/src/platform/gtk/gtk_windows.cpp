@@ -57,11 +57,15 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
     windows_.push_back(std::move(w));
     // A WebDriver view starts empty; the driver navigates it.
     if (!automation) webkit_web_view_load_uri(built->view, (std::string(kAppOrigin) + options.page).c_str());
-    if (options.visible) {
-        gtk_widget_show(GTK_WIDGET(built->window));
-        if (options.focus) gtk_window_present(built->window);
-    }
+    if (options.visible) show_window(*built);
     return built;
+}
+
+void GtkWindows::show_window(NativeWindow& w) {
+    gtk_widget_show(GTK_WIDGET(w.window));
+    if (!w.options.focus) return;
+    gtk_window_present(w.window);
+    full_screen_focus_.bring_forward(w);
 }
 
 WebKitWebView* GtkWindows::related_view(const std::string& group) {
@@ -185,10 +189,7 @@ bool GtkWindows::set_size(const std::string& label, PhysicalSize size) {
 
 bool GtkWindows::show(const std::string& label) {
     return on_window(label, [this](NativeWindow& w) {
-        gtk_widget_show(GTK_WIDGET(w.window));
-        if (!w.options.focus) return true;
-        gtk_window_present(w.window);
-        full_screen_focus_.bring_forward(w);
+        show_window(w);
         return true;
     });
 }

@@ -109,6 +109,8 @@ public:
 private:
     NativeWindow* find(const std::string& label);
     NativeWindow* build(const WindowOptions& options, bool automation);
+    // Shows `w`; one that takes the focus comes forward for the user, over the clocks of its monitor.
+    void show_window(NativeWindow& w);
     // A view of an open window of the group, whose web process a new view of the group joins.
     WebKitWebView* related_view(const std::string& group);
     template <class F>
