@@ -29,7 +29,7 @@ test_packages=(
   x11-apps conky-std
   stress-ng strace
   fluxbox icewm xfwm4 xfce4-panel wmctrl
-  mutter gnome-session-bin sway xwayland libglib2.0-bin
+  mutter gnome-session-bin sway weston xwayland libglib2.0-bin
   xscreensaver
 )
 
