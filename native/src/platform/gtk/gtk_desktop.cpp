@@ -7,6 +7,7 @@
 #include "page_bridge.h"
 #include "platform/desktop.h"
 #include "web_context.h"
+#include "x_errors_x11.h"
 
 namespace vt::platform {
 namespace gtk {
@@ -86,6 +87,7 @@ std::unique_ptr<Desktop> start_gtk_desktop(const DesktopOptions& options) {
     // X11 only: the window placement, desktop type and input shapes below are X11 behaviour.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    gtk::keep_x_errors_from_ending(gdk_display_get_default());
     return std::make_unique<gtk::GtkDesktop>(options);
 }
 
