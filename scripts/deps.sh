@@ -28,7 +28,7 @@ test_packages=(
   gstreamer1.0-plugins-bad
   x11-apps conky-std
   stress-ng strace
-  fluxbox icewm xfwm4 xfce4-panel wmctrl
+  fluxbox icewm xfwm4 xfce4-panel wmctrl xterm
   mutter gnome-session-bin sway weston xwayland libglib2.0-bin
   xscreensaver
 )
