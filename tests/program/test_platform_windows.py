@@ -154,6 +154,7 @@ def test_window_events_and_a_refused_close(desktop, host):
     window(host, "panel", "resize", w=640, h=480)
     wait_until(lambda: any(e["kind"] == "resized" and (e["w"], e["h"]) == (640, 480)
                            for e in seen()), what="a Resized event")
+    wait_until(lambda: any(e["kind"] == "settled" and e["label"] == "panel" for e in seen()), what="a Settled event")
 
     # The window manager's close asks first; the handler keeps the window (as closing to the tray does).
     desktop.run(["xdotool", "windowactivate", "--sync", str(xid), "key", "alt+F4"])

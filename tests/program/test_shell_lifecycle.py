@@ -13,7 +13,9 @@ from shell_program import (Tray, config_dir, minimise, read_settings, start_help
                            visible_windows, wait_exit, write_settings)
 from test_main_window import page_drawn
 from test_platform_windows import drag, geometry
+from test_wins_faces import painted
 from wayland_session import mutter_session  # noqa: F401 (a fixture)
+from weston_session import weston  # noqa: F401 (a fixture)
 
 
 def main_window_shown(desktop):
@@ -207,6 +209,23 @@ def test_xwayland_ending_with_its_compositor_ends_the_program_as_quit_does(mutte
     os.kill(mutter_session.mutter.pid, signal.SIGTERM)  # mutter alone: it ends the Xwayland it started
     assert wait_exit(running, timeout=30) == 0, running.log_path.read_text()
     assert "saver" in read_settings(mutter_session)  # written anew at the end, not the file the test wrote
+
+
+def test_weston_ending_with_its_windows_first_ends_the_program_as_quit_does(weston):
+    """weston takes down its window manager's frames, and the clock and mini clock in them, before its
+    Xwayland goes: what the program and GDK still ask of those windows answers with X errors, which end
+    nothing; the display going then ends the program as designed."""
+    write_settings(weston, {"general": {"start_hidden": True}, "mini": {"on": True},
+                            "layout": {"monitors": {"XWAYLAND0": {"mode": "clock"}}}})
+    running = weston.start([program("vellumtide"), "--autostart"])
+    (clock,) = wait_until(lambda: visible_windows(weston, "Vellumtide"), timeout=30, what="the clock")
+    wait_until(lambda: visible_windows(weston, "Vellumtide mini"), timeout=30, what="the mini clock")
+    painted(weston, "lifecycle-weston-clock", [(960, 10)], window=clock)  # its page running, not starting
+    weston.end_display()
+    log = running.log_path
+    assert wait_exit(running, timeout=30) == 0, log.read_text()
+    assert "the display has gone" in log.read_text()
+    assert "saver" in read_settings(weston)  # written anew at the end, not the file the test wrote
 
 
 def programs_run_by(script):

@@ -1,6 +1,6 @@
 """The face windows in a Wayland session, where the program runs through Xwayland: under sway, whose
-window manager for X programs tiles windows and floats desktop windows over everything, and under
-GNOME's mutter with two monitors."""
+window manager for X programs tiles windows and floats desktop windows over everything, under GNOME's
+mutter with two monitors, and under weston with two outputs."""
 import os
 import re
 import signal
@@ -10,8 +10,9 @@ from conftest import FIRST_DRAW_DEADLINE, OUT, program, wait_until
 from shell_program import read_settings, start_helper, start_program, visible_windows, write_settings
 from sway_desktop import sway  # noqa: F401 (a fixture)
 from wayland_session import mutter_session, mutter_two_monitors  # noqa: F401 (fixtures)
+from weston_session import weston  # noqa: F401 (a fixture)
 from test_platform_windows import geometry, xprop
-from test_wins_faces import dark, painted, window_pixels
+from test_wins_faces import colours_at, dark, painted, window_pixels
 
 MINI = {"on": True, "x": 100, "y": 100, "w": 300, "h": 120}
 
@@ -226,3 +227,32 @@ def test_mutter_clocks_shortcut_brings_back_the_focused_clock_it_closed(mutter_s
     session.keys(shortcut, pressed=True)
     session.keys(shortcut, pressed=False)
     wait_until(lambda: visible_windows(session, "Vellumtide"), timeout=10, step=0.3, what="the clock back")
+
+
+def face_drawn(desktop, xid, name):
+    """The colours at the top and in the middle of a clock once its page has drawn (a view shows black,
+    then its white, until the page draws at a new size), saved as tests/out/<name>.png."""
+    def drawn():
+        found = colours_at(desktop, desktop.screenshot(name, xid), [(960, 10), (960, 540)])
+        return found if not {"000000", "FFFFFF", "F6F5F4"} & set(found) else None
+    return wait_until(drawn, timeout=60, step=0.5, what=f"the face drawn in {name}")
+
+
+def test_weston_unplugging_an_output_leaves_the_other_clock_whole(weston):
+    """When an output goes, weston makes the full-screen clock of an output that stays 1 x 1 at that
+    output's centre; the program puts it back over its output."""
+    write_settings(weston, {"general": {"start_hidden": True},
+                            "layout": {"monitors": {key: {"mode": "clock"} for key in ("XWAYLAND0", "XWAYLAND1")}}})
+    weston.start([program("vellumtide"), "--autostart"])  # as at login: no main window; weston has no tray
+    clocks = wait_until(lambda: len(visible_windows(weston, "Vellumtide")) == 2 and visible_windows(weston, "Vellumtide"),
+                        timeout=30, what="both clocks")
+    for clock in clocks:  # running, as when a user unplugs a monitor
+        face_drawn(weston, clock, "wins-weston-clock-before-unplug")
+    weston.unplug("screen1")
+
+    def whole_clock():
+        shown = visible_windows(weston, "Vellumtide")
+        return shown[0] if len(shown) == 1 and geometry(weston, shown[0]) == (0, 0, 1920, 1080) else None
+    clock = wait_until(whole_clock, timeout=30, step=0.3, what="the clock left over its whole output")
+    assert "_NET_WM_STATE_FULLSCREEN" in xprop(weston, clock, "_NET_WM_STATE")
+    assert all(dark(c) for c in face_drawn(weston, clock, "wins-weston-clock-after-unplug"))

@@ -64,8 +64,11 @@ struct WindowOptions {
     std::string web_process_group;
 };
 
-// Loaded: the page finished loading (again after every navigation or reload).
-enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed, Loaded };
+// Settled: the window is at rest: its moves and resizes have stopped for a moment since the last one (a
+// window manager changes a window in bursts), and one that asked for full screen has given the window
+// manager a few seconds to answer. Loaded: the page finished loading (again after every navigation or
+// reload).
+enum class WindowEventKind { Moved, Resized, Settled, CloseRequested, Destroyed, Loaded };
 
 struct WindowEvent {
     WindowEventKind kind = WindowEventKind::Moved;

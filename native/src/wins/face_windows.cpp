@@ -77,6 +77,7 @@ void FaceWindowSet::update_page(App& app, const std::string& label, const std::s
 void FaceWindowSet::close_window(App& app, const std::string& label) {
     windows_.destroy(label);
     placed_.erase(label);
+    put_backs_.erase(label);
     with_lock(app.rt, [&](Runtime& rt) { rt.urls.erase(label); });
 }
 
@@ -97,6 +98,10 @@ void FaceWindowSet::open_face_window(App& app, const std::string& label, const s
     placed_[label] = monitor;
     show_on_monitor(label, monitor, kind);
     if (kind == "saver") windows_.focus(label);
+    if (kind != "clock") return;
+    windows_.set_event_handler(label, [this, label](platform::WindowEvent& event) {
+        if (event.kind == platform::WindowEventKind::Settled) keep_on_monitor(label);
+    });
 }
 
 // Also for a window shown again after a full-screen program hid it: the window manager places a window
@@ -111,6 +116,37 @@ void FaceWindowSet::show_on_monitor(const std::string& label, const MonitorInfo&
     if (kind == "wall") return;
     // Full screen happens on the monitor that holds the window, which the move above made this one.
     windows_.set_fullscreen(label, true);
+}
+
+// The window manager may shrink a full-screen clock or move it off its monitor without a word to the
+// program: when an output goes, weston makes the clock of an output that stays 1 x 1 at that output's
+// centre, still marked full screen. Once at rest such a clock is put back as a shown-again one is.
+void FaceWindowSet::keep_on_monitor(const std::string& label) {
+    auto placed = placed_.find(label);
+    if (placed == placed_.end() || !windows_.is_visible(label) || windows_.is_minimized(label)) return;
+    const MonitorInfo monitor = placed->second;
+    // A monitor that has moved or gone is the next sync's: it builds the window anew or closes it.
+    const std::vector<MonitorInfo> monitors = list_monitors(monitors_);
+    if (std::none_of(monitors.begin(), monitors.end(),
+                     [&](const MonitorInfo& m) { return same_place(m, monitor); })) {
+        return;
+    }
+    const std::optional<platform::PhysicalPosition> at = windows_.position(label);
+    const std::optional<platform::PhysicalSize> size = windows_.size(label);
+    if (!at || !size) return;
+    switch (put_backs_[label].settled(off_its_monitor(*at, *size, monitor))) {
+        case PutBacks::Step::Stay:
+            return;
+        case PutBacks::Step::Again:
+            show_on_monitor(label, monitor, "clock");
+            return;
+        case PutBacks::Step::GiveUp:
+            std::fprintf(stderr,
+                         "Vellumtide: the window manager keeps the clock of %s at %d,%d, %u x %u, off its "
+                         "monitor; it stays there\n",
+                         monitor.key.c_str(), at->x, at->y, size->w, size->h);
+            return;
+    }
 }
 
 void FaceWindowSet::sync_clock_windows(const AppHandle& app) {

@@ -15,6 +15,7 @@
 #include "platform/window_manager.h"
 #include "state/app.h"
 #include "wins/face_window_plan.h"
+#include "wins/put_back.h"
 
 namespace vt::wins {
 
@@ -51,6 +52,8 @@ private:
                           const MonitorInfo& monitor, std::string_view kind);
     void close_window(App& app, const std::string& label);
     void show_on_monitor(const std::string& label, const MonitorInfo& monitor, std::string_view kind);
+    // Puts a clock at rest back on its monitor when the window manager has shrunk it or moved it away.
+    void keep_on_monitor(const std::string& label);
     // Navigates the window when its address differs from the one it last loaded.
     void update_page(App& app, const std::string& label, const std::string& url);
     std::vector<std::string> labels_with_prefix(std::string_view prefix);
@@ -72,6 +75,7 @@ private:
     FacesChanged changed_;
     // The monitor each per-monitor window was placed on. Only touched on the main thread.
     std::map<std::string, MonitorInfo> placed_;
+    std::map<std::string, PutBacks> put_backs_;  // of the clocks, by label; main thread only
     bool told_no_wallpapers_ = false;
 };
 

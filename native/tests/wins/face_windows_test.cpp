@@ -9,6 +9,7 @@
 #include "platform/fake/fake_shell_services.h"
 #include "platform/saturate.h"
 #include "wins/face_window_plan.h"
+#include "wins/put_back.h"
 
 namespace vt::wins {
 namespace {
@@ -195,6 +196,83 @@ TEST(ClockWindows, RearrangedMonitorsRebuildWindowsWherePlacedForAnotherPlace) {
     g.change([](Settings& s) { s.layout.monitors["HDMI-2"] = mode("clock"); });
     g.faces.sync_clock_windows(g.app);
     EXPECT_EQ(g.count("create clock-m0"), 1);
+}
+
+TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsPutBackTwiceInARowAtMost) {
+    FaceFixture f(clock_and_wallpaper());
+    f.faces.sync_clock_windows(f.app);
+    auto settle = [&](const std::string& label) {
+        WindowEvent settled;
+        settled.kind = WindowEventKind::Settled;
+        f.windows().raise(label, settled);
+    };
+    auto displace = [&](PhysicalPosition at, platform::PhysicalSize size) {
+        WindowEvent moved;
+        moved.kind = WindowEventKind::Moved;
+        moved.position = at;
+        f.windows().raise("clock-m0", moved);
+        WindowEvent resized;
+        resized.kind = WindowEventKind::Resized;
+        resized.size = size;
+        f.windows().raise("clock-m0", resized);
+        settle("clock-m0");
+    };
+    auto put_back = [&] { return f.count("unfullscreen clock-m0") - 1; };  // the first was its building
+    auto in_place = [&] {
+        const auto& clock = f.window("clock-m0");
+        return clock.fullscreen && clock.position.x == 0 && clock.position.y == 0 && clock.size.w == 1920 &&
+               clock.size.h == 1080;
+    };
+
+    settle("clock-m0");
+    EXPECT_EQ(put_back(), 0) << "at rest where it belongs";
+    displace({959, 539}, {1, 1});  // weston, an output gone
+    EXPECT_EQ(put_back(), 1);
+    EXPECT_TRUE(in_place());
+    settle("clock-m0");
+
+    // A window manager that insists has the last word after two tries in a row.
+    displace({0, 0}, {956, 1053});  // tiled
+    displace({0, 0}, {956, 1053});
+    displace({0, 0}, {956, 1053});
+    displace({0, 0}, {956, 1053});
+    EXPECT_EQ(put_back(), 3);
+    // Back in place by its own doing: a later move away is put back again.
+    displace({0, 0}, {1920, 1080});
+    displace({1920, 0}, {1920, 1080});
+    EXPECT_EQ(put_back(), 4);
+
+    // Not while it is hidden, nor once its monitor has changed: the next sync rebuilds it.
+    f.windows().hide("clock-m0");
+    displace({0, 0}, {1, 1});
+    f.windows().show("clock-m0");
+    f.monitors.set({{"HDMI-1", 0, 0, 2560, 1440, 1.0, true}, kTwoMonitors[1]});
+    displace({0, 0}, {1, 1});
+    EXPECT_EQ(put_back(), 4);
+    // The wallpaper window is a desktop window the program never puts full screen.
+    settle("wall-m1");
+    EXPECT_EQ(f.count("unfullscreen wall-m1"), 1);
+}
+
+TEST(ClockWindows, OffItsMonitorIsNotCoveringAllOfIt) {
+    const MonitorInfo right{"DP-1", "m1", "DP-1", 1920, 0, 1280, 1024};
+    struct Case {
+        PhysicalPosition at;
+        platform::PhysicalSize size;
+        bool off;
+    };
+    const std::vector<Case> cases = {
+        {{1920, 0}, {1280, 1024}, false},  // full screen on it
+        {{0, 0}, {3200, 1024}, false},     // spread over both monitors: still covers it
+        {{1920, 0}, {1, 1}, true},         // shrunk in place
+        {{2559, 511}, {1, 1}, true},       // shrunk to its centre
+        {{0, 0}, {1920, 1080}, true},      // on the other monitor
+        {{1920, 24}, {1280, 1000}, true},  // under a panel
+        {{1920, 0}, {1279, 1024}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(off_its_monitor(c.at, c.size, right), c.off) << c.at.x << "," << c.at.y << " " << c.size.w;
+    }
 }
 
 TEST(ClockWindows, HiddenForAFullScreenProgramOnlyUnderHide) {

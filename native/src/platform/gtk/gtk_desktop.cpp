@@ -9,6 +9,7 @@
 #include "page_bridge.h"
 #include "platform/desktop.h"
 #include "web_context.h"
+#include "x_errors_x11.h"
 
 namespace vt::platform {
 namespace gtk {
@@ -94,6 +95,7 @@ std::unique_ptr<Desktop> start_gtk_desktop(const DesktopOptions& options) {
     g_type_class_unref(g_type_class_ref(GDK_TYPE_X11_DISPLAY));
     gtk::take_over_display_loss();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    gtk::keep_x_errors_from_ending(gdk_display_get_default());
     return std::make_unique<gtk::GtkDesktop>(options);
 }
 

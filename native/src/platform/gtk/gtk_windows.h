@@ -46,6 +46,8 @@ struct NativeWindow {
     bool resize_cursor_shown = false;
     PhysicalPosition last_position;
     PhysicalSize last_size;
+    guint settle_timer = 0;       // raises Settled once the moves and resizes stop
+    gint64 fullscreen_asked = 0;  // when the window last asked for full screen (monotonic µs)
     PointerPress last_press;
     UserDrag drag;  // the user's move or resize, begun from their press
     gint64 crash_window_start = 0;

@@ -207,6 +207,7 @@ void enter_fullscreen(NativeWindow& w) {
     gtk_container_check_resize(GTK_CONTAINER(w.window));
     gtk_window_move(w.window, area.x, area.y);
     gtk_window_fullscreen(w.window);
+    w.fullscreen_asked = g_get_monotonic_time();
     w.over_panels = true;
     // A clock under the main window, mapped again with its workspace, stays under it: xfwm4 gives a raised
     // window the focus.

@@ -36,8 +36,44 @@ void on_destroy(GtkWidget*, gpointer data) {
     binding->owner->forget(binding->window);
 }
 
+// weston moves its frame of a window a moment after it has resized the window: the handler hears of
+// the window at rest once such a burst is over.
+constexpr guint kSettleMs = 300;
+// A window that asked for full screen is not at rest before the window manager has had this long to
+// answer: weston places it as an ordinary window first and moves it about for a second or more on a busy
+// machine, already marked full screen.
+constexpr gint64 kFullScreenAnswerUs = 3 * G_USEC_PER_SEC;
+
+// The time the window manager still has to answer the window's full-screen request, in ms; 0 when none.
+guint full_screen_answer_ms(const NativeWindow& w) {
+    if (!w.want_fullscreen) return 0;
+    const gint64 left = w.fullscreen_asked + kFullScreenAnswerUs - g_get_monotonic_time();
+    return left > 0 ? guint(left / 1000) + 1 : 0;
+}
+
+gboolean on_settled(gpointer data) {
+    NativeWindow& w = *static_cast<NativeWindow*>(data);
+    w.settle_timer = 0;
+    if (const guint answer = full_screen_answer_ms(w)) {
+        w.settle_timer = g_timeout_add(answer, on_settled, &w);
+        return G_SOURCE_REMOVE;
+    }
+    WindowEvent event;
+    event.kind = WindowEventKind::Settled;
+    notify(w, event);  // may destroy the window
+    return G_SOURCE_REMOVE;
+}
+
+void settle_later(NativeWindow& w) {
+    if (w.settle_timer != 0) g_source_remove(w.settle_timer);
+    w.settle_timer = g_timeout_add(kSettleMs, on_settled, &w);
+}
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
     NativeWindow& w = *static_cast<Binding*>(data)->window;
+    // Also when only the window's place in its frame changed, as it leaves weston's frame of an ordinary
+    // window for full screen: the frame's place and the size stay the same.
+    settle_later(w);
     const int scale = scale_of(w);
     GdkRectangle frame{};
     gdk_window_get_frame_extents(configure->window, &frame);
@@ -272,6 +308,8 @@ void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
 void disconnect_window_signals(NativeWindow& w) {
     for (const auto& [instance, id] : w.signal_handlers) g_signal_handler_disconnect(instance, id);
     w.signal_handlers.clear();
+    if (w.settle_timer != 0) g_source_remove(w.settle_timer);
+    w.settle_timer = 0;
 }
 
 }  // namespace vt::platform::gtk

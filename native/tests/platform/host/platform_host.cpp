@@ -125,6 +125,8 @@ const char* event_name(vt::platform::WindowEventKind kind) {
             return "moved";
         case vt::platform::WindowEventKind::Resized:
             return "resized";
+        case vt::platform::WindowEventKind::Settled:
+            return "settled";
         case vt::platform::WindowEventKind::CloseRequested:
             return "close_requested";
         case vt::platform::WindowEventKind::Destroyed:
