@@ -547,6 +547,7 @@ def saver_covers_all_and_the_mini_clock_floats_again(desktop, keys, areas, click
             desktop.run(["xdotool", "mousemove", next(places), "500"])
             return False
         wait_until(ended, timeout=20, step=0.5, what="the saver ended by the pointer")
+        wait_until(lambda: viewable(desktop, mini), what="the mini clock shown again")
         topmost(desktop, stack, mini, "the mini clock over the clock after the saver")
         floating = {stack.frame_of(mini)}
         for face, area in zip(faces, areas):
