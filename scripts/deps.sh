@@ -28,8 +28,8 @@ test_packages=(
   gstreamer1.0-plugins-bad
   x11-apps conky-std
   stress-ng strace
-  fluxbox icewm xfwm4 xfce4-panel wmctrl
-  mutter gnome-session-bin sway xwayland libglib2.0-bin
+  fluxbox icewm xfwm4 xfce4-panel wmctrl xterm
+  mutter gnome-session-bin sway weston xwayland libglib2.0-bin
   xscreensaver
 )
 

@@ -41,6 +41,8 @@ const ROWS = [
   ['e_nick_reserved', '쓸 수 없는 닉네임이에요.', 'That nickname is not allowed.'],
   ['e_nick_taken', '이미 쓰고 있는 닉네임이에요.', 'That nickname is taken.'],
   ['e_nick_wait', '닉네임은 7일에 한 번 바꿀 수 있어요.', 'You can change your nickname once every 7 days.'],
+  ['e_settings_too_large', '설정이 4MiB를 넘어서 저장할 수 없어요. 알람이나 나만의 디자인을 줄여 주세요.',
+    'The settings would pass 4 MiB and cannot be saved. Remove some alarms or custom designs.'],
   ['k_bad', '다른 프로그램이 쓰고 있거나 쓸 수 없는 조합이에요.', 'In use by another app or not allowed.'],
   ['code', '인증번호 6자리', '6-digit code'],
   ['code_sent', '{e}(으)로 인증번호를 보냈어요. 10분 동안 유효해요.', 'We sent a code to {e}. It is valid for 10 minutes.'],
@@ -69,7 +71,7 @@ const ROWS = [
 
 test('the table holds every key in both languages with the same placeholders', () => {
   const tx = table();
-  assert.equal(Object.keys(tx).length, 198);
+  assert.equal(Object.keys(tx).length, 199);
   for (const [key, pair] of Object.entries(tx)) {
     assert.equal(pair.length, 2, key);
     assert.ok(pair[0] && pair[1], key);

@@ -87,15 +87,35 @@ def process_runs(pid):
 class Desktop:
     """A private X display with a window manager (openbox, fluxbox or icewm) and a session bus."""
 
+    kept_number = None  # the number of an ended display held from others (end_display)
+
     def __init__(self, folder, size="1920x1080", wm="openbox"):
         self.folder = Path(folder)
+        self.size = size
         self.wm = wm
-        subprocess.run(["bash", str(HARNESS), "start", str(self.folder), size, wm], check=True,
+        self.processes = []
+        self._open_session()
+
+    def _open_session(self):
+        subprocess.run(["bash", str(HARNESS), "start", str(self.folder), self.size, self.wm], check=True,
                        capture_output=True)
         dump = subprocess.run(["bash", "-c", 'source "$1" && env -0', "-", str(self.folder / "env.sh")],
                               check=True, capture_output=True).stdout
         self.env = dict(item.split("=", 1) for item in dump.decode().split("\0") if "=" in item)
-        self.processes = []
+
+    def log_in_again(self):
+        """The same user's next session: the display, window manager and session bus of this one end
+        (what is left of them) and start afresh, with the same home and XDG folders. Services on the
+        old bus are gone with it; the display's number may differ."""
+        subprocess.run(["bash", str(HARNESS), "stop", str(self.folder)], check=True, capture_output=True)
+        self._let_go_of_the_kept_number()
+        self._open_session()
+
+    def _let_go_of_the_kept_number(self):
+        if self.kept_number is not None:
+            for left in (f"/tmp/.X{self.kept_number}-lock", f"/tmp/.X11-unix/X{self.kept_number}"):
+                Path(left).unlink(missing_ok=True)
+        self.kept_number = None
 
     @property
     def display(self):
@@ -121,15 +141,22 @@ class Desktop:
         self.run(["/usr/bin/import", "-window", window, str(path)], check=True)
         return path
 
-    def end_display(self):
+    def end_display(self, keep_number=False):
         """Ends the X server alone, as a session whose server goes first does (xinit when the window
         manager exits, a display manager at logout): its clients get no signal. The window manager ends
-        with it; both are forgotten once gone, so the end of the desktop never signals a reused PID."""
+        with it; both are forgotten once gone, so the end of the desktop never signals a reused PID.
+        With `keep_number` the server is killed (SIGKILL leaves its lock file) and its lock file names
+        this process, so that a desktop a parallel test starts meanwhile does not take the number, where
+        a program of this session would connect again; log_in_again lets it go."""
+        number = self.display.lstrip(":")
+        if keep_number:
+            Path(f"/tmp/.X{number}-lock").write_text(f"{os.getpid():10d}\n")
+            self.kept_number = number
         for name in ("xvfb", "wm"):
             pid_file = self.folder / f"{name}.pid"
             pid = int(pid_file.read_text().split()[0])
             if name == "xvfb":
-                os.kill(pid, signal.SIGTERM)
+                os.kill(pid, signal.SIGKILL if keep_number else signal.SIGTERM)
             wait_until(lambda: not process_runs(pid), timeout=15, what=f"{name} to end")
             pid_file.unlink()
 
@@ -149,6 +176,7 @@ class Desktop:
             except ProcessLookupError:
                 pass
         subprocess.run(["bash", str(HARNESS), "stop", str(self.folder)], check=False)
+        self._let_go_of_the_kept_number()
 
 
 @contextlib.contextmanager

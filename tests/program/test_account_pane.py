@@ -2,8 +2,10 @@
 fields and buttons: the e-mail and code rules with their messages, consent, the sign-in journey with the
 restore prompt and both of its answers, the nickname, backup, restore, sign-out, and a picture of every
 step in both languages and themes."""
+import contextlib
 import json
 import re
+import subprocess
 import time
 
 import pytest
@@ -13,7 +15,9 @@ from selenium.webdriver.common.keys import Keys
 
 from conftest import wait_until
 from main_page import DEFAULT_SIZE, MIN_SIZE, MainPage
+from shell_program import config_dir, start_helper
 from stand_in_server import StandInServer
+from test_feeds_program import notifications
 
 HOSTILE = '<img src=x onerror="window.__ran=1">'
 SESSION = {"status": 200, "body": {}, "headers": [["Set-Cookie", "vt_user=s3ss10n; Path=/; HttpOnly"]]}
@@ -319,3 +323,54 @@ def test_the_restore_prompt_keeps_this_computers_settings_or_closes_with_escape(
     assert put["storage"]["vellumtide-desktop"]["look"]["face"] == "swiss"
     assert page.js("return document.getElementById('modal').hidden")
     assert page.settings()["look"]["face"] == "swiss"
+
+
+@contextlib.contextmanager
+def read_only(folder):
+    """`folder` read-only for every process, root's too (root writes through file modes): a read-only bind
+    mount over it, as a folder on a read-only file system."""
+    if subprocess.run(["mount", "--bind", str(folder), str(folder)], capture_output=True).returncode != 0:
+        pytest.skip("a folder cannot be mounted here")
+    try:
+        subprocess.run(["mount", "-o", "remount,bind,ro", str(folder)], check=True)
+        yield
+    finally:
+        subprocess.run(["umount", "--lazy", str(folder)], check=True)
+
+
+def test_a_sign_in_or_sign_out_the_folder_cannot_keep_is_told_and_not_shown(desktop, account_pane):
+    """With the configuration folder read-only, a sign-in or a sign-out would last until the program ends:
+    neither takes place, the pane says why and shows what the next start finds, the user is told."""
+    daemon = start_helper(desktop, "fake_notifications.py")
+    pane = account_pane(lang="en")
+    folder = config_dir(desktop)
+    told = "Sign-in cannot be saved: Read-only file system", "Sign-out cannot be saved: Read-only file system"
+
+    pane.server.routes({"POST /api/auth/send": {"status": 200}, "POST /api/auth/verify": SESSION,
+                        "GET /api/auth/me": {"body": {"email": "me@example.com", "nick": "neo"}},
+                        "GET /api/me/backup": EMPTY_BACKUP, "POST /api/auth/logout": {"status": 200}})
+    pane.type("#acc-email", "me@example.com", enter=True)
+    pane.wait_step("code")
+    with read_only(folder):
+        # Signed out already: no file to remove, though the folder refuses to unlink even a missing one.
+        assert pane.page.js("return await VTN.invoke('auth_logout')") is None
+        pane.type("#acc-code", "123456", enter=True)
+        wait_until(lambda: pane.error() == "Something went wrong: " + told[0], what="the refused sign-in")
+        assert pane.step() == "code"
+        assert pane.page.js("return (await VTN.invoke('get_all')).account") == {"email": None, "nick": None}
+    assert not (folder / "account.json").exists()
+
+    pane.type("#acc-code", "123456", enter=True)
+    pane.wait_step("card")
+    with read_only(folder):
+        logouts = len(pane.calls("POST /api/auth/logout"))
+        pane.click("[data-fn='acc-logout']")
+        wait_until(lambda: pane.toast() == "Something went wrong: " + told[1], what=lambda: f"the refused sign-out: {pane.toast()!r}")
+        pane.wait_step("card")
+        assert len(pane.calls("POST /api/auth/logout")) == logouts
+    assert json.loads((folder / "account.json").read_text())["token"] == "s3ss10n"
+
+    wait_until(lambda: len(notifications(daemon)) >= 2, what="the notifications")
+    assert [note["body"] for note in notifications(daemon)] == list(told)
+    log = (desktop.folder / "webdriver.log").read_text()
+    assert all(f"vellumtide: {text}" in log for text in told)

@@ -119,6 +119,31 @@ def test_a_burst_of_edits_sends_one_save_and_its_echo_is_not_a_reload(main_page)
     assert saved_settings(page.desktop)["look"]["face"] == face
 
 
+def test_a_save_the_core_refuses_shows_why_and_gives_way_to_the_settings_in_force(main_page):
+    """Labels that take the settings past the 4 MiB their file may hold (a field holds 512 Ki characters;
+    the pane is hidden meanwhile, as laying out 4.5 million characters holds the page up for many seconds):
+    the toast says why, the fields show the labels in force again, and the next edit saves as usual."""
+    page = main_page({"general": {"lang": "en"}, "alarms": [{"id": n, "label": f"keep{n}"} for n in range(1, 10)]})
+    page.go("alarms")
+    page.wait("document.querySelectorAll('.alabel').length === 9", "the alarms")
+    page.js("""document.getElementById('pane').style.display = 'none';
+               for (const field of document.querySelectorAll('.alabel')) {
+                 field.value = 'x'.repeat(500000);
+                 field.dispatchEvent(new Event('change', {bubbles: true}));
+               }""")
+    wait_until(lambda: page.js("return document.getElementById('toast').textContent") ==
+               "The settings would pass 4 MiB and cannot be saved. Remove some alarms or custom designs.",
+               timeout=30, what="the refusal")
+    page.wait("[...document.querySelectorAll('.alabel')].every((field, n) => field.value === 'keep' + (n + 1))",
+              "the labels in force")
+    page.js("""document.getElementById('pane').style.display = '';
+               const field = document.querySelector('.alabel');
+               field.value = 'later';
+               field.dispatchEvent(new Event('change', {bubbles: true}));""")
+    wait_until(lambda: [a["label"] for a in saved_settings(page.desktop)["alarms"]] ==
+               ["later"] + [f"keep{n}" for n in range(2, 10)], what="the next save")
+
+
 RECORDER_ROWS = [
     # KeyboardEvent.code, ctrl, alt, shift, stored accelerator (None: ignored, still recording)
     ("F5", True, False, True, "CommandOrControl+Shift+F5"),

@@ -4,6 +4,8 @@ import json
 import stat
 import subprocess
 
+from selenium.common.exceptions import WebDriverException
+
 from conftest import ROOT, program, wait_until
 from shell_program import Tray, config_dir, start_helper, start_program, wait_exit, write_settings
 from test_feeds_program import notifications, program_pid
@@ -89,4 +91,40 @@ def test_a_save_that_fails_is_told_once_with_its_cause_and_tried_again_until_wri
     saved = wait_until(lambda: json.loads((folder / "settings.json").read_text()).get("timers"),
                        timeout=90, step=0.5, what="the autosave to write the change")
     assert saved["timer_min"] == 7
+    assert sorted(p.name for p in folder.iterdir()) == ["settings.json"]
+
+
+def test_a_change_the_settings_file_could_not_hold_is_refused_and_the_next_start_has_the_settings_in_force(
+        desktop, webdriver):
+    """Many long alarms past the 4 MiB the file may hold: the change is refused with its reason, the user
+    is told, and the settings in force stay, in memory and in the file the next start reads."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    write_settings(desktop, {"general": {"lang": "en"}})
+    folder = config_dir(desktop)
+    session = webdriver(program("vellumtide"))
+    session.get("vellumtide://app/app/index.html")
+    answer = session.execute_script("""
+        const settings = (await VTN.invoke('get_all')).settings;
+        settings.timers.timer_min = 7;
+        await VTN.invoke('set_settings', {settings});
+        const inForce = (await VTN.invoke('get_all')).settings;
+        settings.alarms = Array.from({length: 90}, (_, n) => ({id: n + 1, h: 7, m: 0, label: 'x'.repeat(50000)}));
+        try { await VTN.invoke('set_settings', {settings}); return {ok: 'applied'}; }
+        catch (e) { return {error: e, same: JSON.stringify((await VTN.invoke('get_all')).settings)
+                                                    === JSON.stringify(inForce)}; }""")
+    assert answer == {"error": "settings_too_large", "same": True}
+    (note,) = wait_until(lambda: notifications(daemon), what="the notification")
+    assert (note["summary"], note["body"]) == ("Vellumtide", "Settings cannot be saved: more than the file may hold")
+    assert "Settings cannot be saved: more than the file may hold" in (desktop.folder / "webdriver.log").read_text()
+
+    try:
+        session.execute_script("VTN.invoke('act', {name: 'quit'}); return 1")
+    except WebDriverException:
+        pass  # the program may end before it answers
+    wait_until(lambda: program_pid(desktop) is None, timeout=20, what="the program to end")
+    process = start_program(desktop)
+    menu = wait_until(lambda: Tray(desktop, process.pid).layout() or None, what="the menu")
+    timers = next(e for e in menu if e.get("label") == "Timer")
+    assert "7-minute timer" in [e.get("label") for e in timers["children"]]  # not the defaults: the file was read
     assert sorted(p.name for p in folder.iterdir()) == ["settings.json"]

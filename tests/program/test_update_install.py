@@ -551,6 +551,81 @@ def test_the_program_puts_its_version_in_use_once_it_is_up(desktop):
     assert os.readlink(root / "current") == "0.0.9"
 
 
+@pytest.mark.parametrize("end", ["display", signal.SIGTERM], ids=["display-gone", "SIGTERM"])
+def test_a_logout_during_the_hand_over_leaves_the_new_version_to_be_offered_again(desktop, end):
+    """The session ends while the new version starts, as at a logout just after "Install": strace holds the
+    new program 3 s at its exec while the X server ends, or SIGTERM comes. The new version is the program
+    itself in a folder of its own, which another program of this install holds (as one starting in another
+    session does), so the installation takes it as it is. It ends as the end of the session does, with
+    status 0; it did not fail by itself, so the next login neither removes nor records it, and announces
+    it again."""
+    if not shutil.which("strace"):
+        pytest.skip("strace is missing")
+    _, args, root = installed_with_a_release_to_announce(desktop)
+    shutil.copytree(root / "0.1.0", root / "0.2.0")
+    starting = os.open(root / "0.2.0", os.O_RDONLY)
+    fcntl.flock(starting, fcntl.LOCK_SH)
+    launcher = str(root.parent.parent / "bin" / "vellumtide")
+    process = desktop.start([launcher, *args], log_name="first.log")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
+                                    what="the tray icon"))
+    wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
+               what="the tray entry")
+    tracer = desktop.start(["strace", "-f", "-p", str(process.pid), "-o", "/dev/null", "-e", "trace=execve",
+                            "-e", "inject=execve:delay_exit=3000000"], log_name="strace.log")
+    wait_until(lambda: "attached" in tracer.log_path.read_text(), what="strace to attach")
+    tray.click("Install update (0.2.0)")
+    new_program = os.path.realpath(root / "0.2.0" / "bin" / "vellumtide")
+    wait_until(lambda: runs(process.pid, new_program), timeout=60, step=0.01, what="the new program's exec")
+    os.close(starting)  # the new program holds its folder itself
+    if end == "display":
+        desktop.end_display(keep_number=True)
+    else:
+        os.kill(process.pid, end)
+    assert process.wait(timeout=30) == 0, process.log_path.read_text()
+    assert installed(root) == ["0.1.0", "0.2.0", "current"]
+
+    desktop.log_in_again()
+    start_helper(desktop, "fake_sni_watcher.py")
+    daemon = start_helper(desktop, "fake_notifications.py")
+    again = desktop.start([launcher, *args], log_name="again.log")
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, again.pid) and again.pid, timeout=20,
+                                    what="the next login's tray icon"))
+    wait_until(lambda: notifications(daemon), timeout=40, what="the announcement")
+    assert stays_unannounced(daemon, tray, [AVAILABLE])
+    assert installed(root) == ["0.1.0", "0.2.0", "current"]
+    assert not (config_dir(desktop) / "update.json").exists()
+
+
+def test_a_new_version_that_came_up_is_kept_while_the_install_lock_is_held_and_put_in_use_later(desktop):
+    """The program itself as a new version started by an update, while a process of this user holds the install
+    lock from the hand-over mark's appearance, as a stuck installation does, until the program has given up
+    switching "current" (30 s). It came up: its mark goes at once, so no start of the old version takes it for
+    one that could not start, nothing is recorded, and it tries again once the lock is free."""
+    start_helper(desktop, "fake_sni_watcher.py")
+    prefix = desktop.folder / "prefix"
+    install(prefix)
+    root = prefix / "lib" / "vellumtide"
+    shutil.copytree(root / "0.1.0", root / "0.2.0")
+    stuck = os.open(root / LOCK_FILE, os.O_WRONLY | os.O_CREAT | os.O_CLOEXEC, 0o600)
+    try:
+        fcntl.flock(stuck, fcntl.LOCK_EX)
+        (root / HANDED_OVER).touch()
+        process = desktop.start([str(root / "0.2.0" / "bin" / "vellumtide")], log_name="new.log",
+                                env={**desktop.env, "VELLUMTIDE_REPLACES": "0.1.0"})
+        wait_until(lambda: tray_name(desktop, process.pid), timeout=20, what="the tray icon")
+        wait_until(lambda: not (root / HANDED_OVER).exists(), what="the mark of a version that came up to go")
+        wait_until(lambda: "another installation of Vellumtide is under way" in process.log_path.read_text(),
+                   timeout=60, what="the switch to give up")
+        assert os.readlink(root / "current") == "0.1.0"
+    finally:
+        os.close(stuck)
+    wait_until(lambda: os.readlink(root / "current") == "0.2.0", timeout=30, what="the switch tried again")
+    assert installed(root) == ["0.1.0", "0.2.0", "current"]
+    assert not (config_dir(desktop) / "update.json").exists()
+    assert process.poll() is None
+
+
 def test_a_full_disk_during_the_unpack_installs_nothing_and_says_so(desktop, webdriver):
     """The install root on a small file system with room for the installed version and little more."""
     server = StandInServer(desktop)
@@ -575,6 +650,14 @@ def test_a_full_disk_during_the_unpack_installs_nothing_and_says_so(desktop, web
         assert invoke(session, "update_check") == {"ok": "0.2.0"}
     finally:
         subprocess.run(["umount", "--lazy", str(root)], check=False)  # gone once the program ends
+
+
+def runs(pid, program):
+    """Whether process PID runs PROGRAM (a real path); not while it is between two programs."""
+    try:
+        return os.readlink(f"/proc/{pid}/exe") == program
+    except OSError:
+        return False
 
 
 def program_pid(program):
@@ -623,13 +706,14 @@ def test_a_file_size_limit_refuses_the_update_and_the_program_goes_on(desktop, w
 
 
 # Locks each of the named files and folders of the install root given first, as far as it can, with
-# read-only descriptors.
+# read-only descriptors: exclusively, or shared when the second argument is "shared".
 HOLDER = """
 import fcntl, os, sys, time
 held = []
-for name in sys.argv[2:]:
+shared = sys.argv[2] == "shared"
+for name in sys.argv[3:] if shared else sys.argv[2:]:
     try:
-        fcntl.flock(os.open(os.path.join(sys.argv[1], name), os.O_RDONLY), fcntl.LOCK_EX)
+        fcntl.flock(os.open(os.path.join(sys.argv[1], name), os.O_RDONLY), fcntl.LOCK_SH if shared else fcntl.LOCK_EX)
         held.append(name)
     except OSError as error:
         print(name, error.strerror, flush=True)
@@ -752,6 +836,34 @@ def test_another_user_who_locks_the_new_version_as_soon_as_it_can_cannot_spoil_t
     wait_until(lambda: "locked" in locker.log_path.read_text(), what="the other user's lock once the program ended")
     assert installed(root) == ["0.1.0", "0.2.0", "current"]
     assert not (config_dir(desktop) / "update.json").exists()
+
+
+def test_another_users_lock_on_a_version_that_never_came_up_neither_keeps_it_nor_has_it_run(desktop):
+    """0.2.0 was handed over to and never came up, and nobody holds a shared lock on its folder, as anyone who
+    can read it can. The next start removes and records it all the same and does not announce it; "Install"
+    from the tray then runs what it has just downloaded and verified, not the kept tree."""
+    args, root = installed_for_all_to_read(desktop)
+    daemon = start_helper(desktop, "fake_notifications.py")
+    write_settings(desktop, {"general": {"lang": "en"}})
+    shutil.copytree(probe_answering_only_the_try("exit 3")(desktop.folder), root / "0.2.0")
+    (root / HANDED_OVER).touch()
+    holder = desktop.start(["/usr/bin/python3", "-c", HOLDER, str(root), "shared", "0.2.0"], log_name="holder.log",
+                           user=65534, group=65534, extra_groups=[])
+    wait_until(lambda: "holding 0.2.0" in holder.log_path.read_text(), what="the other user's lock")
+    process = desktop.start([str(root.parent.parent / "bin" / "vellumtide"), *args])
+    tray = Tray(desktop, wait_until(lambda: tray_name(desktop, process.pid) and process.pid, timeout=20,
+                                    what="the tray icon"))
+    wait_until(lambda: notifications(daemon), timeout=20, what="the removal's notification")
+    assert stays_unannounced(daemon, tray, [FAILED])
+    assert installed(root) == ["0.1.0", "current"]
+
+    tray.click("Install update (0.2.0)")
+    started_file = root / "0.2.0" / "started.json"
+    started = json.loads(wait_until(lambda: started_file.exists() and started_file.read_text(), timeout=90,
+                                    what=lambda: "the new version's start; " + process.log_path.read_text()))
+    assert (started["version"], started["pid"]) == ("0.2.0", process.pid)
+    assert process.wait(timeout=10) == 0
+    assert holder.poll() is None
 
 
 def test_a_pipe_in_place_of_the_install_lock_is_refused_at_once_and_the_checks_go_on(desktop, webdriver):

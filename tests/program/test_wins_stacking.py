@@ -98,6 +98,18 @@ def held(check, seconds, what):
     raise AssertionError(f"no longer {what}")
 
 
+def draws_each_second(desktop, xid, what):
+    """Waits until the window's page has drawn and then until it draws its next second. The window stays
+    clear (alpha 0) until its page has painted, which took up to 24 s on two loaded cores, also after the
+    page said it was visible."""
+    def drawn():
+        alpha, picture = window_pixels(desktop, xid)
+        return alpha and picture
+    first = wait_until(drawn, timeout=60, step=0.3, what=f"{what}'s page drawn")
+    wait_until(lambda: window_pixels(desktop, xid)[1] not in (None, first), timeout=10,
+               what=f"{what} drawing the next second")
+
+
 def report_no_active_window(desktop):
     """Sets the root's _NET_ACTIVE_WINDOW to None as a window manager does when the focus goes nowhere,
     or on its way from one window to the next (xfwm4)."""
@@ -131,9 +143,7 @@ def test_faces_keep_drawing_under_newer_windows_they_lie_over_and_the_mini_clock
         # (As large as the screen, openbox would take it for a full-screen window, stacked over all.)
         show_window(desktop, "newer", (1000, 600, 920, 480))
         held(lambda: mini_page.run("return document.visibilityState") == "visible", 3, "the mini clock shown")
-        first = window_pixels(desktop, int(mini))[1]
-        wait_until(lambda: window_pixels(desktop, int(mini))[1] not in (None, first), timeout=10,
-                   what="the mini clock drawing the next second")
+        draws_each_second(desktop, int(mini), "the mini clock")
         desktop.screenshot(f"wins-stacking-{desktop.wm}-mini-over-newer")
 
         key = invoke(session, "get_all")["monitors"][0]["key"]
@@ -408,6 +418,10 @@ def test_on_xfce_no_panel_lies_over_a_clock_once_the_focus_moves_to_the_other_mo
         stack.close()
 
 
+def current_workspace(desktop):
+    return int(desktop.run(["xprop", "-root", "_NET_CURRENT_DESKTOP"]).stdout.split()[-1])
+
+
 def keyboard_focus(desktop):
     """The window that gets what the user types: X's input focus (xdotool names a window of ours by its
     toplevel)."""
@@ -463,9 +477,7 @@ def test_the_mini_clock_floats_over_a_focused_clock_and_never_takes_the_focus(de
         topmost(desktop, stack, mini, "the mini clock turned on over the clock")
         never_takes_the_focus(desktop, mini, "the mini clock turned on from the tray")
         # Seen over the clock, it draws each second (the sight watch shows its page).
-        first = window_pixels(desktop, mini)[1]
-        wait_until(lambda: window_pixels(desktop, mini)[1] not in (None, first), timeout=10,
-                   what="the mini clock drawing the next second")
+        draws_each_second(desktop, mini, "the mini clock")
         desktop.screenshot(f"wins-stacking-{desktop.wm}-mini-over-clock")
 
         # Without the focus it still follows a drag and opens the main window on a double click.
@@ -488,9 +500,77 @@ def test_on_xfwm4_the_wallpaper_clock_never_takes_the_focus_of_an_empty_workspac
     wall = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=20, what="the wallpaper clock")
     never_takes_the_focus(desktop, wall, "the wallpaper clock at start")
     desktop.run(["wmctrl", "-s", "1"], check=True)
-    wait_until(lambda: desktop.run(["xprop", "-root", "_NET_CURRENT_DESKTOP"]).stdout.split()[-1] == "1",
-               what="the second workspace")
+    wait_until(lambda: current_workspace(desktop) == 1, what="the second workspace")
     never_takes_the_focus(desktop, wall, "the wallpaper clock on the second workspace")
+
+
+def terminal(desktop, name, x):
+    """A terminal titled `name` at x, 100 whose shell writes each line typed into it to a file; its X id and
+    that file."""
+    typed = desktop.folder / f"{name}.typed"
+    typed.touch()
+    desktop.start(["xterm", "-title", name, "-geometry", f"80x24+{x}+100", "-e", "sh", "-c", 'exec cat >"$0"',
+                   str(typed)], log_name=f"{name}.log")
+    (xid,) = wait_until(lambda: visible_windows(desktop, name), timeout=20, what=f"the terminal {name}")
+    return int(xid), typed
+
+
+# Back on a workspace, fluxbox gives the focus to the window it lists first of those on it or on every
+# workspace, and the mini clock, newer than the terminal in use, came first: offered WM_TAKE_FOCUS, it
+# was sent the focus and took nothing, and the keys went to the window under the pointer.
+@pytest.mark.parametrize("desktop", ["fluxbox"], indirect=True)
+def test_on_fluxbox_the_keys_go_back_to_the_terminal_in_use_after_a_workspace_switch(desktop):
+    first, first_typed = terminal(desktop, "first", 100)
+    _, second_typed = terminal(desktop, "second", 900)
+    desktop.run(["xdotool", "mousemove", "300", "300", "click", "1"], check=True)
+    wait_until(lambda: keyboard_focus(desktop) == first, what="the first terminal focused")
+    write_settings(desktop, {"general": {"start_hidden": True}, "mini": {"on": True}})
+    start_program(desktop, ["--autostart"])
+    wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+    desktop.run(["xdotool", "mousemove", "1100", "300"], check=True)  # resting over the second terminal
+    for key, workspace in (("ctrl+F2", 1), ("ctrl+F1", 0)):  # fluxbox's own keys for the workspaces
+        desktop.run(["xdotool", "key", key], check=True)
+        wait_until(lambda: current_workspace(desktop) == workspace, what=f"workspace {workspace + 1}")
+    wait_until(lambda: keyboard_focus(desktop) == first, what="the keyboard back with the first terminal")
+    desktop.run(["xdotool", "type", "echo typed\n"], check=True)
+    wait_until(lambda: first_typed.read_text() == "echo typed\n", what="the line in the first terminal")
+    assert second_typed.read_text() == ""
+
+
+def stays(check, what):
+    """Waits until `check()` holds, and that it holds for 2 s."""
+    wait_until(check, what=what)
+    held(check, 2, what)
+
+
+# A workspace switch unmaps the main window and the clock under it. Taken for the main window gone, the
+# clock came back over it: xfwm4 gave the raised clock the focus on the return, and fluxbox, asked to
+# restack and raise it with nothing focused, switched back to the clock's workspace at once.
+@pytest.mark.parametrize("desktop", ["fluxbox", "xfwm4"], indirect=True)
+def test_the_main_window_stays_over_a_clock_through_a_workspace_switch_and_back(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    # The mini clock away from the main window, over the clock only.
+    program, face = start_with_a_focused_clock(desktop, {"mini": {"on": True, "x": 40, "y": 40}})
+    (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+    wait_until(lambda: len(web_processes(program.pid)) == 2, timeout=60, what="the hidden main window's page")
+    stack = Stack(desktop)
+    try:
+        tray = Tray(desktop, program.pid)
+        tray.click("Open Vellumtide")
+        main = main_window_over(desktop, stack, face, "the main window opened from the tray")
+        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+        # The program's own request for it, once it is mapped, has gone out: taken on the second workspace,
+        # xfwm4 brought the main window there (a loaded machine, a switch 0.8 s after the tray).
+        for _ in range(2):
+            tray.tooltip()
+        desktop.run(["wmctrl", "-s", "1"], check=True)
+        stays(lambda: current_workspace(desktop) == 1 and not viewable(desktop, face), "on the second workspace")
+        desktop.run(["wmctrl", "-s", "0"], check=True)
+        stays(lambda: viewable(desktop, main) and stack.frame_of(face) not in stack.covers_of(main, MONITOR)
+              and active_window(desktop) == main, "the main window over the clock and active again")
+        topmost(desktop, stack, int(mini), "the mini clock over the clock again")
+    finally:
+        stack.close()
 
 
 def savers_over(desktop, clocks, areas):

@@ -4,11 +4,12 @@ GNOME's mutter with two monitors."""
 import os
 import re
 import signal
+import time
 
 from conftest import OUT, program, wait_until
 from shell_program import read_settings, start_helper, start_program, visible_windows, write_settings
 from sway_desktop import sway  # noqa: F401 (a fixture)
-from wayland_session import mutter_two_monitors  # noqa: F401 (a fixture)
+from wayland_session import mutter_session, mutter_two_monitors  # noqa: F401 (fixtures)
 from test_platform_windows import geometry, xprop
 from test_wins_faces import dark, painted, window_pixels
 
@@ -21,6 +22,28 @@ def window_picture(desktop, xid, name):
     wait_until(lambda: window_pixels(desktop, xid)[0] == 1.0, timeout=30, step=0.3, what=f"the face in {name}")
     OUT.mkdir(parents=True, exist_ok=True)
     desktop.run(["sh", "-c", f'xwd -silent -id {xid} | convert xwd:- "{OUT / name}.png"'], check=True)
+
+
+def full_screen_clocks(session, on=None):
+    """The program's shown full-screen windows by their geometry; with `on`, only once those are exactly
+    the areas named there."""
+    clocks = {}
+    for xid in visible_windows(session, "Vellumtide"):
+        if "_NET_WM_STATE_FULLSCREEN" not in xprop(session, xid, "_NET_WM_STATE"):
+            continue
+        try:
+            clocks[geometry(session, xid)] = xid
+        except AttributeError:  # closed since it was listed: xwininfo found no window
+            continue
+    return clocks if on is None or set(clocks) == set(on) else {}
+
+
+def display_config_asks(session):
+    """Counts the calls of mutter's DisplayConfig.GetCurrentState on the session's bus from now on."""
+    monitor = session.start(["dbus-monitor", "--session", "type='method_call',member='GetCurrentState'"],
+                            log_name="display-config-asks.log")
+    wait_until(lambda: "NameAcquired" in monitor.log_path.read_text(), what="dbus-monitor on the bus")
+    return lambda: monitor.log_path.read_text().count("member=GetCurrentState")
 
 
 def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpaper_window(sway):
@@ -54,9 +77,10 @@ def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpa
     assert {k: saved["mini"][k] for k in "xywh"} == {k: MINI[k] for k in "xywh"}
 
 
-def test_sway_keys_a_monitor_by_its_connector(sway):
+def test_sway_keys_a_monitor_by_its_connector_without_swaysock(sway):
     """sway's Xwayland numbers its outputs as they appear (a second output is XWAYLAND1); the program keys
-    the monitor by sway's name for the output, as sway's own configuration does."""
+    the monitor by sway's name for the output, as sway's own configuration does. It finds sway's socket
+    without SWAYSOCK, as when a launcher or a user service starts it without sway's environment."""
     sway.swaymsg("create_output")  # HEADLESS-2, right of the first
     wait_until(lambda: "XWAYLAND1 connected" in sway.run(["xrandr"]).stdout, what="the second monitor's output")
     # sway maps a new X window full screen on the focused output, wherever the window was put.
@@ -64,7 +88,8 @@ def test_sway_keys_a_monitor_by_its_connector(sway):
     write_settings(sway, {"general": {"start_hidden": True},
                           "layout": {"monitors": {"HEADLESS-2": {"mode": "clock"}}}})
     start_helper(sway, "fake_sni_watcher.py")
-    start_program(sway, ["--autostart"])  # as at login: no main window
+    without_swaysock = {k: v for k, v in sway.env.items() if k != "SWAYSOCK"}
+    start_program(sway, ["--autostart"], env=without_swaysock)  # as at login: no main window
     (clock,) = wait_until(lambda: visible_windows(sway, "Vellumtide"), timeout=30, step=0.3, what="the clock")
     wait_until(lambda: geometry(sway, clock) == (1920, 0, 1920, 1080), what="the clock over the second monitor")
     corners = painted(sway, "wins-sway-clock-by-connector", [(960, 10), (960, 1070)], window=clock)
@@ -80,11 +105,8 @@ def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_t
                              "layout": {"monitors": {key: {"mode": "clock"} for key in monitors}}})
     start_program(session, ["--autostart"])  # as at login: no main window
 
-    def full_screen_clocks():
-        clocks = {geometry(session, xid): xid for xid in visible_windows(session, "Vellumtide")
-                  if "_NET_WM_STATE_FULLSCREEN" in xprop(session, xid, "_NET_WM_STATE")}
-        return clocks if set(clocks) == set(monitors.values()) else None
-    clocks = wait_until(full_screen_clocks, timeout=30, step=0.3, what="a full-screen clock on each monitor")
+    clocks = wait_until(lambda: full_screen_clocks(session, on=monitors.values()), timeout=30, step=0.3,
+                        what="a full-screen clock on each monitor")
     for key, area in monitors.items():
         # The default face's dark background, also where the top bar would lie.
         corners = painted(session, f"wins-mutter-clock-{key}", [(960, 10), (960, 1070)], window=clocks[area])
@@ -105,27 +127,96 @@ def test_mutter_gives_a_monitor_plugged_in_again_its_clock(mutter_two_monitors):
     def outputs():
         return re.findall(r"^(\S+) connected", session.run(["xrandr"]).stdout, re.M)
 
-    def full_screen_clocks():
-        clocks = {}
-        for xid in visible_windows(session, "Vellumtide"):
-            if "_NET_WM_STATE_FULLSCREEN" not in xprop(session, xid, "_NET_WM_STATE"):
-                continue
-            try:
-                clocks[geometry(session, xid)] = xid
-            except AttributeError:  # closed since it was listed: xwininfo found no window
-                continue
-        return clocks
-    wait_until(lambda: right in full_screen_clocks(), timeout=30, step=0.3, what="the clock on the second monitor")
+    wait_until(lambda: right in full_screen_clocks(session), timeout=30, step=0.3,
+               what="the clock on the second monitor")
     wait_until(lambda: "Meta-1" in read_settings(session)["layout"]["monitors"], what="the settings under the connector")
     assert "XWAYLAND1" not in read_settings(session)["layout"]["monitors"]
 
     session.switch_monitor("Meta-1", on=False)
     wait_until(lambda: outputs() == ["XWAYLAND0"], what="the second monitor's output to go")
-    wait_until(lambda: not full_screen_clocks(), timeout=30, step=0.3, what="its clock to close")
+    wait_until(lambda: not full_screen_clocks(session), timeout=30, step=0.3, what="its clock to close")
     session.switch_monitor("Meta-1", on=True)
     wait_until(lambda: outputs() == ["XWAYLAND0", "XWAYLAND2"], what="the monitor back as XWAYLAND2")
-    clocks = wait_until(lambda: right in full_screen_clocks() and full_screen_clocks(), timeout=30, step=0.3,
-                        what="the clock on the monitor plugged in again")
+    clocks = wait_until(lambda: right in full_screen_clocks(session) and full_screen_clocks(session), timeout=30,
+                        step=0.3, what="the clock on the monitor plugged in again")
     corners = painted(session, "wins-mutter-clock-plugged-in-again", [(960, 10), (960, 1070)], window=clocks[right])
     assert all(dark(c) for c in corners), corners
     assert set(read_settings(session)["layout"]["monitors"]) == {"Meta-1"}
+
+
+def test_mutter_gives_mirrored_monitors_a_clock_and_asks_for_their_names_once(mutter_two_monitors):
+    """Two monitors mirrored, as a laptop with a projector: one logical monitor holds both connectors, and
+    Xwayland lists XWAYLAND0 and XWAYLAND1 at one place. The clock set for either connector shows there,
+    mutter is asked for its outputs again when Xwayland's list changes, not at every reading, and another
+    program full screen there hides the clock."""
+    session = mutter_two_monitors
+    start_helper(session, "fake_sni_watcher.py")
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"Meta-1": {"mode": "clock"}}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+    right = (1920, 0, 1920, 1080)
+    before = wait_until(lambda: full_screen_clocks(session).get(right), timeout=30, step=0.3,
+                        what="the clock on the second monitor")
+
+    session.mirror_monitors()
+    mirrored = (0, 0, 1920, 1080)
+
+    def new_clock():  # mutter takes the old window along with its output; the program builds one anew
+        clock = full_screen_clocks(session, on=[mirrored]).get(mirrored)
+        return clock if clock != before else None
+    clock = wait_until(new_clock, timeout=15, step=0.3, what="the clock on the mirrored monitors")
+    corners = painted(session, "wins-mutter-clock-mirrored", [(960, 10), (960, 1070)], window=clock)
+    assert all(dark(c) for c in corners), corners
+    asks = display_config_asks(session)
+    time.sleep(20)  # a window in which mutter is not asked again: a list it could not name was asked each second
+    assert asks() <= 3, asks()
+
+    session.start(["xterm", "-fullscreen"], log_name="xterm.log")
+    wait_until(lambda: not visible_windows(session, "Vellumtide"), timeout=15, step=0.3,
+               what="the clock to step aside for a full-screen program")
+
+
+def test_a_weston_nested_in_gnome_keeps_its_own_output_names(mutter_session):
+    """weston run as a window of GNOME has an Xwayland of its own, whose XWAYLAND0 lies where GNOME's
+    Meta-0 does: it is not GNOME's monitor, and GNOME's mutter is not asked to name it."""
+    session = mutter_session
+    start_helper(session, "fake_sni_watcher.py")
+    session.nest_weston()
+    asks = display_config_asks(session)
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"XWAYLAND0": {"mode": "clock"}}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+    wait_until(lambda: visible_windows(session, "Vellumtide"), timeout=30, step=0.3,
+               what="the clock on weston's output")
+    time.sleep(5)  # a window past the monitor check, about 3 s after the start, which moves settings to a connector
+    assert set(read_settings(session)["layout"]["monitors"]) == {"XWAYLAND0"}
+    assert asks() == 0
+
+
+def test_mutter_clocks_shortcut_brings_back_the_focused_clock_it_closed(mutter_session):
+    """The clocks' shortcut closes the focused clock while its keys are down; GNOME gives the keyboard to
+    the X11 window below, and the keys' release goes there. The next press brings the clock back."""
+    session = mutter_session
+    session.start(["xterm", "-geometry", "80x24+100+100"], log_name="xterm.log")
+    (xterm,) = wait_until(lambda: visible_windows(session, "xterm"), timeout=15, what="xterm")
+    session.run(["xset", "r", "off"], check=True)  # no repeated presses while the keys are held
+    start_helper(session, "fake_sni_watcher.py")
+    write_settings(session, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"Meta-0": {"mode": "clock"}}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+    (clock,) = wait_until(lambda: visible_windows(session, "Vellumtide"), timeout=30, step=0.3, what="the clock")
+
+    def focused():
+        return session.run(["xdotool", "getwindowfocus"]).stdout.strip()
+    session.move_pointer(960, 540)
+    session.click()  # a clock shown at login has the keyboard once clicked
+    wait_until(lambda: focused() == clock, what="the clock to have the keyboard")
+    shortcut = (0xFFE3, 0xFFE9, ord("f"))  # Control_L, Alt_L, f
+    session.keys(shortcut, pressed=True)
+    wait_until(lambda: not visible_windows(session, "Vellumtide"), step=0.02, what="the clock to close")
+    wait_until(lambda: focused() == xterm, what="the keyboard to go to xterm")
+    session.keys(shortcut, pressed=False)
+
+    session.keys(shortcut, pressed=True)
+    session.keys(shortcut, pressed=False)
+    wait_until(lambda: visible_windows(session, "Vellumtide"), timeout=10, step=0.3, what="the clock back")

@@ -12,6 +12,7 @@ to take, `screenshot(name, xid)`.
 """
 import os
 import re
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -21,6 +22,8 @@ import pytest
 from conftest import ROOT, Desktop, WebDriver, desktop_in_folder, wait_until
 
 HARNESS = ROOT / "tests" / "harness"
+
+BTN_LEFT = 0x110  # the kernel's code of the left mouse button
 
 # What a session's own environment must not leak into this one.
 FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
@@ -38,7 +41,7 @@ class MutterSession(Desktop):
         self.folder = Path(folder)
         self.processes = []
         self.wm = "mutter"
-        self._pointer = None
+        self._remote = None
         try:
             self._start_session(monitors, services)
         except BaseException:
@@ -109,20 +112,29 @@ class MutterSession(Desktop):
         wayland_display = re.search(r"Using Wayland display name '([^']+)'", log)
         return (x_display.group(1), wayland_display.group(1)) if x_display and wayland_display else None
 
-    def switch_monitor(self, connector, on):
-        """Switches one of mutter's monitors off, or on again right of the others, through its
-        DisplayConfig, as the monitor's cable would: Xwayland removes its output, and gives it the next
-        number when it comes back."""
+    def _display_config(self):
+        """mutter's DisplayConfig, its state's serial, each monitor's current mode (or when it is off its
+        preferred one) as (id, width) by connector, and its logical monitors."""
         bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
         config = dbus.Interface(bus.get_object("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig"),
                                 "org.gnome.Mutter.DisplayConfig")
         serial, monitors, logical_monitors, _properties = config.GetCurrentState()
-        # Each monitor's current mode, or when it is off its preferred one: (id, width).
         modes = {}
         for spec, monitor_modes, _props in monitors:
             chosen = [m for m in monitor_modes if m[6].get("is-current")] or \
                 [m for m in monitor_modes if m[6].get("is-preferred")] or list(monitor_modes)
             modes[str(spec[0])] = (str(chosen[0][0]), int(chosen[0][1]))
+        return config, serial, modes, logical_monitors
+
+    @staticmethod
+    def _apply(config, serial, layout):
+        config.ApplyMonitorsConfig(serial, dbus.UInt32(1), layout, {}, signature="uua(iiduba(ssa{sv}))a{sv}")
+
+    def switch_monitor(self, connector, on):
+        """Switches one of mutter's monitors off, or on again right of the others, through its
+        DisplayConfig, as the monitor's cable would: Xwayland removes its output, and gives it the next
+        number when it comes back."""
+        config, serial, modes, logical_monitors = self._display_config()
         layout = []
         for x, y, scale, transform, primary, specs, _props in logical_monitors:
             connectors = [str(spec[0]) for spec in specs]
@@ -132,19 +144,61 @@ class MutterSession(Desktop):
             right = max((x + modes[str(specs[0][0])][1] for x, _y, _s, _t, _p, specs, _props in logical_monitors),
                         default=0)
             layout.append((right, 0, 1.0, 0, not layout, [(connector, modes[connector][0], {})]))
-        config.ApplyMonitorsConfig(serial, dbus.UInt32(1), layout, {}, signature="uua(iiduba(ssa{sv}))a{sv}")
+        self._apply(config, serial, layout)
 
-    def move_pointer(self, dx=10, dy=10):
-        """Moves the pointer through mutter itself (its remote-desktop interface), as a user's mouse
-        does: xdotool's movements stay inside Xwayland, and mutter never counts them as input."""
-        if not self._pointer:
+    def mirror_monitors(self):
+        """Mirrors all of mutter's monitors, as a laptop with a projector in mirror mode: one logical monitor
+        at 0,0 holds every connector, and Xwayland lists an output for each at that place."""
+        config, serial, modes, _logical_monitors = self._display_config()
+        connectors = [(connector, mode, {}) for connector, (mode, _width) in sorted(modes.items())]
+        self._apply(config, serial, [(0, 0, 1.0, 0, True, connectors)])
+
+    def nest_weston(self):
+        """Starts weston in this session, as a window of GNOME (its Wayland backend), with an Xwayland of its
+        own, and points `env` at weston's displays: the programs and X tools started after run on weston's
+        Xwayland, with GNOME's session bus still theirs."""
+        if not shutil.which("weston"):
+            pytest.skip("weston is not installed")
+        weston = self.start(["weston", "--backend=wayland-backend.so", "--use-pixman", "--xwayland", "--no-config",
+                             "--socket=wayland-nested", "--width=1920", "--height=1080"], log_name="weston.log")
+
+        def x_display():
+            assert weston.poll() is None, weston.log_path.read_text()
+            found = re.search(r"xserver listening on display (:\d+)", weston.log_path.read_text())
+            return found and found.group(1)
+        display = wait_until(x_display, timeout=30, what="weston's Xwayland")
+        self.env = {k: v for k, v in self.env.items() if k != "XAUTHORITY"}  # weston's Xwayland asks none
+        self.env.update(DISPLAY=display, WAYLAND_DISPLAY="wayland-nested")
+        # Xwayland starts with its first client; weston's window manager for X is ready once it names itself.
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"]).stdout,
+                   timeout=30, step=0.2, what="weston's window manager for X")
+
+    def _input(self):
+        """A session of mutter's remote-desktop interface: input that mutter takes as a user's own, where
+        xdotool's stays inside Xwayland and mutter never sees it."""
+        if not self._remote:
             bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
             remote = bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
             path = remote.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
-            self._pointer = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
-                                           "org.gnome.Mutter.RemoteDesktop.Session")
-            self._pointer.Start()
-        self._pointer.NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
+            self._remote = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
+                                          "org.gnome.Mutter.RemoteDesktop.Session")
+            self._remote.Start()
+        return self._remote
+
+    def move_pointer(self, dx=10, dy=10):
+        """Moves the pointer through mutter itself, as a user's mouse does."""
+        self._input().NotifyPointerMotionRelative(dbus.Double(dx), dbus.Double(dy))
+
+    def click(self):
+        """Clicks the left button where the pointer is, through mutter itself."""
+        for pressed in (True, False):
+            self._input().NotifyPointerButton(dbus.Int32(BTN_LEFT), pressed)
+
+    def keys(self, keysyms, pressed):
+        """Presses (or releases, in the reverse order) keys given as X keysyms through mutter itself, as a
+        user's keyboard does."""
+        for keysym in (keysyms if pressed else reversed(keysyms)):
+            self._input().NotifyKeyboardKeysym(dbus.UInt32(keysym), pressed)
 
 
 def first_line(log_path):

@@ -225,6 +225,8 @@
     e_bad_email: ['이메일 주소를 확인해 주세요.', 'Check the email address.'],
     e_network: ['인터넷에 연결할 수 없어요.', 'Can’t reach the internet.'],
     e_blocked: ['이용이 제한된 계정이에요.', 'This account is restricted.'],
+    e_settings_too_large: ['설정이 4MiB를 넘어서 저장할 수 없어요. 알람이나 나만의 디자인을 줄여 주세요.',
+      'The settings would pass 4 MiB and cannot be saved. Remove some alarms or custom designs.'],
     e_nick_length: ['닉네임은 2~20자예요.', 'Nicknames are 2–20 characters.'],
     e_nick_chars: ['글자, 숫자, 밑줄(_), 점(.), 하이픈(-)만 쓸 수 있어요.', 'Letters, numbers, _ . - only.'],
     e_nick_reserved: ['쓸 수 없는 닉네임이에요.', 'That nickname is not allowed.'],
@@ -411,7 +413,11 @@
       invoke('set_settings', { settings: S }).then(function (reply) {
         badKeys = (reply && reply.badShortcuts) || [];
         if (page === 'keys') renderPane();
-      }, function (e) { toast(errMsg(e)); });
+      }, function (e) {
+        // A refused change is not in force: the page shows again what the core holds.
+        toast(errMsg(e));
+        refresh();
+      });
     }, 200);
     if (rerender !== false) render();
   }
@@ -1487,13 +1493,13 @@
     });
   }
 
-  // The core always signs out, even when the server cannot be told.
+  // The core signs out even when the server cannot be told; only an account file it cannot remove keeps the
+  // user signed in, and the page shows so.
   function signOut() {
     return invoke('auth_logout').then(function () {
       mineCache = null;
       acc = freshForm();
-      return refresh();
-    });
+    }, function (e) { toast(errMsg(e)); }).then(refresh);
   }
 
   // Backup and restore report by toast and reload, so "Last backup" and every restored setting show.

@@ -9,6 +9,8 @@ namespace vt::account {
 
 struct Failure {
     std::string text;
+    // The error of an "account.json" save that failed (0: none), for the shell to tell the user of.
+    int unsaved_account = 0;
 };
 
 template <class T>

@@ -16,11 +16,13 @@ std::optional<std::string> string_member(const nlohmann::json& body, const char*
     return found->get<std::string>();
 }
 
-// Memory and file change together under the account lock, so they always agree.
-void store_account(App& app, Account account) {
-    with_lock(app.account, [&](Account& stored) {
-        stored = std::move(account);
-        save_account(app.dir, stored);
+// Memory and file change together under the account lock, so they always agree: a save that
+// fails leaves both as they were. 0 or the save's error.
+int store_account(App& app, Account account) {
+    return with_lock(app.account, [&](Account& stored) {
+        const int error = save_account(app.dir, account);
+        if (error == 0) stored = std::move(account);
+        return error;
     });
 }
 
@@ -66,7 +68,8 @@ Result<nlohmann::json> auth_verify(App& app, const ProductServer& server, const 
     Account account{token, string_member(profile, "email").value_or(email), string_member(profile, "nick")};
     nlohmann::json answer = {{"email", account.email}, {"nick", nullptr}};
     if (account.nick) answer["nick"] = *account.nick;
-    store_account(app, std::move(account));
+    if (const int error = store_account(app, std::move(account)); error != 0)
+        return Failure{"account_unsaved", error};
 
     // Read after the account is stored: the backup is fetched with its token.
     answer["remote"] = remote_changed(app, server);
@@ -80,16 +83,20 @@ Result<std::string> auth_nick(App& app, const ProductServer& server, const std::
     const ApiReply& got = std::get<ApiReply>(reply);
     if (got.status != 200) return Failure{api_error_text(got)};
     std::string stored = string_member(got.body, "nick").value_or("");
+    // The server holds the new nickname: it stays in force even when the file keeps the old one.
     with_lock(app.account, [&](Account& account) {
         account.nick = stored;
-        save_account(app.dir, account);
+        (void)save_account(app.dir, account);
     });
     return stored;
 }
 
-void auth_logout(App& app, const ProductServer& server) {
-    (void)api_request(server, "POST", "/api/auth/logout", session_token(app));
-    store_account(app, Account{});
+int auth_logout(App& app, const ProductServer& server) {
+    const std::string token = session_token(app);
+    // The file goes first: a session the server ended must not come back from it at the next start.
+    if (const int error = store_account(app, Account{}); error != 0) return error;
+    (void)api_request(server, "POST", "/api/auth/logout", token);
+    return 0;
 }
 
 }  // namespace vt::account

@@ -36,6 +36,10 @@ bool contains(const Span& outer, const Span& inner) {
            outer.bottom >= inner.bottom;
 }
 
+bool same(const Span& a, const Span& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool empty(const Span& s) {
     return s.right <= s.left || s.bottom <= s.top;
 }
@@ -107,8 +111,12 @@ std::vector<WindowCover> covering_windows(const std::vector<platform::ClientWind
         if (window.pid != 0 && window.pid == own_pid) continue;
         std::optional<std::size_t> monitor = monitor_of_window(window, monitors);
         if (!monitor) continue;
-        if (window.fullscreen || contains(span_of(window), span_of(monitors[*monitor])))
-            covers.push_back({window.id, monitors[*monitor].key});
+        const Span place = span_of(monitors[*monitor]);
+        if (!window.fullscreen && !contains(span_of(window), place)) continue;
+        // Mirrored monitors lie at one place: what covers one covers each.
+        for (const MonitorInfo& m : monitors) {
+            if (same(span_of(m), place)) covers.push_back({window.id, m.key});
+        }
     }
     return covers;
 }

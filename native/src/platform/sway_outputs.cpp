@@ -4,10 +4,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "platform/bounded_json.h"
 
@@ -62,29 +66,37 @@ std::array<char, 14> header(std::uint32_t length, std::uint32_t type) {
     return bytes;
 }
 
-std::optional<std::string> ask(const std::string& socket_path, std::uint32_t type) {
+// The reply of the sway that is process `pid` to a message over `socket_path`. A socket that no
+// process or another one listens on is not reached, and nothing is sent there.
+struct SwayReply {
+    bool reached = false;
+    std::optional<std::string> payload;  // none where sway gave no whole reply within 0.5 s
+};
+
+SwayReply ask(const std::string& socket_path, std::int64_t pid, std::uint32_t type) {
     sockaddr_un address{};
-    if (socket_path.empty() || socket_path.size() >= sizeof(address.sun_path)) return std::nullopt;
+    if (socket_path.empty() || socket_path.size() >= sizeof(address.sun_path)) return {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
     Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) return std::nullopt;
+    if (socket.fd() < 0) return {};
     timeval limit{0, 500'000};
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return std::nullopt;
+    if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+    std::optional<SocketPeer> listener = socket_peer(socket.fd());
+    if (!listener || listener->pid != pid) return {};
+    SwayReply reply{true, std::nullopt};
     auto request = header(0, type);
-    if (!send_all(socket.fd(), request.data(), request.size())) return std::nullopt;
+    if (!send_all(socket.fd(), request.data(), request.size())) return reply;
     std::array<char, 14> reply_header{};
-    if (!receive_all(socket.fd(), reply_header.data(), reply_header.size())) return std::nullopt;
+    if (!receive_all(socket.fd(), reply_header.data(), reply_header.size())) return reply;
     std::uint32_t length = 0;
     std::memcpy(&length, reply_header.data() + 6, 4);
-    if (std::string_view(reply_header.data(), kMagic.size()) != kMagic || length > kMaxReply)
-        return std::nullopt;
+    if (std::string_view(reply_header.data(), kMagic.size()) != kMagic || length > kMaxReply) return reply;
     std::string payload(length, '\0');
-    if (!receive_all(socket.fd(), payload.data(), payload.size())) return std::nullopt;
-    return payload;
+    if (receive_all(socket.fd(), payload.data(), payload.size())) reply.payload = std::move(payload);
+    return reply;
 }
 
 std::optional<std::int32_t> coordinate(const nlohmann::json& rect, const char* key) {
@@ -120,9 +132,41 @@ std::vector<SessionOutput> sway_outputs_from_reply(std::string_view reply) {
     return outputs;
 }
 
-std::vector<SessionOutput> read_sway_outputs(const std::string& socket_path) {
-    std::optional<std::string> reply = ask(socket_path, kGetOutputs);
-    return reply ? sway_outputs_from_reply(*reply) : std::vector<SessionOutput>{};
+std::vector<std::string> sway_sockets_in(std::string_view proc_net_unix, const SocketPeer& compositor) {
+    const std::string name =
+        "/sway-ipc." + std::to_string(compositor.uid) + "." + std::to_string(compositor.pid) + ".sock";
+    std::vector<std::string> paths;
+    std::istringstream lines{std::string(proc_net_unix)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "Num RefCount Protocol Flags Type St Inode Path": the path is the rest of the line.
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 7; ++i) fields >> field;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        if (path.size() > name.size() && path.ends_with(name) &&
+            std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+SessionReading read_sway_outputs(const SocketPeer& compositor) {
+    std::vector<std::string> sockets;
+    if (const char* from_session = std::getenv("SWAYSOCK"); from_session != nullptr && *from_session != '\0')
+        sockets.emplace_back(from_session);
+    std::ifstream listening("/proc/net/unix");
+    std::ostringstream text;
+    text << listening.rdbuf();
+    for (std::string& path : sway_sockets_in(text.str(), compositor)) sockets.push_back(std::move(path));
+    for (const std::string& socket : sockets) {
+        SwayReply reply = ask(socket, compositor.pid, kGetOutputs);
+        if (!reply.reached) continue;
+        if (!reply.payload) return std::nullopt;
+        return sway_outputs_from_reply(*reply.payload);
+    }
+    return std::vector<SessionOutput>{};
 }
 
 }  // namespace vt::platform

@@ -5,6 +5,7 @@
 #include "account/my_designs.h"
 #include "account/sign_in.h"
 #include "shell/apply.h"
+#include "shell/effects.h"
 #include "shell/texts.h"
 
 namespace vt::shell {
@@ -26,7 +27,11 @@ TaskResult ServerAccountTasks::auth_send(const std::string& email) {
 }
 
 TaskResult ServerAccountTasks::auth_verify(const std::string& email, const std::string& code, bool agree) {
-    return task_result(account::auth_verify(*shell_->app, server_, email, code, agree));
+    account::Result<nlohmann::json> result = account::auth_verify(*shell_->app, server_, email, code, agree);
+    if (const auto* failure = std::get_if<account::Failure>(&result);
+        failure && failure->unsaved_account != 0)
+        return tell_unsaved(*shell_, "signin_unsaved", failure->unsaved_account);
+    return task_result(std::move(result));
 }
 
 TaskResult ServerAccountTasks::auth_nick(const std::string& nick) {
@@ -34,7 +39,8 @@ TaskResult ServerAccountTasks::auth_nick(const std::string& nick) {
 }
 
 TaskResult ServerAccountTasks::auth_logout() {
-    account::auth_logout(*shell_->app, server_);
+    if (const int error = account::auth_logout(*shell_->app, server_); error != 0)
+        return tell_unsaved(*shell_, "signout_unsaved", error);
     return nlohmann::json(nullptr);
 }
 
@@ -48,13 +54,16 @@ TaskResult ServerAccountTasks::sync_push() {
     return task_result(account::push_backup(*shell_->app, server_));
 }
 
-// The backed-up settings take effect on the main thread, as the page's own saves do.
+// The backed-up settings take effect on the main thread, as the page's own saves do, and are
+// refused as those are.
 TaskResult ServerAccountTasks::sync_pull() {
     account::Result<std::optional<Settings>> pulled = account::pull_backup_settings(*shell_->app, server_);
     if (account::failed(pulled)) return account::failure_text(pulled);
     std::optional<Settings>& settings = std::get<std::optional<Settings>>(pulled);
     if (!settings) return nlohmann::json(false);
-    platform::call_main([&] { apply_new_settings(*shell_, std::move(*settings)); });
+    TaskResult applied;
+    platform::call_main([&] { applied = apply_new_settings(*shell_, std::move(*settings)); });
+    if (std::holds_alternative<std::string>(applied)) return applied;
     return nlohmann::json(true);
 }
 

@@ -17,10 +17,11 @@ std::tm local_time_in(std::int64_t seconds_from_now) {
     return local;
 }
 
-void toggle_mini(Shell& shell, bool Mini::*flag) {
-    with_lock(shell.app->settings, [flag](Settings& s) { s.mini.*flag = !(s.mini.*flag); });
+bool toggle_mini(Shell& shell, bool Mini::*flag) {
+    if (!change_settings(shell, [flag](Settings& s) { s.mini.*flag = !(s.mini.*flag); })) return false;
     settings_changed(shell);
     shell.parts.faces.sync_mini_window();
+    return true;
 }
 
 void set_clocks(Shell& shell, std::optional<bool> on) {
@@ -35,29 +36,34 @@ void pause(Shell& shell) {
     emit_state(shell);
 }
 
-void next(Shell& shell) {
-    with_lock(shell.app->settings, [](Settings& s) {
+bool next(Shell& shell) {
+    const bool changed = change_settings(shell, [](Settings& s) {
         s.look.face = next_face(s.look.face);
         s.look.name.clear();
     });
+    if (!changed) return false;
     settings_changed(shell);
     shell.parts.faces.sync_clock_windows();
     shell.parts.faces.sync_mini_window();
+    return true;
 }
 
-void snooze(Shell& shell) {
+// The ringing stops either way; the alarm five minutes on is refused with the settings' file bound.
+bool snooze(Shell& shell) {
     std::optional<RingState> ringing = with_lock(shell.app->rt, [](Runtime& rt) {
         std::optional<RingState> taken = std::move(rt.ringing);
         rt.ringing.reset();
         return taken;
     });
+    bool added = true;
     if (ringing) {
         std::tm later = local_time_in(300);
-        with_lock(shell.app->settings,
-                  [&](Settings& s) { s.alarms.push_back(snooze_alarm(*ringing, now_ms(), later)); });
-        settings_changed(shell);
+        added = change_settings(
+            shell, [&](Settings& s) { s.alarms.push_back(snooze_alarm(*ringing, now_ms(), later)); });
+        if (added) settings_changed(shell);
     }
     emit_state(shell);
+    return added;
 }
 
 void quit(Shell& shell) {
@@ -100,16 +106,17 @@ Alarm snooze_alarm(const RingState& ringing, std::int64_t now, const std::tm& la
     return alarm;
 }
 
-void act(Shell& shell, std::string_view name) {
+bool act(Shell& shell, std::string_view name) {
     FaceWindows& faces = shell.parts.faces;
+    bool done = true;
     if (name == "open")
         show_main_window(shell, true);
     else if (name == "main")
         toggle_main_window(shell);
     else if (name == "mini")
-        toggle_mini(shell, &Mini::on);
+        done = toggle_mini(shell, &Mini::on);
     else if (name == "through")
-        toggle_mini(shell, &Mini::click_through);
+        done = toggle_mini(shell, &Mini::click_through);
     else if (name == "pomo")
         shell.parts.timers.start_timer("pomo", std::nullopt);
     else if (name == "timer")
@@ -119,7 +126,7 @@ void act(Shell& shell, std::string_view name) {
     else if (name == "stop")
         shell.parts.timers.stop_timer();
     else if (name == "next")
-        next(shell);
+        done = next(shell);
     else if (name == "saver")
         faces.set_saver(true);
     else if (name == "saver_off")
@@ -131,12 +138,13 @@ void act(Shell& shell, std::string_view name) {
     else if (name == "clocks_off")
         set_clocks(shell, false);
     else if (name == "snooze")
-        snooze(shell);
+        done = snooze(shell);
     else if (name == "update")
         shell.os.loop.run_in_pool([&shell] { shell.parts.account.install_update(); });
     else if (name == "quit")
         quit(shell);
     refresh_tray_menu(shell);
+    return done;
 }
 
 }  // namespace vt::shell

@@ -15,8 +15,9 @@
 namespace vt::shell {
 
 // Runs the action `name` (compared whole and case-sensitively; other names do nothing), then
-// rebuilds the tray menu.
-void act(Shell& shell, std::string_view name);
+// rebuilds the tray menu. False when the change of the settings it would make was refused, their
+// file passing its bound (change_settings).
+bool act(Shell& shell, std::string_view name);
 
 // The position of `face` among the built-in faces.
 std::optional<std::size_t> face_index(std::string_view face);

@@ -29,9 +29,11 @@ private:
 
 }  // namespace
 
-nlohmann::json apply_new_settings(Shell& shell, Settings next) {
+TaskResult apply_new_settings(Shell& shell, Settings next) {
     ProgramEffects effects(shell);
-    return apply_settings(*shell.app, std::move(next), effects);
+    std::optional<nlohmann::json> reply = apply_settings(*shell.app, std::move(next), effects);
+    if (!reply) return refuse_settings_change(shell);
+    return std::move(*reply);
 }
 
 }  // namespace vt::shell

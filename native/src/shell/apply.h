@@ -7,7 +7,8 @@
 
 namespace vt::shell {
 
-// apply_settings with the program's own effects; returns {"badShortcuts": [...]}.
-nlohmann::json apply_new_settings(Shell& shell, Settings next);
+// apply_settings with the program's own effects; returns {"badShortcuts": [...]}, or, when the
+// settings' file would pass its bound, kSettingsTooLarge with the user told and nothing changed.
+TaskResult apply_new_settings(Shell& shell, Settings next);
 
 }  // namespace vt::shell

@@ -6,6 +6,7 @@
 #include "shell/actions.h"
 #include "shell/apply.h"
 #include "shell/command_args.h"
+#include "shell/effects.h"
 #include "shell/snapshot.h"
 #include "shell/texts.h"
 #include "wins/face_url.h"
@@ -30,8 +31,8 @@ TaskResult act_command(Shell& shell, const CommandCall&, CommandArgs& args) {
     if (args.failed()) return args.error();
     if (*minutes && (*name == "timer" || *name == "pomo")) {
         shell.parts.timers.start_timer(*name, *minutes);
-    } else {
-        act(shell, *name);
+    } else if (!act(shell, *name)) {
+        return std::string(kSettingsTooLarge);
     }
     return Json(nullptr);
 }

@@ -5,22 +5,47 @@
 #include "shell/texts.h"
 #include "state/desk_events.h"
 #include "state/files.h"
-#include "state/posix_file.h"
 
 namespace vt::shell {
+
+namespace {
+
+// Writes "vellumtide: " and what `key` says, in English, on standard error; gives the text in the
+// user's language. Both carry the cause of `error`.
+std::string report_unsaved(Shell& shell, std::string_view key, int error) {
+    const std::string cause = save_error_cause(error);
+    std::fprintf(stderr, "vellumtide: %s\n", fill(tr("en", key), "{v}", cause).c_str());
+    const std::string lang =
+        ui_lang(with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
+    return fill(tr(lang, key), "{v}", tr(lang, cause));
+}
+
+// The notification from a worker: the caller never waits for the notification server.
+void notify_from_worker(Shell& shell, std::string text) {
+    shell.os.loop.run_in_pool([&shell, text = std::move(text)] { notify(shell, "Vellumtide", text); });
+}
+
+}  // namespace
 
 void save(Shell& shell) {
     if (save_settings(*shell.app) != 0) tell_unsaved_settings(shell);
 }
 
+bool change_settings(Shell& shell, const std::function<void(Settings&)>& change) {
+    if (change_settings_within_bound(*shell.app, change)) return true;
+    refuse_settings_change(shell);
+    return false;
+}
+
+std::string refuse_settings_change(Shell& shell) {
+    tell_unsaved(shell, "settings_unsaved", kPastFileBound);
+    return kSettingsTooLarge;
+}
+
 std::optional<std::string> report_unsaved_settings(Shell& shell) {
     const std::optional<int> error = untold_save_failure(shell.app->dir);
     if (!error) return std::nullopt;
-    const std::string cause = posix_file::write_error_cause(*error);
-    std::fprintf(stderr, "vellumtide: Settings cannot be saved: %s\n", cause.c_str());
-    const std::string lang =
-        ui_lang(with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
-    return fill(tr(lang, "settings_unsaved"), "{v}", tr(lang, cause));
+    return report_unsaved(shell, "settings_unsaved", *error);
 }
 
 void save_at_the_end(Shell& shell) {
@@ -29,9 +54,14 @@ void save_at_the_end(Shell& shell) {
 }
 
 void tell_unsaved_settings(Shell& shell) {
-    std::optional<std::string> text = report_unsaved_settings(shell);
-    if (!text) return;
-    shell.os.loop.run_in_pool([&shell, text = std::move(*text)] { notify(shell, "Vellumtide", text); });
+    if (std::optional<std::string> text = report_unsaved_settings(shell))
+        notify_from_worker(shell, std::move(*text));
+}
+
+std::string tell_unsaved(Shell& shell, std::string_view key, int error) {
+    std::string text = report_unsaved(shell, key, error);
+    notify_from_worker(shell, text);
+    return text;
 }
 
 void settings_changed(Shell& shell) {

@@ -36,8 +36,9 @@ bool setup(Shell& shell, const std::vector<std::string>& args, const std::string
 }
 
 bool allow_exit(Shell& shell, std::optional<int> code) {
-    bool quitting = with_lock(shell.app->rt, [](const Runtime& rt) { return rt.quitting; });
-    return code.has_value() || quitting;
+    // An end request may come before setup has made the state.
+    return code.has_value() ||
+           (shell.app && with_lock(shell.app->rt, [](const Runtime& rt) { return rt.quitting; }));
 }
 
 void on_program_exit(Shell& shell) {

@@ -120,6 +120,29 @@ void survive_writes_past_the_file_size_limit() {
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// A new version (one an update started, not yet in use) that came up, or whose start the end of the
+// session cut short, did not fail by itself: without its mark, the next start of the version it
+// replaces keeps it.
+void keep_this_version(const std::optional<update::InstalledProgram>& installed) {
+    if (installed) update::clear_hand_over_mark(*installed);
+}
+
+bool is_new_version(const std::optional<update::InstalledProgram>& installed) {
+    return installed && !installed->replaces.empty();
+}
+
+// A new version that finds no display was handed over to as the session ended: it ends as the end of
+// the session does (the settings were saved before the hand-over), and stays for the next start.
+[[noreturn]] void end_with_the_session(const update::InstalledProgram& installed) {
+    update::clear_hand_over_mark(installed);
+    std::fprintf(stderr,
+                 "vellumtide: the display has gone before version %s came up; ending as at the end "
+                 "of the session\n",
+                 installed.running.c_str());
+    std::fflush(nullptr);
+    _exit(0);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -129,6 +152,9 @@ int run(int argc, char** argv) {
         std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
         return 0;
     }
+    // Before any other thread starts: the end of the session during the start ends the program as it
+    // does later, a new version's start too.
+    platform::hold_end_requests();
     survive_writes_past_the_file_size_limit();
     // What a program that started this one as its update left open lasts while this one runs, no longer.
     update::keep_inherited_descriptors_to_this_program();
@@ -152,10 +178,16 @@ int run(int argc, char** argv) {
         std::fprintf(stderr,
                      "The folder of version %s is locked by another process; running without a hold on it\n",
                      installed->running.c_str());
+    // The display going away before the program is up ends it with nothing to save yet.
+    platform::on_display_lost([&installed] { keep_this_version(installed); });
     const std::string program = program_path(installed, args);
     platform::InstanceClaim claim = platform::claim_single_instance(APP_IDENTIFIER, args);
     if (!claim.note.empty()) std::fprintf(stderr, "%s\n", claim.note.c_str());
-    if (!claim.primary) return 0;
+    // A launch that came in the hand-over runs the version in use and takes the arguments.
+    if (!claim.primary) {
+        keep_this_version(installed);
+        return 0;
+    }
 
     platform::DesktopOptions options;
     options.app_id = context.config.identifier;
@@ -167,6 +199,7 @@ int run(int argc, char** argv) {
     options.version = {version.major, version.minor, version.patch};
     options.language = platform::engine_language(platform::preferred_ui_languages());
     std::unique_ptr<platform::Desktop> desktop = platform::start_gtk_desktop(options);
+    if (!desktop && is_new_version(installed)) end_with_the_session(*installed);
     if (!desktop) fail_start("no_display");
 
     std::unique_ptr<platform::Monitors> monitors = platform::make_gdk_monitors();
@@ -192,7 +225,8 @@ int run(int argc, char** argv) {
     FeedTimers timers;
     ServerAccountTasks account_tasks(
         std::get<account::ProductServer>(server),
-        ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed, given));
+        ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed, given,
+                       [] { return platform::end_was_requested() || platform::display_has_gone(); }));
     FeedThreads background({*idle, *idle_inhibits, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,
@@ -217,14 +251,22 @@ int run(int argc, char** argv) {
     loop.set_exit_hook([&shell](std::optional<int> code) { return allow_exit(shell, code); });
     loop.on_exit([&shell](int) { on_program_exit(shell); });
     // The end of the session (SIGTERM, SIGHUP) and Ctrl-C end the program as Quit does: the exit
-    // handlers save the settings, and the code is 0.
-    platform::on_end_request([&loop] { loop.request_exit(0); });
-    loop.post([&shell, &args, png = tray_png(context)] {
+    // handlers save the settings, and the code is 0. One that came during the start ends it before setup.
+    bool ending = false;
+    platform::on_end_request([&loop, &ending] {
+        ending = true;
+        loop.request_exit(0);
+    });
+    loop.post([&shell, &args, &ending, &installed, png = tray_png(context)] {
+        if (ending) return;
         if (!setup(shell, args, png))
             fail_start("no_tray",
                        with_lock(shell.app->settings, [](const Settings& s) { return s.general.lang; }));
         // The display going away ends the session too: from here on there are settings to save.
-        platform::on_display_lost([&shell] { on_display_lost(shell); });
+        platform::on_display_lost([&shell, &installed] {
+            keep_this_version(installed);
+            on_display_lost(shell);
+        });
     });
     // Launches that came while this one started wait in the queue; they are heard only now, so
     // their hand-over runs after setup has made the state.
@@ -235,6 +277,8 @@ int run(int argc, char** argv) {
 
     int code = loop.run();
     claim.instance.reset();
+    // Quit, or the end of the session: a new version not yet in use did not fail.
+    keep_this_version(installed);
     // The background threads are never joined: end here rather than unwind under them.
     std::fflush(nullptr);
     _exit(code);

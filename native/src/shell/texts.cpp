@@ -16,7 +16,7 @@ struct Text {
     std::string_view ko;
 };
 
-constexpr std::array<Text, 26> kTexts{{
+constexpr std::array<Text, 29> kTexts{{
     {"open", "Open Vellumtide", "Vellumtide 열기"},
     {"clocks", "Monitor clocks", "모니터 시계"},
     {"mini", "Mini clock", "미니 시계"},
@@ -43,9 +43,12 @@ constexpr std::array<Text, 26> kTexts{{
     {"no_display", "no display to show the program on", "프로그램을 보여 줄 화면이 없어요"},
     {"no_tray", "the tray icon cannot be shown", "트레이 아이콘을 보여 줄 수 없어요"},
     {"settings_unsaved", "Settings cannot be saved: {v}", "설정을 저장할 수 없어요: {v}"},
-    // The causes of a failed save that have texts of their own (posix_file::write_error_cause).
+    {"signin_unsaved", "Sign-in cannot be saved: {v}", "로그인을 저장할 수 없어요: {v}"},
+    {"signout_unsaved", "Sign-out cannot be saved: {v}", "로그아웃을 저장할 수 없어요: {v}"},
+    // The causes of a failed save that have texts of their own (save_error_cause).
     {"no space left on the disk", "no space left on the disk", "디스크에 남은 공간이 없어요"},
     {"file too large", "file too large", "파일이 크기 제한을 넘어요"},
+    {"more than the file may hold", "more than the file may hold", "파일에 담을 수 있는 크기를 넘어요"},
 }};
 
 // The language code of a locale or language-tag name: the part before any territory, codeset

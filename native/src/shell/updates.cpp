@@ -112,6 +112,11 @@ TaskResult ProgramUpdates::update_install() {
 // and the new one claims them afresh; the hold on the new version's folder passes to it.
 std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, const std::string& version) {
     save_at_the_end(*shell_);
+    // A program whose session is ending (its display gone, an end request) ends as the session does; the
+    // version put in place stays unmarked, to be offered again at the next start.
+    if (session_has_ended_())
+        return "the new version is not started: the session is ending; version " + installed_->running +
+               " stays in use";
     // Without the mark, a version that never comes up is not removed at the next start.
     if (std::optional<std::string> unmarked = update::mark_handed_over(*installed_, version))
         return gave_up_starting(std::move(placed), version, *unmarked);
@@ -123,11 +128,14 @@ std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, cons
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    // The new image keeps the signal mask of the thread that executes it; a worker's may block signals.
-    sigset_t none;
+    // The new image keeps the signal mask of the thread that executes it (a worker's may block signals):
+    // a request to end that comes in between waits for the new program, which lets it through once it
+    // can answer it.
+    sigset_t end_requests;
     sigset_t before;
-    sigemptyset(&none);
-    ::pthread_sigmask(SIG_SETMASK, &none, &before);
+    sigemptyset(&end_requests);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&end_requests, signal);
+    ::pthread_sigmask(SIG_SETMASK, &end_requests, &before);
     std::fflush(nullptr);
     placed.hold.keep_across_exec();
     ::execve(program.c_str(), argv.data(), envp.data());
@@ -160,7 +168,8 @@ account::Result<update::PlacedVersion> ProgramUpdates::put_in_place(const update
                                   release.version_text);
 }
 
-// A new version puts itself in use; the version in use removes those that never came up.
+// A new version puts itself in use; the version in use removes those that never came up. A new version
+// that is up is never one that could not start: its mark goes even when "current" cannot be switched yet.
 void ProgramUpdates::come_up() {
     if (!installed_) return;
     if (std::optional<std::string> failed = update::put_in_use(*installed_))
@@ -200,6 +209,9 @@ void ProgramUpdates::start_update_loop() {
             remove_install_leftovers();
             std::this_thread::sleep_for(kFirstCheckDelay);
             for (;;) {
+                // A new version that could not be put in use as it came up (the install lock held
+                // elsewhere) tries again before each check.
+                if (installed_ && !installed_->replaces.empty()) come_up();
                 const bool on =
                     with_lock(shell_->app->settings, [](const Settings& s) { return s.general.auto_update; });
                 if (on) (void)check_update(true);

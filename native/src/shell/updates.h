@@ -2,6 +2,7 @@
 // Updates as the program meets them: the check with its announcement, the background loop, and the
 // installation that puts a new version in place and starts it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,15 @@ class ProgramUpdates {
 public:
     // `installed` is the install the running program belongs to; none for a program run elsewhere.
     // `args` are the program's arguments as the system gave them, for the new version to start with.
-    ProgramUpdates(update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed,
-                   std::vector<std::string> args)
-        : settings_(std::move(settings)), installed_(std::move(installed)), args_(std::move(args)) {}
+    // `session_has_ended` tells whether the session is ending (an end request, the display gone): such a
+    // program starts no new version.
+    ProgramUpdates(
+        update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed,
+        std::vector<std::string> args, std::function<bool()> session_has_ended = [] { return false; })
+        : settings_(std::move(settings)),
+          installed_(std::move(installed)),
+          args_(std::move(args)),
+          session_has_ended_(std::move(session_has_ended)) {}
     void attach(Shell& shell) { shell_ = &shell; }
 
     // Asks the update server. A success records the found version (or none) in the runtime block,
@@ -37,7 +44,7 @@ public:
     // Puts this program's version in use when it was started by an update (it is up: its main loop
     // runs and its tray is made), or removes the updates that never came up and says so; removes what
     // unfinished installations left; then checks 10 s after start and every 6 hours while
-    // General.auto_update is on.
+    // General.auto_update is on, trying again before each check to put its version in use if that failed.
     void start_update_loop();
 
 private:
@@ -52,6 +59,7 @@ private:
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
     std::vector<std::string> args_;
+    std::function<bool()> session_has_ended_;
 };
 
 }  // namespace vt::shell

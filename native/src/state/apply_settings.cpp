@@ -1,21 +1,23 @@
 #include "state/apply_settings.h"
 
 #include "state/clock.h"
+#include "state/files.h"
 
 namespace vt {
 
-nlohmann::json apply_settings(App& app, Settings next, SettingsEffects& effects) {
+std::optional<nlohmann::json> apply_settings(App& app, Settings next, SettingsEffects& effects) {
     Settings old = with_lock(app.settings, [](const Settings& s) { return clone_settings(s); });
 
-    with_lock(app.settings, [&next](Settings& stored) {
-        next.synced = stored.synced;
-        next.mini.x = stored.mini.x;
-        next.mini.y = stored.mini.y;
-        next.mini.w = stored.mini.w;
-        next.mini.h = stored.mini.h;
+    const bool taken = change_settings_within_bound(app, [&next](Settings& settings) {
+        next.synced = settings.synced;
+        next.mini.x = settings.mini.x;
+        next.mini.y = settings.mini.y;
+        next.mini.w = settings.mini.w;
+        next.mini.h = settings.mini.h;
         next.changed = now_ms();
-        stored = std::move(next);
+        settings = std::move(next);
     });
+    if (!taken) return std::nullopt;
     effects.save_settings();
 
     Settings current = with_lock(app.settings, [](const Settings& s) { return clone_settings(s); });
@@ -30,7 +32,7 @@ nlohmann::json apply_settings(App& app, Settings next, SettingsEffects& effects)
     effects.refresh_tray_tooltip();
     effects.push_face();
     effects.emit_desk({{"t", "settings"}});
-    return {{"badShortcuts", bad_shortcuts}};
+    return nlohmann::json{{"badShortcuts", bad_shortcuts}};
 }
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
 // Replaces the settings with `next`, keeping the stored `synced` and mini-clock geometry and
 // stamping `changed` with now_ms; saves; then brings start at login (only when it changed),
 // shortcuts, windows, screen saver (stopped when switched off), tray and pages in line.
-// Returns {"badShortcuts": [...]}.
-nlohmann::json apply_settings(App& app, Settings next, SettingsEffects& effects);
+// Returns {"badShortcuts": [...]}, or none when the settings' file would pass its bound
+// (change_settings_within_bound): nothing changes then.
+std::optional<nlohmann::json> apply_settings(App& app, Settings next, SettingsEffects& effects);
 
 }  // namespace vt

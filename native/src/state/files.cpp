@@ -1,5 +1,6 @@
 #include "state/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,24 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* SETTINGS_FILE = "settings.json";
-constexpr const char* SETTINGS_TMP = "settings.json.tmp";
 constexpr const char* SETTINGS_BAD = "settings.json.bad";
 constexpr const char* ACCOUNT_FILE = "account.json";
-constexpr const char* ACCOUNT_TMP = "account.json.tmp";
 constexpr const char* UPDATE_FILE = "update.json";
-constexpr const char* UPDATE_TMP = "update.json.tmp";
 constexpr const char* NEVER_CAME_UP = "never_came_up";
-
-// Far more than the program's own files hold; a larger file is not read into memory.
-constexpr std::size_t MAX_SETTINGS_BYTES = 4 * 1024 * 1024;
-constexpr std::size_t MAX_ACCOUNT_BYTES = 64 * 1024;
-constexpr std::size_t MAX_UPDATE_BYTES = 64 * 1024;
 
 // What this program knows of the "settings.json" of one folder.
 struct SettingsFileState {
     bool unreadable = false;  // unreadable at start and not set aside as "settings.json.bad" yet
     std::string on_disk;      // the text of the last save that reached the disk
-    int failing = 0;          // the errno of the last save while saves fail; 0 once one reaches the disk
+    int failing = 0;          // the error of the last save while saves fail; 0 once one reaches the disk
     bool told = false;        // the failures since then were taken to be told
 };
 
@@ -55,18 +48,36 @@ bool set_aside_unreadable(const fs::path& dir, SettingsFileState& file) {
     return true;
 }
 
-// The file steps of a save of `text`, under settings_file_mutex; 0 or the errno of the step that
+// "<file>.tmp": the stem of the names of a save's own files ("<stem>-<pid>-<n>"), and the one fixed
+// name older versions used.
+fs::path temporary_stem(const fs::path& file) {
+    return file.string() + ".tmp";
+}
+
+// Replaces `file` with `text` through a file of its own beside it ("<file>.tmp-<pid>-<n>", flushed
+// to disk, then renamed over), unless the text passes `bound` or `before_rename` says no (false,
+// errno set). 0, or kPastFileBound or the errno of the step that failed: `file` then keeps its last
+// whole text and nothing of the save is left.
+int replace_whole_file(const fs::path& file, std::string_view text, std::size_t bound, mode_t mode,
+                       const std::function<bool()>& before_rename = {}) {
+    if (text.size() > bound) return kPastFileBound;
+    const fs::path tmp = posix_file::write_new_synced_file(temporary_stem(file), text, mode);
+    if (tmp.empty()) return errno;
+    if ((before_rename && !before_rename()) || !posix_file::replace_file(tmp, file)) {
+        const int error = errno;
+        ::unlink(tmp.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// The file steps of a save of `text`, under settings_file_mutex; 0 or the error of the step that
 // failed. Notes the outcome: what reached the disk, or the failure to be told.
 int write_settings_text(const fs::path& dir, const std::string& text, SettingsFileState& file) {
     // A failure to make the folder shows in the next step.
     posix_file::make_private_dirs(dir);
-    const fs::path tmp = posix_file::write_new_synced_file(dir / SETTINGS_TMP, text, 0644);
-    int error = tmp.empty() ? errno : 0;
-    if (!tmp.empty() &&
-        !(set_aside_unreadable(dir, file) && posix_file::replace_file(tmp, dir / SETTINGS_FILE))) {
-        error = errno;
-        ::unlink(tmp.c_str());
-    }
+    const int error = replace_whole_file(dir / SETTINGS_FILE, text, kSettingsFileBound, 0644,
+                                         [&] { return set_aside_unreadable(dir, file); });
     if (error == 0) {
         file.on_disk = text;
         file.told = false;
@@ -75,12 +86,34 @@ int write_settings_text(const fs::path& dir, const std::string& text, SettingsFi
     return error;
 }
 
+// Signing out: "account.json" goes, and with it every copy of the token a save left. 0, or the
+// errno of the removal that failed: the file still holds the token then.
+int remove_account_file(const fs::path& dir) {
+    const fs::path file = dir / ACCOUNT_FILE;
+    if (::unlink(file.c_str()) != 0) {
+        const int error = errno;
+        struct stat info {};
+        // A read-only folder refuses to unlink even a file it does not hold: signed out all the same.
+        if (error != ENOENT && !(::lstat(file.c_str(), &info) != 0 && errno == ENOENT)) return error;
+    }
+    // Copies a crash left (also under the older fixed name) would keep the token after sign-out.
+    ::unlink(temporary_stem(file).c_str());
+    posix_file::remove_abandoned_files(temporary_stem(file));
+    // Until the folder reaches the disk, a power cut brings the file with the token back.
+    posix_file::sync_folder(dir);
+    return 0;
+}
+
 }  // namespace
+
+std::string save_error_cause(int error) {
+    return error == kPastFileBound ? "more than the file may hold" : posix_file::write_error_cause(error);
+}
 
 Settings read_settings_file(const fs::path& dir) {
     if (dir.empty()) return default_settings();
     std::string text;
-    const auto status = posix_file::read_whole_file(dir / SETTINGS_FILE, MAX_SETTINGS_BYTES, text);
+    const auto status = posix_file::read_whole_file(dir / SETTINGS_FILE, kSettingsFileBound, text);
     if (status == posix_file::ReadStatus::missing) return default_settings();
     if (status == posix_file::ReadStatus::ok) {
         auto read = read_settings_json(text);
@@ -115,6 +148,17 @@ int save_settings(App& app) {
     return write_settings_file(app.dir, copy);
 }
 
+bool change_settings_within_bound(App& app, const std::function<void(Settings&)>& change) {
+    return with_lock(app.settings, [&change](Settings& stored) {
+        Settings next = clone_settings(stored);
+        change(next);
+        const std::size_t size = write_settings_pretty(next).size();
+        if (size > kSettingsFileBound && size > write_settings_pretty(stored).size()) return false;
+        stored = std::move(next);
+        return true;
+    });
+}
+
 std::optional<int> untold_save_failure(const fs::path& dir) {
     std::lock_guard hold(settings_file_mutex);
     SettingsFileState& file = settings_files[dir];
@@ -126,7 +170,7 @@ std::optional<int> untold_save_failure(const fs::path& dir) {
 Account read_account_file(const fs::path& dir) {
     if (dir.empty()) return {};
     std::string text;
-    if (posix_file::read_whole_file(dir / ACCOUNT_FILE, MAX_ACCOUNT_BYTES, text) !=
+    if (posix_file::read_whole_file(dir / ACCOUNT_FILE, kAccountFileBound, text) !=
         posix_file::ReadStatus::ok)
         return {};
     auto read = read_account_json(text);
@@ -135,15 +179,14 @@ Account read_account_file(const fs::path& dir) {
 
 void remove_abandoned_saves(const fs::path& dir) {
     if (dir.empty()) return;
-    posix_file::remove_abandoned_files(dir / SETTINGS_TMP);
-    posix_file::remove_abandoned_files(dir / ACCOUNT_TMP);
-    posix_file::remove_abandoned_files(dir / UPDATE_TMP);
+    for (const char* name : {SETTINGS_FILE, ACCOUNT_FILE, UPDATE_FILE})
+        posix_file::remove_abandoned_files(temporary_stem(dir / name));
 }
 
 std::optional<std::string> read_version_that_never_came_up(const fs::path& dir) {
     std::string text;
     if (dir.empty() ||
-        posix_file::read_whole_file(dir / UPDATE_FILE, MAX_UPDATE_BYTES, text) != posix_file::ReadStatus::ok)
+        posix_file::read_whole_file(dir / UPDATE_FILE, kUpdateFileBound, text) != posix_file::ReadStatus::ok)
         return std::nullopt;
     const std::optional<nlohmann::json> document = read_json_document(text);
     if (!document || !document->is_object()) return std::nullopt;
@@ -157,29 +200,17 @@ void save_version_that_never_came_up(const fs::path& dir, const std::string& ver
     // Errors are dropped: the version is announced again at a later start, as if never recorded.
     posix_file::make_private_dirs(dir);
     const std::string text = nlohmann::json{{NEVER_CAME_UP, version}}.dump(2) + "\n";
-    const fs::path tmp = posix_file::write_new_synced_file(dir / UPDATE_TMP, text, 0644);
-    if (!tmp.empty() && !posix_file::replace_file(tmp, dir / UPDATE_FILE)) ::unlink(tmp.c_str());
+    (void)replace_whole_file(dir / UPDATE_FILE, text, kUpdateFileBound, 0644);
 }
 
-void save_account(const fs::path& dir, const Account& account) {
-    if (dir.empty()) return;
-    // Errors are dropped: the account in memory stays in force; a missing file reads as signed out.
+int save_account(const fs::path& dir, const Account& account) {
+    if (dir.empty()) return 0;
+    // A failure to make the folder shows in the next step.
     posix_file::make_private_dirs(dir);
-    if (account.token.empty()) {
-        ::unlink((dir / ACCOUNT_FILE).c_str());
-        // Copies a crash left (also under the older fixed name) would keep the token after sign-out.
-        ::unlink((dir / ACCOUNT_TMP).c_str());
-        posix_file::remove_abandoned_files(dir / ACCOUNT_TMP);
-        // Until the folder reaches the disk, a power cut brings the file with the token back.
-        posix_file::sync_folder(dir);
-        return;
-    }
+    if (account.token.empty()) return remove_account_file(dir);
     // A name of its own per save, as for the settings: two programs sharing the folder never
     // write into one file. It holds the token too, so it never outlives a failed save.
-    const fs::path tmp =
-        posix_file::write_new_synced_file(dir / ACCOUNT_TMP, write_account_json(account), 0600);
-    if (tmp.empty()) return;
-    if (!posix_file::replace_file(tmp, dir / ACCOUNT_FILE)) ::unlink(tmp.c_str());
+    return replace_whole_file(dir / ACCOUNT_FILE, write_account_json(account), kAccountFileBound, 0600);
 }
 
 }  // namespace vt

@@ -35,7 +35,8 @@ protected:
 
 // The lock file in the install root. Any descriptor can take a flock, one opened for reading too, so
 // it is made readable and writable by its owner alone: only who may install can hold it. Anything
-// but this user's regular file in its place is refused.
+// but this user's regular file in its place is refused. One that others may have opened is replaced by
+// a fresh one, since a descriptor opened before would still lock it.
 inline constexpr const char* kInstallLockFile = ".install-lock";
 // How long an installation waits for the one under way before it gives up.
 inline constexpr std::chrono::milliseconds kInstallLockWait{30000};
@@ -48,8 +49,9 @@ inline constexpr std::chrono::milliseconds kVersionHoldWait{5000};
 class InstallLock : public HeldLock {
 public:
     // Waits at most `wait` for the installation under way (then kAnotherInstallation); fails at once,
-    // naming the lock file, when it cannot be opened or is not this user's regular file. One that others
-    // could open is made private first.
+    // naming the lock file, when it cannot be opened or is not this user's regular file. One with room
+    // for others (0644), or one held by none but other users' processes, is first replaced by a fresh
+    // file only this user can open.
     static account::Result<InstallLock> take(const std::filesystem::path& root,
                                              std::chrono::milliseconds wait = kInstallLockWait);
 
@@ -63,13 +65,15 @@ class VersionHold : public HeldLock {
 public:
     // Waits at most `wait` for the folder: a removal holds it exclusively only for an instant, so a
     // longer hold is someone else's (any user who can read the folder can lock it), and the program
-    // then runs without a hold rather than not at all. Such a holder also keeps the folder from removal.
+    // then runs without a hold rather than not at all. Such a holder of this user also keeps the folder
+    // from removal; another user's does not.
     static std::optional<VersionHold> take(const std::filesystem::path& version_folder,
                                            std::chrono::milliseconds wait = kVersionHoldWait);
     // The hold of `locked_folder`, a descriptor of the folder locked shared since the folder was made
     // private: no one else could lock it in between.
     static VersionHold of_locked_folder(int locked_folder) { return VersionHold(locked_folder); }
-    // Whether a program holds `version_folder`; a folder that cannot be opened counts as held.
+    // Whether a program of this install holds `version_folder`: a lock that only other users' processes
+    // hold does not count. A folder that cannot be opened counts as held.
     static bool is_held(const std::filesystem::path& version_folder);
     // Lets the hold pass to the program this process executes next, which then holds the folder from
     // its first instruction.

@@ -33,10 +33,10 @@ bool holds_program(const fs::path& version_folder) {
            (program.st_mode & S_IXUSR) != 0;
 }
 
-// The pid in ".current-<pid>"; none for any other name.
-std::optional<pid_t> switcher_of(const std::string& name) {
-    if (!name.starts_with(kSwitchPrefix)) return std::nullopt;
-    const std::string_view digits = std::string_view(name).substr(std::strlen(kSwitchPrefix));
+// The pid in "<prefix><pid>"; none for any other name.
+std::optional<pid_t> pid_after(const std::string& prefix, const std::string& name) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || pid <= 0)
@@ -64,6 +64,14 @@ std::optional<std::string> switch_current(const InstalledProgram& installed, con
     const std::string cause = error.message();
     fs::remove(fresh, error);
     return "the new version cannot be made the one in use: " + cause;
+}
+
+// Only ever forward: an older program started with a stale VELLUMTIDE_REPLACES naming a newer version
+// in use would otherwise put itself in its place.
+bool may_take_over(const std::string& running, const std::string& replaces) {
+    const std::optional<bundle::Version> new_version = parse_version(running);
+    const std::optional<bundle::Version> old_version = parse_version(replaces);
+    return new_version && old_version && is_newer(*new_version, *old_version);
 }
 
 fs::path handed_over_mark(const InstalledProgram& installed, const std::string& version) {
@@ -114,7 +122,7 @@ std::optional<InstalledProgram> installed_program_of(const fs::path& exe, const 
     if (fs::equivalent(root / kCurrentLink, version_folder, error) && !error) return installed;
     // A new version started by an update, before it is put in use.
     installed.replaces = replaces;
-    if (replaces.empty() || replaces == installed.running || current_version(installed) != replaces)
+    if (!may_take_over(installed.running, replaces) || current_version(installed) != replaces)
         return std::nullopt;
     return installed;
 }
@@ -187,18 +195,22 @@ bool remove_version_unless_in_use(const InstalledProgram& installed, const std::
            !VersionHold::is_held(installed.root / version) && remove_version_folder(installed, version);
 }
 
-std::optional<std::string> put_in_use(InstalledProgram& installed) {
-    if (installed.replaces.empty()) return std::nullopt;
-    const account::Result<InstallLock> lock = InstallLock::take(installed.root);
+void clear_hand_over_mark(const InstalledProgram& installed) {
+    std::error_code ignored;  // a mark left counts only while "current" does not name the version
+    if (!installed.replaces.empty()) fs::remove(handed_over_mark(installed, installed.running), ignored);
+}
+
+std::optional<std::string> put_in_use(InstalledProgram& installed, std::chrono::milliseconds wait) {
+    if (!may_take_over(installed.running, installed.replaces)) return std::nullopt;
+    clear_hand_over_mark(installed);  // it is up, whether or not it can be put in use now
+    const account::Result<InstallLock> lock = InstallLock::take(installed.root, wait);
     if (account::failed(lock))
         return "the new version cannot be made the one in use: " + account::failure_text(lock);
     // Another program of the install may have put this version, or a later one, in use already.
     const bool still_replaced = current_version(installed) == installed.replaces;
-    installed.replaces.clear();
     std::optional<std::string> failed =
         still_replaced ? switch_current(installed, installed.running) : std::nullopt;
-    std::error_code ignored;  // a mark left counts only while "current" does not name the version
-    if (!failed) fs::remove(handed_over_mark(installed, installed.running), ignored);
+    if (!failed) installed.replaces.clear();
     return failed;
 }
 
@@ -231,7 +243,7 @@ void remove_abandoned_switch_links(const fs::path& root) {
     std::error_code error;
     for (fs::directory_iterator it(root, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
-        const std::optional<pid_t> switcher = switcher_of(it->path().filename().string());
+        const std::optional<pid_t> switcher = pid_after(kSwitchPrefix, it->path().filename().string());
         std::error_code ignored;  // what cannot be removed is tried again at the next start
         if (switcher && it->is_symlink(ignored) && !posix_file::may_still_be_renamed(*switcher))
             fs::remove(it->path(), ignored);

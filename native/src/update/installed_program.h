@@ -22,11 +22,13 @@ inline constexpr const char* kIncomingPrefix = ".incoming-";
 // The fresh link ".current-<pid>" that replaces "current" by a rename.
 inline constexpr const char* kSwitchPrefix = ".current-";
 // ROOT/.handed-over-<version>: made by a program just before it hands over to a new version, removed
-// once that version is in use. A version counts as one that never came up only with this mark: one
-// put in place but never started, or one that ran before (an older build installed over it), is not.
+// once that version is up or its start is cut short by the end of the session. A version counts as one
+// that never came up only with this mark: one put in place but never started, one that ran before (an
+// older build installed over it), or one the session's end stopped, is not.
 inline constexpr const char* kHandedOverPrefix = ".handed-over-";
 // Set by the program that starts a new version for it: the version "current" names until the new one is
-// up. Only a program started with it may run from a folder that "current" does not name.
+// up. Only a program started with it may run from a folder that "current" does not name, and only one
+// of a version above the one it names.
 inline constexpr const char* kReplacesVariable = "VELLUMTIDE_REPLACES";
 
 struct InstalledProgram {
@@ -40,7 +42,7 @@ std::filesystem::path program_in(const std::filesystem::path& version_folder);
 
 // The install `exe` (the running program's real path) belongs to: none when it is not in the
 // layout above with "current" pointing at its version (a program run from its build folder), or at
-// `replaces` for a new version started by an update.
+// `replaces`, a version below its own, for a new version started by an update.
 std::optional<InstalledProgram> installed_program_of(const std::filesystem::path& exe,
                                                      const std::string& replaces = "");
 
@@ -72,14 +74,22 @@ std::optional<std::string> mark_handed_over(const InstalledProgram& installed, c
 // Removes ROOT/`version` unless "current" names it or a program runs from it; whether it went.
 bool remove_version_unless_in_use(const InstalledProgram& installed, const std::string& version);
 
-// For a new version that is up: points "current" at it when "current" still names the version it
-// replaces, and from then on it is the version in use. None on success, else the error text.
-std::optional<std::string> put_in_use(InstalledProgram& installed);
+// For a new version (`replaces` set): it did not fail by itself, because it came up, or because the end of
+// the session cut its start short (its display gone, an end request). Its hand-over mark goes, so no
+// later start takes it for one that could not start: it stays, to be put in use or offered again.
+void clear_hand_over_mark(const InstalledProgram& installed);
 
-// The versions above the running one that were handed over to, that no program runs and "current" does
-// not name, removed: an update that was started and never came up (a crash, an exit or a kill before it
-// was put in use). `record` is called with each before its folder goes, so a program ended in between
-// has kept what it removes.
+// For a new version that is up: clears its mark, then points "current" at it when "current" still names
+// the version it replaces (below its own), and from then on it is the version in use (`replaces`
+// cleared). None on success, else the error text, and `replaces` stays for the next try. Waits at most
+// `wait` for an installation under way.
+std::optional<std::string> put_in_use(InstalledProgram& installed,
+                                      std::chrono::milliseconds wait = kInstallLockWait);
+
+// The versions above the running one that were handed over to, that no program of the install runs and
+// "current" does not name, removed: an update that was started and failed by itself (a crash, an exit
+// with an error, a kill) before it came up. `record` is called with each before its folder goes, so a
+// program ended in between has kept what it removes.
 std::vector<std::string> remove_versions_that_never_came_up(
     const InstalledProgram& installed, const std::function<void(const std::string&)>& record);
 

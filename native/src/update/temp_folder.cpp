@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "update/lock_holders.h"
+
 namespace vt::update {
 namespace {
 
@@ -49,7 +51,9 @@ void TempFolder::remove_abandoned(const fs::path& parent, const std::string& pre
         const int folder = open_folder(it->path());
         if (folder < 0) continue;  // a link, something else, or another user's
         std::error_code ignored;   // what cannot be removed is tried again at the next start
-        if (belongs_to_this_user(folder) && ::flock(folder, LOCK_EX | LOCK_NB) == 0)
+        // A version folder being removed is renamed to this prefix, and other users may hold it.
+        if (belongs_to_this_user(folder) &&
+            (::flock(folder, LOCK_EX | LOCK_NB) == 0 || !held_by_this_user(folder)))
             fs::remove_all(it->path(), ignored);
         ::close(folder);
     }

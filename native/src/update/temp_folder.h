@@ -15,7 +15,8 @@ public:
     // Made inside `parent` under a name that starts with `prefix`; none when it cannot be made.
     static std::optional<TempFolder> make(const std::filesystem::path& parent, const std::string& prefix);
     // Removes the folders of this user inside `parent` whose names start with `prefix` and that no
-    // living TempFolder holds. A link of that name is left alone, and nothing is followed.
+    // living TempFolder holds (a lock only other users' processes hold does not count). A link of that
+    // name is left alone, and nothing is followed.
     static void remove_abandoned(const std::filesystem::path& parent, const std::string& prefix);
 
     TempFolder(TempFolder&& other) noexcept;

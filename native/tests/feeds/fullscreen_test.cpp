@@ -71,6 +71,16 @@ TEST(CoveringWindows, TwoOnOneMonitorGiveOneKey) {
     EXPECT_EQ(covered_monitor_keys(covers), (std::unordered_set<std::string>{"HDMI-1"}));
 }
 
+TEST(CoveringWindows, AWindowOverMirroredMonitorsCoversEach) {
+    const std::vector<MonitorInfo> mirrored = {
+        {"Meta-0", "m0", "", 0, 0, 1920, 1080, 1.0, true},
+        {"Meta-1", "m1", "", 0, 0, 1920, 1080, 1.0, false},
+        {"Meta-2", "m2", "", 1920, 0, 1920, 1080, 1.0, false},
+    };
+    EXPECT_EQ(covered_monitor_keys(covering_windows({window(0, 0, 1920, 1080)}, mirrored, kOwnPid)),
+              (std::unordered_set<std::string>{"Meta-0", "Meta-1"}));
+}
+
 ClientWindow window_id(std::uint64_t id, ClientWindow w) {
     w.id = id;
     return w;

@@ -1,6 +1,16 @@
 #include "platform/xwayland_outputs.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "platform/sway_outputs.h"
 
@@ -29,10 +39,18 @@ TEST(XwaylandOutputs, TakeTheConnectorOfTheSessionOutputAtTheirPlaceAndSize) {
          "Meta-0(XWAYLAND0) Meta-1(XWAYLAND2) "},
         {"the session does not tell", {left, right}, {}, "XWAYLAND0(XWAYLAND0) XWAYLAND2(XWAYLAND2) "},
         {"another size at that place", {left}, {{"DP-1", 0, 0, 1280, 1024}}, "XWAYLAND0(XWAYLAND0) "},
-        {"mirrored: two at one place",
+        {"mirrored: the outputs at one place take its connectors in order",
+         {{"XWAYLAND10", 0, 0, 1920, 1080}, {"XWAYLAND9", 0, 0, 1920, 1080}, right},
+         {{"eDP-1", 0, 0, 1920, 1080}, {"HDMI-1", 0, 0, 1920, 1080}, {"Meta-1", 1920, 0, 1920, 1080}},
+         "eDP-1(XWAYLAND10) HDMI-1(XWAYLAND9) Meta-1(XWAYLAND2) "},
+        {"mirrored, one output told yet",
          {left},
-         {{"DP-1", 0, 0, 1920, 1080}, {"DP-2", 0, 0, 1920, 1080}},
-         "XWAYLAND0(XWAYLAND0) "},
+         {{"DP-2", 0, 0, 1920, 1080}, {"DP-1", 0, 0, 1920, 1080}},
+         "DP-1(XWAYLAND0) "},
+        {"mirrored, one connector told yet",
+         {{"XWAYLAND1", 0, 0, 1920, 1080}, left},
+         {{"DP-1", 0, 0, 1920, 1080}},
+         "XWAYLAND1(XWAYLAND1) DP-1(XWAYLAND0) "},
         {"X11's own names stay",
          {{"HDMI-1", 0, 0, 1920, 1080, 1, true}},
          {{"DP-1", 0, 0, 1920, 1080}},
@@ -47,6 +65,60 @@ TEST(XwaylandOutputs, TakeTheConnectorOfTheSessionOutputAtTheirPlaceAndSize) {
         name_xwayland_outputs(monitors, c.outputs);
         EXPECT_EQ(names(monitors), c.expected) << c.what;
     }
+}
+
+TEST(XwaylandOutputs, TheSessionIsAskedOnlyWhenXwaylandsListChangesOrItGaveNoAnswer) {
+    using std::chrono::seconds;
+    const DisplayMonitor left{"XWAYLAND0", 0, 0, 1920, 1080, 1, true};
+    const DisplayMonitor right{"XWAYLAND1", 1920, 0, 1920, 1080, 1, false};
+    const DisplayMonitor mirrored{"XWAYLAND1", 0, 0, 1920, 1080, 1, false};
+    struct Reading {
+        std::vector<DisplayMonitor> monitors;
+        SessionReading session;  // what the session tells when asked; none: no answer
+        bool asked;
+        std::string expected;
+        seconds after{0};  // since the reading before
+    };
+    const std::vector<SessionOutput> side_by_side = {{"Meta-0", 0, 0, 1920, 1080},
+                                                     {"Meta-1", 1920, 0, 1920, 1080}};
+    const std::vector<SessionOutput> one_place = {{"Meta-0", 0, 0, 1920, 1080}, {"Meta-1", 0, 0, 1920, 1080}};
+    const std::vector<SessionOutput> nothing;  // as weston tells
+    const std::string both = "Meta-0(XWAYLAND0) Meta-1(XWAYLAND1) ";
+    const std::string unnamed = "XWAYLAND0(XWAYLAND0) XWAYLAND1(XWAYLAND1) ";
+    const std::vector<Reading> readings = {
+        {{left, right}, side_by_side, true, both},
+        {{left, right}, std::nullopt, false, both},
+        {{left, mirrored}, one_place, true, both},
+        {{left, mirrored}, one_place, false, both},
+        {{left}, nothing, true, "XWAYLAND0(XWAYLAND0) "},
+        {{left}, nothing, false, "XWAYLAND0(XWAYLAND0) "},
+        {{left, right}, std::nullopt, true, unnamed},
+        {{left, right}, side_by_side, false, unnamed},
+        {{left, right}, std::nullopt, true, unnamed, seconds(1)},
+        {{left, right}, side_by_side, false, unnamed, seconds(1)},
+        {{left, right}, side_by_side, true, both, seconds(1)},
+        {{left, right}, std::nullopt, false, both, seconds(100)},
+        {{{"HDMI-1", 0, 0, 1920, 1080}}, side_by_side, false, "HDMI-1() "},  // X11 itself
+    };
+    XwaylandNames::Clock::time_point now{};
+    SessionReading session;
+    int asks = 0;
+    std::vector<XwaylandNames::Clock::duration> waits;
+    XwaylandNames naming(
+        [&] {
+            ++asks;
+            return session;
+        },
+        [&](XwaylandNames::Clock::duration wait) { waits.push_back(wait); }, [&] { return now; });
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        now += readings[i].after;
+        session = readings[i].session;
+        const int before = asks;
+        EXPECT_EQ(names(naming.named(readings[i].monitors)), readings[i].expected) << "reading " << i;
+        EXPECT_EQ(asks - before, readings[i].asked ? 1 : 0) << "reading " << i;
+    }
+    // Each silence is told with the wait before the next question, twice the one before.
+    EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{seconds(1), seconds(2)}));
 }
 
 TEST(SwayOutputs, ActiveOutputsWithTheirConnectorAndPlace) {
@@ -71,9 +143,104 @@ TEST(SwayOutputs, ActiveOutputsWithTheirConnectorAndPlace) {
         EXPECT_TRUE(sway_outputs_from_reply(unreadable).empty());
 }
 
-TEST(SwayOutputs, NoneWithoutASway) {
-    EXPECT_TRUE(read_sway_outputs("/nonexistent/sway-ipc.sock").empty());
-    EXPECT_TRUE(read_sway_outputs(std::string(200, 'x')).empty());
+TEST(SwayOutputs, TheSocketNamedAfterTheCompositorsUserAndProcess) {
+    const char* listening =
+        "Num       RefCount Protocol Flags    Type St Inode Path\n"
+        "000000002eb70a26: 00000002 00000000 00010000 0001 01 126509 /run/user/999/sway-ipc.999.1210.sock\n"
+        "0000000011c6e2c4: 00000003 00000000 00000000 0001 03 127001 /run/user/999/sway-ipc.999.1210.sock\n"
+        "000000004f1d3c20: 00000002 00000000 00010000 0001 01 130000 /tmp/a b/sway-ipc.999.1210.sock\n"
+        "0000000031aa6c1e: 00000002 00000000 00010000 0001 01 126510 /run/user/999/sway-ipc.999.12100.sock\n"
+        "0000000031aa6c1f: 00000002 00000000 00010000 0001 01 126511 /run/user/0/sway-ipc.0.1210.sock\n"
+        "0000000031aa6c20: 00000002 00000000 00010000 0001 01 126512 @/tmp/.X11-unix/X7\n"
+        "0000000031aa6c21: 00000003 00000000 00000000 0001 03 126513\n";
+    EXPECT_EQ(sway_sockets_in(listening, {1210, 999}),
+              (std::vector<std::string>{"/run/user/999/sway-ipc.999.1210.sock",
+                                        "/tmp/a b/sway-ipc.999.1210.sock"}));
+    EXPECT_TRUE(sway_sockets_in(listening, {1211, 999}).empty());
+    EXPECT_TRUE(sway_sockets_in("", {1210, 999}).empty());
+}
+
+// A sway's IPC socket in a folder of its own, named after this process, that answers GET_OUTPUTS with
+// one output, or when busy closes the connection unanswered, and counts the requests it was sent.
+class StandInSway {
+public:
+    explicit StandInSway(bool busy = false) : busy_(busy) {
+        char folder[] = "/tmp/vt-sway-XXXXXX";
+        folder_ = ::mkdtemp(folder);
+        path_ =
+            folder_ + "/sway-ipc." + std::to_string(::getuid()) + "." + std::to_string(::getpid()) + ".sock";
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path_.c_str(), path_.size());
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0)
+            ADD_FAILURE() << "no socket at " << path_;
+        server_ = std::thread([this] { serve(); });
+    }
+    ~StandInSway() {
+        ::shutdown(listener_, SHUT_RDWR);  // ends the wait in accept
+        server_.join();
+        ::close(listener_);
+        std::filesystem::remove_all(folder_);
+    }
+    const std::string& path() const { return path_; }
+    int requests() const { return requests_; }
+
+private:
+    void serve() {
+        for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0; ::close(client)) {
+            char header[14];
+            if (::recv(client, header, sizeof header, MSG_WAITALL) != sizeof header) continue;
+            ++requests_;
+            if (busy_) continue;
+            const std::string reply =
+                R"([{"name": "HEADLESS-2", "active": true, "rect": {"x": 1920, "y": 0, "width": 1920, "height": 1080}}])";
+            const auto length = static_cast<std::uint32_t>(reply.size());
+            std::memcpy(header + 6, &length, 4);
+            ::send(client, header, sizeof header, MSG_NOSIGNAL);
+            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    const bool busy_;
+    std::string folder_;
+    std::string path_;
+    int listener_ = -1;
+    std::atomic<int> requests_{0};
+    std::thread server_;
+};
+
+TEST(SwayOutputs, OnlyTheCompositorsOwnSwayIsAsked) {
+    StandInSway sway;
+    const std::string before = std::getenv("SWAYSOCK") != nullptr ? std::getenv("SWAYSOCK") : "";
+
+    // Found by its name without SWAYSOCK, as when a launcher does not pass it on.
+    ::unsetenv("SWAYSOCK");
+    SessionReading outputs = read_sway_outputs({::getpid(), ::getuid()});
+    ASSERT_TRUE(outputs);
+    ASSERT_EQ(outputs->size(), 1u);
+    EXPECT_EQ((*outputs)[0].connector, "HEADLESS-2");
+    EXPECT_EQ((*outputs)[0].x, 1920);
+    EXPECT_EQ(sway.requests(), 1);
+
+    // SWAYSOCK naming a sway that is not the display's compositor: left unasked, nothing to tell.
+    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
+    SessionReading others = read_sway_outputs({1, ::getuid()});
+    ASSERT_TRUE(others);
+    EXPECT_TRUE(others->empty());
+    EXPECT_EQ(sway.requests(), 1);
+
+    if (before.empty())
+        ::unsetenv("SWAYSOCK");
+    else
+        ::setenv("SWAYSOCK", before.c_str(), 1);
+}
+
+TEST(SwayOutputs, ASwayThatGivesNoReplyIsToBeAskedAgain) {
+    StandInSway sway(/*busy=*/true);
+    EXPECT_FALSE(read_sway_outputs({::getpid(), ::getuid()}));
+    EXPECT_EQ(sway.requests(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "../account/stand_in.h"
 #include "shell_fixture.h"
+#include "state/files.h"
 
 namespace vt::shell {
 namespace {
@@ -46,6 +47,40 @@ TEST_F(AccountTasksTest, ARestoreTakesEffectLikeASaveAndNothingWhenThereIsNone) 
     EXPECT_EQ(now.synced, 300);
     EXPECT_GT(now.changed, 0);
     EXPECT_EQ(f.journal.calls.front(), "sync_clock_windows");
+}
+
+// A sign-out or sign-in that "account.json" cannot keep changes nothing, in memory, on the disk or on
+// the server: the page hears why and the user is told, so what the page shows is what the next start finds.
+TEST_F(AccountTasksTest, ASignOutOrSignInTheFileCannotKeepIsToldAndChangesNothing) {
+    const Account before{"tok", "me@x.com", std::nullopt};
+    std::filesystem::create_directories(f.dir / "account.json" / "in-the-way");
+    stand_in.routes(
+        {{"POST /api/auth/verify", {{"status", 200}, {"headers", {{"Set-Cookie", "vt_user=new; Path=/"}}}}},
+         {"GET /api/auth/me", {{"body", {{"email", "other@x.com"}}}}}});
+
+    EXPECT_EQ(std::get<std::string>(tasks.auth_logout()), "Sign-out cannot be saved: Is a directory");
+    EXPECT_EQ(std::get<std::string>(tasks.auth_verify("other@x.com", "1", false)),
+              "Sign-in cannot be saved: Is a directory");
+    EXPECT_EQ(with_lock(f.shell.app->account, [](const Account& a) { return a; }), before);
+    EXPECT_EQ(stand_in.calls(), (std::vector<std::string>{"POST /api/auth/verify", "GET /api/auth/me"}));
+    f.desktop.fake_loop().run_pool();
+    EXPECT_EQ(f.notifier.shown, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Vellumtide", "Sign-out cannot be saved: Is a directory"},
+                                    {"Vellumtide", "Sign-in cannot be saved: Is a directory"}}));
+
+    std::filesystem::remove_all(f.dir / "account.json");
+    EXPECT_EQ(std::get<json>(tasks.auth_logout()), json(nullptr));
+    EXPECT_EQ(stand_in.calls().back(), "POST /api/auth/logout");
+    EXPECT_EQ(with_lock(f.shell.app->account, [](const Account& a) { return a; }), Account{});
+}
+
+TEST_F(AccountTasksTest, ARestoreTheSettingsFileCouldNotHoldIsRefusedAsAPagesChangeIs) {
+    const json alarm = {{"label", std::string(kSettingsFileBound, 'x')}};
+    stand_in.routes(
+        {{"GET /api/me/backup", {{"body", {{"storage", {{"vellumtide-desktop", {{"alarms", {alarm}}}}}}}}}}});
+    EXPECT_EQ(std::get<std::string>(tasks.sync_pull()), "settings_too_large");
+    EXPECT_EQ(with_lock(f.shell.app->settings, [](const Settings& s) { return s; }), Settings{});
+    EXPECT_TRUE(f.journal.calls.empty());
 }
 
 TEST_F(AccountTasksTest, SignedOutTheDesignsAreNotAskedFor) {

@@ -47,7 +47,7 @@ TEST(ApplySettings, KeepsBackupTimeAndMiniGeometryAndStampsTheChange) {
     incoming.look.face = "nixie";
     FakeClock clock(1'700'000'000'123);
     RecordingEffects effects;
-    nlohmann::json reply = apply_settings(app, incoming, effects);
+    std::optional<nlohmann::json> reply = apply_settings(app, incoming, effects);
 
     Settings now = with_lock(app.settings, [](const Settings& s) { return s; });
     EXPECT_EQ(now.synced, 111);
@@ -89,8 +89,8 @@ TEST(ApplySettings, ThroughTheProgramSavesReRegistersAndTellsThePages) {
     Settings next;
     next.shortcuts.pomo = "Ctrl+Nope";
     next.general.lang = "ko";
-    nlohmann::json reply = apply_new_settings(f.shell, next);
-    EXPECT_EQ(reply, (nlohmann::json{{"badShortcuts", {"pomo"}}}));
+    TaskResult reply = apply_new_settings(f.shell, next);
+    EXPECT_EQ(std::get<nlohmann::json>(reply), (nlohmann::json{{"badShortcuts", {"pomo"}}}));
     Settings saved = read_settings_file(f.dir);
     EXPECT_EQ(saved.mini.x, 7);
     EXPECT_EQ(saved.general.lang, "ko");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "shell_fixture.h"
+#include "state/files.h"
 
 namespace vt::shell {
 namespace {
@@ -117,6 +118,29 @@ TEST_F(CommandsTest, ASettingsChangeWhoseSaveFailsIsAppliedAndToldOnceWithTheCau
     }
     EXPECT_EQ(f.notifier.shown, (std::vector<std::pair<std::string, std::string>>{
                                     {"Vellumtide", "Settings cannot be saved: Not a directory"}}));
+}
+
+// A change the settings' file could not hold is refused, not saved and lost at the next start: the
+// page hears why, the user is told, and the settings in force and their file stay as they were.
+TEST_F(CommandsTest, ASettingsChangePastTheFileBoundIsRefusedAndToldAndNothingChanges) {
+    json settings = call("get_all", json::object()).value["settings"];
+    settings["general"]["lang"] = "en";
+    settings["timers"]["timer_min"] = 7;
+    ASSERT_TRUE(call("set_settings", {{"settings", settings}}).ok);
+    const Settings in_force = with_lock(f.shell.app->settings, [](const Settings& s) { return s; });
+    const std::string label(kSettingsFileBound, 'x');
+
+    settings["alarms"] = json::array({{{"label", label}}});
+    EXPECT_EQ(call("set_settings", {{"settings", settings}}).value, json("settings_too_large"));
+    with_lock(f.shell.app->rt, [&](Runtime& rt) { rt.ringing = RingState{"alarm", label, 1, 0}; });
+    EXPECT_EQ(call("act", {{"name", "snooze"}}).value, json("settings_too_large"));
+
+    EXPECT_FALSE(with_lock(f.shell.app->rt, [](const Runtime& rt) { return rt.ringing.has_value(); }));
+    EXPECT_EQ(with_lock(f.shell.app->settings, [](const Settings& s) { return s; }), in_force);
+    EXPECT_EQ(read_settings_file(f.dir), in_force);
+    const std::pair<std::string, std::string> told{"Vellumtide",
+                                                   "Settings cannot be saved: more than the file may hold"};
+    EXPECT_EQ(f.notifier.shown, (std::vector{told, told}));
 }
 
 TEST_F(CommandsTest, TaskCommandsReadTheirArgumentsAndAnswerFromAWorker) {

@@ -205,6 +205,80 @@ TEST_F(StateFiles, a_failed_save_whose_text_the_disk_holds_after_all_ends_its_ru
     EXPECT_EQ(untold_save_failure(dir), EFBIG);
 }
 
+// Settings whose file text is `size` bytes: one alarm with a label of the length that makes it so.
+Settings settings_of_file_size(std::size_t size) {
+    Settings s;
+    s.alarms.push_back(Alarm{});
+    s.alarms[0].label.assign(size - write_settings_pretty(s).size(), 'x');
+    return s;
+}
+
+// One bound for both sides: each file takes a text of exactly the size its reader at start takes,
+// and refuses one byte more, keeping its last whole text; one byte more on the disk, the reader
+// refuses it.
+TEST_F(StateFiles, each_file_is_written_up_to_the_bound_its_reader_takes_and_no_further) {
+    struct Case {
+        const char* name;
+        std::size_t bound;
+        std::function<std::optional<int>(std::size_t)> save;  // a text of that many bytes; its error if told
+        std::function<bool()> read_at_start;                  // the reader takes the file
+    };
+    const std::string account_text = write_account_json(Account{"", "e", std::nullopt});
+    save_version_that_never_came_up(dir, "");
+    const std::size_t update_base = fs::file_size(dir / "update.json");
+    fs::remove_all(dir);
+    const Case cases[] = {
+        {"settings.json", kSettingsFileBound,
+         [&](std::size_t size) { return write_settings_file(dir, settings_of_file_size(size)); },
+         [&] { return read_settings_file(dir) != default_settings(); }},
+        {"account.json", kAccountFileBound,
+         [&](std::size_t size) {
+             return save_account(dir,
+                                 Account{std::string(size - account_text.size(), 't'), "e", std::nullopt});
+         },
+         [&] { return !read_account_file(dir).token.empty(); }},
+        {"update.json", kUpdateFileBound,
+         [&](std::size_t size) -> std::optional<int> {
+             save_version_that_never_came_up(dir, std::string(size - update_base, '1'));
+             return std::nullopt;  // errors are dropped
+         },
+         [&] { return read_version_that_never_came_up(dir).has_value(); }},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / c.name;
+        EXPECT_EQ(c.save(c.bound).value_or(0), 0) << c.name;
+        EXPECT_EQ(fs::file_size(file), c.bound) << c.name;
+        EXPECT_TRUE(c.read_at_start()) << c.name;
+
+        EXPECT_EQ(c.save(c.bound + 1).value_or(kPastFileBound), kPastFileBound) << c.name;
+        EXPECT_EQ(fs::file_size(file), c.bound) << c.name;
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name});
+
+        std::ofstream(file, std::ios::app) << ' ';  // trailing white space: the same value
+        EXPECT_FALSE(c.read_at_start()) << c.name;
+        fs::remove_all(dir);
+    }
+}
+
+// A change the user asks for is refused when it would take the settings' file past its bound; one
+// that shrinks settings already past it goes, so they can be brought back under it.
+TEST_F(StateFiles, a_change_that_would_pass_the_bound_leaves_the_settings_as_they_were) {
+    AppHandle app = make_app(dir, settings_of_file_size(kSettingsFileBound), {});
+    auto alarm = [&app] { return with_lock(app->settings, [](const Settings& s) { return s.alarms[0]; }); };
+    EXPECT_FALSE(change_settings_within_bound(*app, [](Settings& s) { s.alarms[0].on = false; }));  // a byte
+    EXPECT_TRUE(alarm().on);
+
+    // The program itself may take them past the bound (switching a fired alarm off, say): two bytes here.
+    with_lock(app->settings, [](Settings& s) {
+        s.alarms[0].on = false;
+        s.alarms[0].label += 'x';
+    });
+    const std::size_t past = alarm().label.size();
+    EXPECT_FALSE(change_settings_within_bound(*app, [](Settings& s) { s.alarms[0].label += 'x'; }));
+    EXPECT_TRUE(change_settings_within_bound(*app, [](Settings& s) { s.alarms[0].label.pop_back(); }));
+    EXPECT_EQ(alarm().label.size(), past - 1);  // still a byte past the bound, but smaller
+}
+
 // Saves from many threads share the temporary name: every state of the file must be whole.
 TEST_F(StateFiles, overlapping_saves_never_leave_a_mixed_file) {
     const Settings values[] = {small_saved_value(), large_saved_value()};

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -21,11 +26,58 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 struct InstallLockTest : ::testing::Test {
-    InstallLockTest() { fs::create_directories(root); }
+    InstallLockTest() {
+        fs::create_directories(root);
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
     ~InstallLockTest() override { fs::remove_all(root); }
+
+    std::vector<std::string> names_in_root() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     fs::path root = fs::temp_directory_path() / ("vt-install-lock-" + std::to_string(::getpid()));
 };
+
+// A lock that another user (nobody) takes on `path` through a descriptor of its own, opened for reading,
+// and keeps until this goes. Only root can make one.
+class OtherUsersLock {
+public:
+    OtherUsersLock(const fs::path& path, int operation) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            const int fd = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? ::open(path.c_str(), O_RDONLY) : -1;
+            if (fd < 0 || ::flock(fd, operation) != 0 || ::write(ready[1], "1", 1) != 1) ::_exit(1);
+            while (true) ::pause();
+        }
+        ::close(ready[1]);
+        char taken = 0;
+        held_ = child_ > 0 && ::read(ready[0], &taken, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherUsersLock() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    bool held_ = false;
+};
+
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 // Any descriptor takes a flock, one opened for reading too: the lock is a file no one else can open, and
 // a reader's lock on the root folder (what the lock once was) holds nothing up.
@@ -61,9 +113,9 @@ TEST_F(InstallLockTest, AnInstallationWaitsForTheOneUnderWayAtMostItsBound) {
     EXPECT_FALSE(account::failed(next));
 }
 
-// What may lie at the lock file's name: this user's regular file is taken and made private (one made
-// outside the program for others to read would let any reader hold every installation up); anything else
-// is refused at once with its name, a pipe too, whose open would wait for a reader.
+// What may lie at the lock file's name: this user's regular file is taken, one made outside the program
+// for others to read replaced by a private one (below); anything else is refused at once with its name,
+// a pipe too, whose open would wait for a reader.
 TEST_F(InstallLockTest, OnlyThisUsersRegularFileIsTakenAsTheLockFile) {
     const fs::path file = root / kInstallLockFile;
     const std::string refused = file.string() + " is not a regular file; remove it to install updates";
@@ -121,7 +173,8 @@ TEST_F(InstallLockTest, OnlyThisUsersRegularFileIsTakenAsTheLockFile) {
 }
 
 // Anyone who can read a version's folder can lock it: a program of that version still starts, without a
-// hold, and the folder still counts as held, so no installation removes it.
+// hold. A lock of this user's (a program of the install, or one stuck with it) keeps the folder from
+// removal; one that only another user holds, shared or not, is no hold of the install.
 TEST_F(InstallLockTest, AVersionFolderLockedByAnotherStillLetsItsProgramRun) {
     const fs::path version = root / "0.1.0";
     fs::create_directories(version);
@@ -131,9 +184,81 @@ TEST_F(InstallLockTest, AVersionFolderLockedByAnotherStillLetsItsProgramRun) {
     EXPECT_TRUE(VersionHold::is_held(version));
     ::close(other);
 
-    const std::optional<VersionHold> hold = VersionHold::take(version, milliseconds(0));
+    std::optional<VersionHold> hold = VersionHold::take(version, milliseconds(0));
     EXPECT_TRUE(hold);
     EXPECT_TRUE(VersionHold::is_held(version));
+    hold.reset();
+    if (::geteuid() != 0) return;
+    for (int operation : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(operation == LOCK_SH ? "shared" : "exclusive");
+        const OtherUsersLock others(version, operation);
+        ASSERT_TRUE(others.held());
+        EXPECT_FALSE(VersionHold::is_held(version));
+    }
+}
+
+// A lock file others may have opened (made outside the program with room for them) is replaced by a fresh
+// one only this user can open: a descriptor opened before, whoever keeps it, holds nothing up. So is one
+// made private after another user opened it (as the program once did), once its lock turns out held by
+// none but that user. A lock of this user's own is waited for.
+TEST_F(InstallLockTest, ALockFileOthersMayHaveOpenedIsReplacedByAFreshOne) {
+    const fs::path file = root / kInstallLockFile;
+    ::close(::open(file.c_str(), O_WRONLY | O_CREAT, 0644));
+    ::chmod(file.c_str(), 0644);
+    const ino_t open_to_others = inode_of(file);
+    const int opened_before = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(opened_before, LOCK_EX), 0);
+    account::Result<InstallLock> lock = InstallLock::take(root, milliseconds(0));
+    ASSERT_FALSE(account::failed(lock)) << account::failure_text(lock);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_NE(info.st_ino, open_to_others);
+    EXPECT_EQ(names_in_root(), std::vector<std::string>{kInstallLockFile});
+    ::close(opened_before);
+
+    // This user's lock on the fresh file is another installation's: waited for, not replaced.
+    const ino_t fresh = info.st_ino;
+    EXPECT_EQ(account::failure_text(InstallLock::take(root, milliseconds(100))), kAnotherInstallation);
+    EXPECT_EQ(inode_of(file), fresh);
+    std::get<InstallLock>(lock).let_go();
+    if (::geteuid() != 0) return;
+
+    ::chmod(file.c_str(), 0644);
+    const OtherUsersLock others(file, LOCK_EX);
+    ASSERT_TRUE(others.held());
+    ::chmod(file.c_str(), 0600);
+    EXPECT_FALSE(account::failed(InstallLock::take(root, milliseconds(0))));
+    EXPECT_NE(inode_of(file), fresh);
+    EXPECT_EQ(names_in_root(), std::vector<std::string>{kInstallLockFile});
+}
+
+// Programs (or threads of one) that find the lock file open to others at the same moment each replace it;
+// an exchange of names shows each whether its file took the place, so never two hold the lock at once.
+TEST_F(InstallLockTest, ProgramsReplacingTheLockFileAtOnceNeverBothHoldIt) {
+    const fs::path file = root / kInstallLockFile;
+    for (int round = 0; round < 20; ++round) {
+        fs::remove(file);
+        ::close(::open(file.c_str(), O_WRONLY | O_CREAT, 0644));
+        ::chmod(file.c_str(), 0644);
+        std::atomic<int> holding = 0;
+        std::atomic<int> most = 0;
+        std::barrier start(4);
+        std::vector<std::thread> programs;
+        for (int program = 0; program < 4; ++program)
+            programs.emplace_back([&] {
+                start.arrive_and_wait();
+                const account::Result<InstallLock> lock = InstallLock::take(root, milliseconds(10000));
+                if (account::failed(lock)) return ADD_FAILURE() << account::failure_text(lock);
+                const int now = ++holding;
+                most = std::max(most.load(), now);
+                std::this_thread::sleep_for(milliseconds(2));
+                --holding;
+            });
+        for (std::thread& program : programs) program.join();
+        EXPECT_EQ(most, 1);
+        EXPECT_EQ(names_in_root(), std::vector<std::string>{kInstallLockFile});
+    }
 }
 
 }  // namespace

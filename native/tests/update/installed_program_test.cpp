@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace vt::update {
@@ -74,6 +76,41 @@ TEST_F(InstalledProgramTest, FindsTheInstallOnlyInItsLayout) {
         why_updates_cannot_install(std::nullopt),
         "This copy of Vellumtide was not installed with cmake --install, so updates cannot be installed "
         "into it");
+}
+
+// A program started from a folder that "current" does not name runs as a new version only when it is
+// told the version it replaces, "current" names that one, and its own ranks above it: a stale
+// VELLUMTIDE_REPLACES never lets an older program put itself back in place of a newer one.
+TEST_F(InstalledProgramTest, OnlyAVersionAboveTheOneInUseTakesOverFromIt) {
+    struct Case {
+        const char* running;
+        const char* current;
+        const char* replaces;
+        bool takes_over;
+    };
+    const Case cases[] = {
+        {"0.2.0", "0.1.0", "0.1.0", true},
+        {"0.1.0+1", "0.1.0", "0.1.0", true},
+        {"0.1.0", "0.2.0", "0.2.0", false},
+        {"0.1.0", "0.1.0+1", "0.1.0+1", false},
+        {"0.2.0", "0.2.0-rc.1", "0.2.0-rc.1", true},
+        {"0.2.0", "0.1.0", "0.0.9", false},
+        {"0.2.0", "0.1.0", "", false},
+        {"0.2.0", "next", "next", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.running) + " replacing " + c.replaces + ", current " + c.current);
+        for (const char* version : {c.running, c.current})
+            if (!fs::exists(root / version)) write_program(root / version, version);
+        fs::remove(root / kCurrentLink);
+        fs::create_directory_symlink(c.current, root / kCurrentLink);
+        const std::optional<InstalledProgram> found =
+            installed_program_of(program_in(root / c.running), c.replaces);
+        EXPECT_EQ(found.has_value(), c.takes_over);
+        InstalledProgram forced{root, c.running, c.replaces};
+        (void)put_in_use(forced);
+        EXPECT_EQ(fs::read_symlink(root / kCurrentLink) == c.running, c.takes_over);
+    }
 }
 
 TEST_F(InstalledProgramTest, UnpacksBesideTheRunningVersionAndSwitchesTheLink) {
@@ -184,6 +221,57 @@ TEST_F(InstalledProgramTest, AVersionThatNeverCameUpIsRemovedByTheVersionInUse) 
               (std::vector<std::string>{".handed-over-0.3.0", ".install-lock", "0.0.9", "0.1.0", "0.3.0",
                                         "0.4.0", "0.5.0", "backup-0.4.0", "current"}));
     EXPECT_TRUE(VersionHold::is_held(root / "0.3.0"));
+}
+
+// A version is one that could not start only when it failed by itself. One that came up but could not
+// switch "current" (the install lock held by another installation of this user), and one whose start
+// the end of the session cut short, keep their folder at the next start of the version they replace,
+// unrecorded; the first is put in use once it tries again.
+TEST_F(InstalledProgramTest, OnlyAVersionThatFailedByItselfCountsAsOneThatCouldNotStart) {
+    struct Case {
+        const char* name;
+        std::function<void(InstalledProgram&)> start;
+        bool could_not_start;
+    };
+    const Case cases[] = {
+        {"came up while another installation held the lock",
+         [this](InstalledProgram& started) {
+             const account::Result<InstallLock> stuck = InstallLock::take(root);
+             ASSERT_FALSE(account::failed(stuck));
+             EXPECT_EQ(put_in_use(started, std::chrono::milliseconds(100)),
+                       "the new version cannot be made the one in use: another installation of Vellumtide is "
+                       "under way");
+             EXPECT_EQ(started.replaces, "0.1.0");
+         },
+         false},
+        {"cut short by the end of the session",
+         [](InstalledProgram& started) { clear_hand_over_mark(started); }, false},
+        {"failed by itself", [](InstalledProgram&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_program(root / "0.2.0", "0.2.0");
+        ASSERT_EQ(mark_handed_over(installed, "0.2.0"), std::nullopt);
+        InstalledProgram started{root, "0.2.0", "0.1.0"};
+        std::optional<VersionHold> hold = VersionHold::take(root / "0.2.0");
+        c.start(started);
+        hold.reset();  // the new program ended
+
+        std::vector<std::string> recorded;
+        const auto record = [&](const std::string& version) { recorded.push_back(version); };
+        const std::vector<std::string> removed = remove_versions_that_never_came_up(installed, record);
+        EXPECT_EQ(removed,
+                  c.could_not_start ? std::vector<std::string>{"0.2.0"} : std::vector<std::string>{});
+        EXPECT_EQ(recorded, removed);
+        EXPECT_EQ(fs::exists(program_in(root / "0.2.0")), !c.could_not_start);
+        if (!c.could_not_start && !started.replaces.empty()) {
+            EXPECT_EQ(put_in_use(started), std::nullopt);  // tried again
+            EXPECT_EQ(fs::read_symlink(root / kCurrentLink), "0.2.0");
+            fs::remove(root / kCurrentLink);
+            fs::create_directory_symlink("0.1.0", root / kCurrentLink);
+        }
+        fs::remove_all(root / "0.2.0");
+    }
 }
 
 // Two programs of one install update at once, round after round: each gets a complete version to run,

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "display_lost.h"
 #include "platform/end_request.h"
 #include "platform/loop.h"
+#include "x_display.h"
 
 namespace vt::platform {
 namespace {
@@ -36,11 +38,23 @@ int on_io_error(Display*) {
 
 }  // namespace
 
+namespace gtk {
+
+void take_over_display_loss() {
+    XSetIOErrorHandler(on_io_error);
+}
+
+}  // namespace gtk
+
 void on_display_lost(Handler handler) {
     // Kept for the rest of the process: any thread may call it up to the last moment.
     lost_handler.store(new Handler(std::move(handler)));
-    // After GDK has opened its display, which installs GDK's own handler.
-    XSetIOErrorHandler(on_io_error);
+    // After GDK has made its display manager, which installs GDK's own handler.
+    gtk::take_over_display_loss();
+}
+
+bool display_has_gone() {
+    return ending.test() || !gtk::open_own_display();
 }
 
 }  // namespace vt::platform

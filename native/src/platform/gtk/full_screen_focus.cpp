@@ -56,6 +56,22 @@ GdkPoint centre_of(const NativeWindow& w) {
     return GdkPoint{frame.x + frame.width / 2, frame.y + frame.height / 2};
 }
 
+// Unmapped by the window manager with its workspace: shown by the program and not minimised, yet not
+// mapped. Asked of GDK's state and of the server, which are current as the active window's change is read,
+// where the window's own map and unmap signals may come after it.
+bool on_workspace_not_shown(const NativeWindow& w) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!native || !GDK_IS_X11_WINDOW(native) || !gtk_widget_get_visible(GTK_WIDGET(w.window)) ||
+        gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED)
+        return false;
+    GdkDisplay* display = gdk_window_get_display(native);
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes{};
+    const bool read =
+        XGetWindowAttributes(GDK_WINDOW_XDISPLAY(native), gdk_x11_window_get_xid(native), &attributes);
+    return gdk_x11_display_error_trap_pop(display) == 0 && read && attributes.map_state == IsUnmapped;
+}
+
 bool contains(const GdkRectangle& area, GdkPoint point) {
     return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y &&
            point.y < area.y + area.height;
@@ -311,12 +327,17 @@ void FullScreenFocus::follow_active_window() {
         focus_after_saver_.clear();
     }
     if (active != None && !focus_back_.empty()) give_focus_back(windows, active);
-    // xfwm4 clears the active window before it names the next one: none while the window lifted over the
-    // clocks is still shown is the focus on its way to it, not the window gone.
-    if (active == None && std::any_of(windows.begin(), windows.end(), [this](const NativeWindow* w) {
-            return w->label == lifted_ && w->mapped;
-        }))
-        return;
+    const auto lifted = std::find_if(windows.begin(), windows.end(),
+                                     [this](const NativeWindow* w) { return w->label == lifted_; });
+    if (lifted != windows.end()) {
+        // xfwm4 clears the active window before it names the next one: none while the window lifted over
+        // the clocks is still shown is the focus on its way to it, not the window gone.
+        if (active == None && (*lifted)->mapped) return;
+        // Its workspace left, it and the clocks under it stay as the user left them. Brought back over it
+        // meanwhile, a clock showed over it on the return until it was focused again (icewm), and fluxbox,
+        // asked to raise a clock of the workspace left while nothing had the focus, switched back to it.
+        if (on_workspace_not_shown(**lifted)) return;
+    }
     // No active window is no main window: a window never shown has no X window either.
     auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
         return active != None && xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;

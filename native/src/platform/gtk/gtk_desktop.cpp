@@ -1,7 +1,9 @@
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 
+#include "display_lost.h"
 #include "gtk_loop.h"
 #include "gtk_windows.h"
 #include "page_bridge.h"
@@ -85,6 +87,12 @@ private:
 std::unique_ptr<Desktop> start_gtk_desktop(const DesktopOptions& options) {
     // X11 only: the window placement, desktop type and input shapes below are X11 behaviour.
     gdk_set_allowed_backends("x11");
+    // GDK installs its handler for a broken display connection, which ends the process with status 1,
+    // as it makes its display manager and its first X display: both made ready here, the program's
+    // handler takes over before the display opens.
+    gdk_display_manager_get();
+    g_type_class_unref(g_type_class_ref(GDK_TYPE_X11_DISPLAY));
+    gtk::take_over_display_loss();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     return std::make_unique<gtk::GtkDesktop>(options);
 }

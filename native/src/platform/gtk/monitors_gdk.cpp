@@ -2,14 +2,11 @@
 
 #include <gdk/gdk.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <mutex>
+#include <chrono>
 
-#include "mutter_outputs.h"
+#include "display_session.h"
 #include "platform/loop.h"
 #include "platform/monitors.h"
-#include "platform/sway_outputs.h"
 #include "platform/xwayland_outputs.h"
 
 namespace vt::platform {
@@ -41,51 +38,14 @@ std::vector<DisplayMonitor> read_monitors() {
     return list;
 }
 
-// The session that can tell Xwayland's outputs' connectors: sway by its socket, else GNOME's mutter.
-std::vector<SessionOutput> read_session_outputs() {
-    const char* sway_socket = std::getenv("SWAYSOCK");
-    if (sway_socket != nullptr && *sway_socket != '\0') return read_sway_outputs(sway_socket);
-    return gtk::read_mutter_outputs();
-}
-
-bool same_list(const std::vector<DisplayMonitor>& a, const std::vector<DisplayMonitor>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const DisplayMonitor& m, const DisplayMonitor& n) {
-                          return m.name == n.name && m.x == n.x && m.y == n.y && m.w == n.w && m.h == n.h &&
-                                 m.scale == n.scale && m.primary == n.primary;
-                      });
-}
-
-// The session is asked again only when Xwayland's outputs change: a monitor that comes, goes or is
-// set anew comes under a new number or at a new place, and the session has already laid it out.
-// A list with an output the session could not name is not kept, so the next reading asks again.
-class XwaylandNames {
-public:
-    std::vector<DisplayMonitor> named(std::vector<DisplayMonitor> monitors) {
-        if (!any_numbered_xwayland_output(monitors)) return monitors;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            if (same_list(monitors, read_)) return named_;
-        }
-        std::vector<DisplayMonitor> read = monitors;
-        name_xwayland_outputs(monitors, read_session_outputs());
-        const bool all_named = std::none_of(monitors.begin(), monitors.end(), [](const DisplayMonitor& m) {
-            return !m.xwayland_output.empty() && m.name == m.xwayland_output;
-        });
-        std::lock_guard<std::mutex> hold(lock_);
-        read_ = all_named ? std::move(read) : std::vector<DisplayMonitor>{};
-        named_ = monitors;
-        return monitors;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<DisplayMonitor> read_;   // GDK's list the session was last asked for
-    std::vector<DisplayMonitor> named_;  // and that list named
-};
-
 class GdkMonitors final : public Monitors {
 public:
+    GdkMonitors() : compositor_(call_main_for(gtk::display_listener)) {}
+
+    ~GdkMonitors() override {
+        if (retry_source_ != 0) g_source_remove(retry_source_);
+    }
+
     // GDK is read on the main thread; the session is asked on the caller's.
     std::vector<DisplayMonitor> list() override { return names_.named(call_main_for(read_monitors)); }
 
@@ -106,8 +66,32 @@ private:
         if (monitors->changed_) monitors->changed_();
     }
 
+    // A session that gave no answer (mutter, busy just after it laid out its monitors anew, under load)
+    // is asked at the first reading after the wait; the change is told again then, so that one comes
+    // even where nothing else reads the monitors.
+    void read_again_in(XwaylandNames::Clock::duration wait) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+        post_main([this, ms] {
+            if (retry_source_ == 0)
+                retry_source_ = g_timeout_add(static_cast<guint>(ms), &GdkMonitors::retry, this);
+        });
+    }
+
+    static gboolean retry(gpointer self) {
+        auto* monitors = static_cast<GdkMonitors*>(self);
+        monitors->retry_source_ = 0;
+        if (monitors->changed_) monitors->changed_();
+        return G_SOURCE_REMOVE;
+    }
+
     std::function<void()> changed_;  // main thread only
-    XwaylandNames names_;
+    guint retry_source_ = 0;         // main thread only
+    const std::optional<SocketPeer> compositor_;
+    XwaylandNames names_{[this] {
+                             return compositor_ ? gtk::read_session_outputs(*compositor_)
+                                                : SessionReading(std::in_place);
+                         },
+                         [this](XwaylandNames::Clock::duration wait) { read_again_in(wait); }};
 };
 
 }  // namespace

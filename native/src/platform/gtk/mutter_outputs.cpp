@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@ namespace vt::platform::gtk {
 namespace {
 
 constexpr int kCallTimeoutMs = 500;
+constexpr const char* kDisplayConfig = "org.gnome.Mutter.DisplayConfig";
 constexpr guint32 kLogicalLayout = 1;  // "layout-mode": sizes divided by the scale; 2 is physical
 
 using ModeSize = std::pair<std::int32_t, std::int32_t>;
@@ -84,17 +86,36 @@ std::vector<SessionOutput> outputs_of_state(GVariant* state) {
     return outputs;
 }
 
+// The process that owns mutter's name; 0 where no process does, none where the bus gave no answer.
+std::optional<guint32> owner_of_display_config(GDBusConnection* bus) {
+    GError* error = nullptr;
+    VariantPtr owner(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                 g_variant_new("(s)", kDisplayConfig), G_VARIANT_TYPE("(u)"),
+                                                 G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
+    if (!owner) {
+        const bool unowned = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+        g_error_free(error);
+        return unowned ? std::optional<guint32>(0) : std::nullopt;
+    }
+    guint32 pid = 0;
+    g_variant_get(owner.get(), "(u)", &pid);
+    return pid;
+}
+
 }  // namespace
 
-std::vector<SessionOutput> read_mutter_outputs() {
+SessionReading read_mutter_outputs(std::int64_t compositor) {
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!bus) return {};
+    if (!bus) return std::vector<SessionOutput>{};
+    std::optional<guint32> owner = owner_of_display_config(bus.get());
+    if (!owner) return std::nullopt;
+    if (*owner != compositor) return std::vector<SessionOutput>{};
     VariantPtr state(g_dbus_connection_call_sync(
-        bus.get(), "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
-        "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr,
-        G_VARIANT_TYPE("(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})"),
+        bus.get(), kDisplayConfig, "/org/gnome/Mutter/DisplayConfig", kDisplayConfig, "GetCurrentState",
+        nullptr, G_VARIANT_TYPE("(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})"),
         G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
-    if (!state) return {};
+    if (!state) return std::nullopt;
     return outputs_of_state(state.get());
 }
 

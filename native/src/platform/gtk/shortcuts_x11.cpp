@@ -5,6 +5,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
@@ -62,13 +63,19 @@ public:
         num_lock_ = num_lock_mask(display_);
         // A held key then repeats as presses alone, without a release between them.
         XkbSetDetectableAutoRepeat(display_, True, nullptr);
+        int event_base = 0;
+        int error_base = 0;
+        if (!XQueryExtension(display_, "XInputExtension", &input_opcode_, &event_base, &error_base))
+            input_opcode_ = -1;
         gdk_window_add_filter(root_, &X11Shortcuts::filter, this);
+        gdk_window_add_filter(nullptr, &X11Shortcuts::raw_filter, this);  // raw events name no window
     }
 
     ~X11Shortcuts() override {
         if (display_ == nullptr) return;
         unregister_all();
         gdk_window_remove_filter(root_, &X11Shortcuts::filter, this);
+        gdk_window_remove_filter(nullptr, &X11Shortcuts::raw_filter, this);
     }
 
     void set_handler(Handler handler) override { handler_ = std::move(handler); }
@@ -116,7 +123,11 @@ private:
     }
 
     // While a grabbed key is down the keyboard stays grabbed, so its release reaches us whatever
-    // modifiers were let go first: releases are matched by key alone.
+    // modifiers were let go first: releases are matched by key alone. Xwayland ends the grab without
+    // the release where the compositor takes the keyboard from the window that had it while the key
+    // is down (the clocks' shortcut closing a focused clock): it lets go of the key there unseen, and
+    // the real release goes to the next window. The key's raw release, which the X server tells every
+    // client that asks, still comes; the keyboard's repeats and the keys let go unseen give none.
     static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
         auto* self = static_cast<X11Shortcuts*>(data);
         auto* event = static_cast<XEvent*>(native);
@@ -125,19 +136,59 @@ private:
             unsigned mods = event->xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
             auto found = self->grabs_.find(Grab{keycode, mods});
             if (found == self->grabs_.end()) return GDK_FILTER_CONTINUE;
+            if (self->held_.empty()) self->watch_releases(true);
             self->held_[keycode] = found->second;
             self->report(found->second, KeyState::pressed);
             return GDK_FILTER_REMOVE;
         }
         if (event->type == KeyRelease) {
-            auto held = self->held_.find(keycode);
-            if (held == self->held_.end()) return GDK_FILTER_CONTINUE;
-            Id id = held->second;
-            self->held_.erase(held);
-            self->report(id, KeyState::released);
-            return GDK_FILTER_REMOVE;
+            bool ours = self->held_.count(keycode) != 0;
+            self->release(keycode);
+            return ours ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
         }
         return GDK_FILTER_CONTINUE;
+    }
+
+    static GdkFilterReturn raw_filter(GdkXEvent* native, GdkEvent*, gpointer data) {
+        auto* self = static_cast<X11Shortcuts*>(data);
+        const auto* event = static_cast<XEvent*>(native);
+        if (event->type == GenericEvent && event->xcookie.extension == self->input_opcode_ &&
+            event->xcookie.evtype == XI_RawKeyRelease && event->xcookie.data != nullptr)
+            self->release(static_cast<KeyCode>(static_cast<const XIRawEvent*>(event->xcookie.data)->detail));
+        return GDK_FILTER_CONTINUE;
+    }
+
+    // The first of the key's releases, core or raw, ends its press.
+    void release(KeyCode keycode) {
+        auto held = held_.find(keycode);
+        if (held == held_.end()) return;
+        Id id = held->second;
+        held_.erase(held);
+        if (held_.empty()) watch_releases(false);
+        report(id, KeyState::released);
+    }
+
+    // Raw releases are asked for only while a shortcut's key is down, so the program is not woken by
+    // the rest of the typing. The selection is added to what the root's other selections of the
+    // master devices hold (GDK's own).
+    void watch_releases(bool on) {
+        if (input_opcode_ < 0) return;
+        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        int count = 0;
+        XIEventMask* selected = XIGetSelectedEvents(display_, GDK_WINDOW_XID(root_), &count);
+        for (int i = 0; i < count; ++i) {
+            if (selected[i].deviceid != XIAllMasterDevices) continue;
+            std::copy_n(selected[i].mask, std::min<std::size_t>(selected[i].mask_len, bits.size()),
+                        bits.begin());
+        }
+        if (selected != nullptr) XFree(selected);
+        if (on) {
+            XISetMask(bits.data(), XI_RawKeyRelease);
+        } else {
+            XIClearMask(bits.data(), XI_RawKeyRelease);
+        }
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+        XISelectEvents(display_, GDK_WINDOW_XID(root_), &mask, 1);
     }
 
     void report(Id id, KeyState state) {
@@ -148,6 +199,7 @@ private:
     Display* display_ = nullptr;
     GdkWindow* root_ = nullptr;
     unsigned num_lock_ = 0;
+    int input_opcode_ = -1;  // the XInput extension's major opcode
     std::map<Grab, Id> grabs_;
     std::map<KeyCode, Id> held_;
     Id next_id_ = 1;

@@ -2,6 +2,7 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "gtk_windows.h"
@@ -69,6 +70,26 @@ void set_layer(GdkWindow* native, long layer) {
     send_wm_request(native, "_WIN_LAYER", {layer, CurrentTime, 0, 0, 0});
 }
 
+// A window that takes no focus offers no WM_TAKE_FOCUS either (ICCCM's "no input" model, where GDK
+// offers it to every window and ignores it on one that takes no focus). fluxbox took the offer for a
+// window that takes the focus: back on a workspace it sent the mini clock, on every workspace and newer
+// than the window the user had focused, the focus and focused nothing, so the keys went to the window
+// under the pointer. Run once GDK has written the window's protocols, before it is first mapped.
+void offer_no_focus(GtkWidget* widget, gpointer) {
+    GdkWindow* native = gtk_widget_get_window(widget);
+    if (!native || !GDK_IS_X11_WINDOW(native)) return;
+    Display* x = GDK_WINDOW_XDISPLAY(native);
+    const Window xid = gdk_x11_window_get_xid(native);
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(x, xid, &protocols, &count)) return;
+    const Atom take_focus =
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(native), "WM_TAKE_FOCUS");
+    Atom* kept = std::remove(protocols, protocols + count, take_focus);
+    XSetWMProtocols(x, xid, protocols, static_cast<int>(kept - protocols));
+    XFree(protocols);
+}
+
 void disable_hidden_timer_throttling(WebKitSettings* settings) {
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
@@ -94,6 +115,7 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
     gtk_window_set_focus_on_map(window, options.focus);
     gtk_window_set_accept_focus(window, options.focusable);
+    if (!options.focusable) g_signal_connect_after(window, "realize", G_CALLBACK(offer_no_focus), nullptr);
     if (options.transparent) make_transparent(window);
     set_inner_size(window, options);
     if (options.position) {
@@ -186,7 +208,9 @@ void enter_fullscreen(NativeWindow& w) {
     gtk_window_move(w.window, area.x, area.y);
     gtk_window_fullscreen(w.window);
     w.over_panels = true;
-    lie_over_panels(w);
+    // A clock under the main window, mapped again with its workspace, stays under it: xfwm4 gives a raised
+    // window the focus.
+    if (!w.stepped_back) lie_over_panels(w);
 }
 
 // Full screen alone does not cover the monitor everywhere: fluxbox stacks a full-screen window that lacks
