@@ -3,6 +3,7 @@ manager of the test desktop. What counts is what the X server stacks, the order 
 (each managed window sits in a frame that is one of them), not what a window manager lists: fluxbox
 lists its windows in the order they were mapped."""
 import contextlib
+import itertools
 import os
 import signal
 import time
@@ -591,3 +592,89 @@ def test_on_fluxbox_the_main_window_asked_for_right_after_a_login_start_comes_ov
     finally:
         desktop.screenshot("wins-stacking-fluxbox-main-asked-at-login")
         stack.close()
+
+
+def savers_over(desktop, clocks, areas):
+    """Waits until the saver has a window at each area besides the clocks there; their X ids."""
+    def found():
+        at = {}
+        for xid in map(int, visible_windows(desktop, "Vellumtide")):
+            with contextlib.suppress(AttributeError):  # gone between the search and the look at it
+                if xid not in clocks:
+                    at[geometry(desktop, xid)] = xid
+        return all(area in at for area in areas) and [at[area] for area in areas]
+    return wait_until(found, timeout=20, what=f"the saver at {areas}")
+
+
+def saver_covers_all_and_the_mini_clock_floats_again(desktop, keys, areas, click_first_clock):
+    """The program started as at login with a clock on each monitor and the mini clock (and Xfce's panels on
+    xfwm4); the saver started from the tray lies over everything and has the keyboard, and once the pointer
+    ends it the mini clock floats over the clocks again and the keyboard is back where it was."""
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    if desktop.wm == "xfwm4":
+        start_panels(desktop)
+    write_settings(desktop, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {key: clock() for key in keys}}, "mini": {"on": True}})
+    program = start_program(desktop, ["--autostart"])
+    stack = Stack(desktop)
+    try:
+        faces = [wait_until(lambda: shown(desktop, "Vellumtide").get(area), timeout=20, what=f"the clock at {area}")
+                 for area in areas]
+        (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+        mini = int(mini)
+        topmost(desktop, stack, mini, "the mini clock over the clock at start")
+        if click_first_clock:
+            activate(desktop, faces[0])
+        before = active_window(desktop)
+
+        Tray(desktop, program.pid).click("Start screen saver now")
+        savers = savers_over(desktop, faces, areas)
+
+        def over_all():
+            return all(not stack.covers_of(saver, area) for saver, area in zip(savers, areas))
+        # Over the clocks, the mini clock and the panels, where the panels lie too.
+        wait_until(over_all, timeout=10, what="the saver the top frame on every monitor")
+        held(over_all, 2, "the saver the top frame on every monitor")
+        wait_until(lambda: {active_window(desktop), keyboard_focus(desktop)} <= set(savers), timeout=10,
+                   what="the saver with the keyboard")
+        drawn_dark(desktop, f"wins-stacking-{desktop.wm}-{len(areas)}-saver",
+                   [(960, 5), (960, 1075), (1700, 930)] + ([(2560, 1019)] if len(areas) > 1 else []))
+
+        places = itertools.cycle(["400", "500"])
+
+        def ended():  # the ticker reads the idle time once a second: move until the saver goes
+            if not any(viewable(desktop, saver) for saver in savers):
+                return True
+            desktop.run(["xdotool", "mousemove", next(places), "500"])
+            return False
+        wait_until(ended, timeout=20, step=0.5, what="the saver ended by the pointer")
+        wait_until(lambda: viewable(desktop, mini), what="the mini clock shown again")
+        topmost(desktop, stack, mini, "the mini clock over the clock after the saver")
+        floating = {stack.frame_of(mini)}
+        for face, area in zip(faces, areas):
+            wait_until(lambda: set(stack.covers_of(face, area)) <= floating, timeout=10,
+                       what=f"only the mini clock over the clock at {area} after the saver")
+        if before is not None:
+            wait_until(lambda: active_window(desktop) == keyboard_focus(desktop) == before, timeout=10,
+                       what="the keyboard back where it was before the saver")
+        never_takes_the_focus(desktop, mini, "the mini clock after the saver")
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-{len(areas)}-after-saver")
+    finally:
+        stack.close()
+
+
+# openbox keeps the mini clock, a utility window of the program, over every window of the program; xfwm4
+# puts the focused saver under the windows kept "above", a clock that never had the focus among them;
+# fluxbox refuses the saver the focus while a clock has it. No clock is chosen first: the focus is the
+# window manager's choice at start.
+@pytest.mark.parametrize("desktop", WINDOW_MANAGERS, indirect=True)
+def test_the_saver_covers_everything_and_after_it_the_mini_clock_floats_over_the_clock_again(desktop):
+    saver_covers_all_and_the_mini_clock_floats_again(desktop, ["screen"], [MONITOR], click_first_clock=False)
+
+
+# The saver of the other monitor has the keyboard meanwhile: openbox gives it back to no window kept off
+# the taskbar, and xfwm4 to the clock it keeps highest.
+@pytest.mark.parametrize("two_monitors", ["openbox", "fluxbox", "xfwm4"], indirect=True)
+def test_on_two_monitors_the_saver_covers_both_and_the_chosen_clock_gets_the_keyboard_back(two_monitors):
+    saver_covers_all_and_the_mini_clock_floats_again(two_monitors, ["DUMMY0", "DUMMY1"], [DUMMY0, DUMMY1],
+                                                     click_first_clock=True)

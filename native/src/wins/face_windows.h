@@ -60,7 +60,8 @@ private:
     // Leaves out the wallpaper windows where the window manager would not keep them below the others.
     void drop_covering_wallpapers(std::vector<WantedWindow>& wanted);
     void build_mini_window(const AppHandle& app, const Settings& settings, const std::string& url);
-    // Hides the mini clock while a full-screen program covers the monitor at its corner, else shows it.
+    // Hides the mini clock while the screen saver runs or a full-screen program covers the monitor at its
+    // corner, else shows it.
     void show_mini_unless_covered(App& app, const Settings& settings,
                                   std::optional<platform::PhysicalPosition> corner);
     // Publishes the state and tells of the change: every sync of the clock windows and the saver ends here.

@@ -34,12 +34,14 @@ void on_mini_window_event(const AppHandle& app, platform::Windows& windows,
 
 void FaceWindowSet::show_mini_unless_covered(App& app, const Settings& settings,
                                              std::optional<platform::PhysicalPosition> corner) {
-    const auto fs = with_lock(app.rt, [](const Runtime& rt) { return rt.fs; });
+    const auto [fs, saver] =
+        with_lock(app.rt, [](const Runtime& rt) { return std::make_pair(rt.fs, rt.saver); });
     // An unreadable place skips the test: better a clock over a full-screen program than none at all.
     const std::optional<MonitorInfo> monitor =
         corner ? monitor_of_corner(list_monitors(monitors_), *corner) : std::nullopt;
-    // Under either full-screen action the mini clock steps aside: it is too small to dim usefully.
-    if (monitor && settings.fullscreen.enabled && fs.count(monitor->key) != 0) {
+    // The screen saver covers it: openbox and xfwm4 would keep it over the saver, a window of the same
+    // program. Under either full-screen action the mini clock steps aside: it is too small to dim usefully.
+    if (saver || (monitor && settings.fullscreen.enabled && fs.count(monitor->key) != 0)) {
         windows_.hide(kMiniLabel);
     } else if (!windows_.is_visible(kMiniLabel)) {
         windows_.show(kMiniLabel);

@@ -8,8 +8,8 @@ namespace vt::wins {
 
 void FaceWindowSet::set_saver(const AppHandle& app, bool on) {
     platform::call_main([&] {
+        Settings settings = with_lock(app->settings, [](const Settings& s) { return clone_settings(s); });
         if (on) {
-            Settings settings = with_lock(app->settings, [](const Settings& s) { return clone_settings(s); });
             const Look& look = look_for(settings, settings.saver.same, settings.saver.look);
             const std::string url = face_url(look, "saver", language(settings));
             // Monitors that went away keep their windows until the saver ends.
@@ -20,6 +20,10 @@ void FaceWindowSet::set_saver(const AppHandle& app, bool on) {
             for (const std::string& label : labels_with_prefix("saver-")) close_window(*app, label);
         }
         with_lock(app->rt, [on](Runtime& rt) { rt.saver = on; });
+        // Hidden under the saver, shown again once the saver windows have gone.
+        if (windows_.exists(kMiniLabel)) {
+            show_mini_unless_covered(*app, settings, windows_.outer_position(kMiniLabel));
+        }
         publish(*app);
     });
 }

@@ -471,6 +471,24 @@ TEST(Saver, OpensOnEveryMonitorFocusedAndClosesEverySaverWindow) {
     EXPECT_EQ(f.events("desk").back().payload["saver"], false);
 }
 
+// Some window managers keep the mini clock over every window of the program, the saver among them.
+TEST(Saver, HidesTheMiniClockUntilItEnds) {
+    Settings settings;
+    settings.mini.on = true;
+    FaceFixture f(settings);
+    f.faces.sync_mini_window(f.app);
+    f.faces.set_saver(f.app, true);
+    EXPECT_FALSE(f.window("mini").visible);
+    f.faces.sync_mini_window(f.app);  // as the ticker's syncs do meanwhile
+    EXPECT_FALSE(f.window("mini").visible);
+
+    f.faces.set_saver(f.app, false);
+    EXPECT_TRUE(f.window("mini").visible);
+    const auto journal = f.windows().journal();
+    auto last = [&](const std::string& op) { return std::find(journal.rbegin(), journal.rend(), op).base(); };
+    EXPECT_LT(last("destroy saver-m1"), last("show mini")) << "shown once the saver windows have gone";
+}
+
 // The ticker and the feeds sleep until told: every way the face windows change tells them, once the
 // windows are there (or gone).
 TEST(FaceWindows, EverySyncTellsOfTheChangeOnceItIsDone) {

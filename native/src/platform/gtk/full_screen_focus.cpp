@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -86,6 +87,11 @@ bool is_covering(const NativeWindow& w) {
     return w.over_panels && !w.options.always_on_top && gtk_widget_get_window(GTK_WIDGET(w.window));
 }
 
+// Kept over all others and given the keyboard when shown: the screen saver.
+bool is_screen_saver(const NativeWindow& w) {
+    return w.options.always_on_top && w.options.focus;
+}
+
 // A small window kept over all others, the mini clock.
 bool is_floating_on_top(const NativeWindow& w) {
     return w.options.floating && w.options.always_on_top && w.mapped;
@@ -101,10 +107,65 @@ bool drops_above_from_unfocused_full_screen() {
     return window_manager_name() == "Xfwm4";
 }
 
+// xfwm4 puts a full-screen window into its layer of full-screen windows as it takes the focus, under the
+// windows kept "above": the clocks that never had the focus, the mini clock.
+bool keeps_above_over_focused_full_screen() {
+    return window_manager_name() == "Xfwm4";
+}
+
+// fluxbox raises windows by itself as the focus moves: the full-screen windows of the monitor the focus
+// has left, and a quarter of a second later the window it gave the focus to, to the front of its layer in
+// its own order, which a restack leaves alone (it changes the X server's order only). It raises no window
+// without the focus when asked.
+bool raises_as_the_focus_moves() {
+    return window_manager_name() == "Fluxbox";
+}
+
+// Asks for the focus for the program's window of `label`, unless it is hidden or has the focus; whether
+// it asked.
+bool activate_unless_active(const std::vector<NativeWindow*>& windows, const std::string& label,
+                            unsigned long active) {
+    auto found = std::find_if(windows.begin(), windows.end(), [&](const NativeWindow* w) {
+        return w->label == label && w->mapped && xid_of(*w) != active;
+    });
+    if (found == windows.end()) return false;
+    activate_for_user(gtk_widget_get_window(GTK_WIDGET((*found)->window)));
+    return true;
+}
+
+// The savers over all again once the window manager has moved the focus. On xfwm4 "above" asked for anew
+// lifts a saver into the layer of windows kept above, over its panels and the clocks; on fluxbox the
+// clocks are restacked under the saver of their monitor.
+void keep_savers_over_all(const std::vector<NativeWindow*>& windows) {
+    for (NativeWindow* saver : windows) {
+        if (!is_screen_saver(*saver) || !saver->mapped) continue;
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(saver->window));
+        if (keeps_above_over_focused_full_screen()) renew_keep_above(native);
+        if (!raises_as_the_focus_moves()) continue;
+        GdkRectangle area{};
+        gdk_window_get_frame_extents(native, &area);
+        for (NativeWindow* clock : windows) {
+            if (is_covering(*clock) && clock->mapped && contains(area, centre_of(*clock)))
+                restack_under(gtk_widget_get_window(GTK_WIDGET(clock->window)), native);
+        }
+    }
+}
+
+// xfwm4 moves the mini clock, a utility window of the program, into the layer of the program's window it
+// last moved: a clock taking the focus drags it into the full-screen layer, under the clocks kept "above"
+// since they went full screen. "Above" asked for anew, after the program's own requests, lifts it over them.
+void keep_floating_on_top(const std::vector<NativeWindow*>& windows) {
+    if (!keeps_above_over_focused_full_screen()) return;
+    for (NativeWindow* w : windows) {
+        if (is_floating_on_top(*w)) renew_keep_above(gtk_widget_get_window(GTK_WIDGET(w->window)));
+    }
+}
+
 // fluxbox keeps a focused full-screen window in the layer of windows kept above and raises it there, over
 // the mini clock; icewm lifts it into a layer of its own. Both restack a clock under the mini clock when
-// asked. openbox and xfwm4 keep the mini clock over the clocks themselves, and openbox would take the
-// request as one to lower the clock under every window of its layer, panels among them.
+// asked. openbox keeps the mini clock over the clocks itself, xfwm4 once "above" is asked for anew
+// (keep_floating_on_top), and openbox would take the request as one to lower the clock under every window
+// of its layer, panels among them.
 bool stacks_full_screen_over_floating() {
     const std::string_view name = window_manager_name();
     return name == "Fluxbox" || name.substr(0, 5) == "IceWM";
@@ -137,6 +198,7 @@ GdkFilterReturn FullScreenFocus::on_root_event(GdkXEvent* xevent, GdkEvent*, gpo
 // focus while a full-screen window holds it (fluxbox maps it under that window), so the request says the
 // user asked, and the clocks of its monitor give way at once rather than when the focus moves.
 void FullScreenFocus::bring_forward(NativeWindow& w) {
+    if (is_screen_saver(w)) return cover_screen(w);
     if (w.over_panels || w.options.always_on_top) return;
     w.forward_on_map = !w.mapped;
     if (w.mapped) come_forward(w);
@@ -156,6 +218,37 @@ void FullScreenFocus::mapped(NativeWindow& w) {
 
 void FullScreenFocus::lifted(NativeWindow& w) {
     keep_floating_over(w);
+    if (is_screen_saver(w)) keep_savers_over_all(windows_());
+}
+
+// The saver as the program shows it: asked for as by the user, as fluxbox otherwise refuses it the focus
+// and maps it under the focused window of its monitor. The first one notes which window of the program
+// had the focus before.
+void FullScreenFocus::cover_screen(NativeWindow& saver) {
+    if (!focus_before_saver_) {
+        const std::vector<NativeWindow*> windows = windows_();
+        auto focused = std::find_if(windows.begin(), windows.end(), [this](const NativeWindow* w) {
+            return active_ != None && w->mapped && xid_of(*w) == active_;
+        });
+        focus_before_saver_ = focused == windows.end() ? std::string() : (*focused)->label;
+    }
+    saver.forward_on_map = !saver.mapped;
+    if (saver.mapped) come_forward(saver);
+}
+
+// The last saver window has gone: the keyboard goes back to the window of the program that had it, which
+// the window manager may not do (openbox gives the focus back to no window kept off the taskbar, as a
+// clock is). xfwm4 passes the focus on as the saver goes, and under load after this request: the window
+// asks again once the window manager has named another. Other programs' windows get the focus back from
+// the window manager.
+void FullScreenFocus::gone(const NativeWindow& w) {
+    const std::vector<NativeWindow*> windows = windows_();
+    if (!is_screen_saver(w) || !focus_before_saver_ ||
+        std::any_of(windows.begin(), windows.end(),
+                    [](const NativeWindow* other) { return is_screen_saver(*other); }))
+        return;
+    const std::string before = *std::exchange(focus_before_saver_, std::nullopt);
+    if (activate_unless_active(windows, before, active_)) focus_after_saver_ = before;
 }
 
 // The clock directly under the floating windows, sent after the request that lifted it or after the window
@@ -164,11 +257,16 @@ void FullScreenFocus::lifted(NativeWindow& w) {
 void FullScreenFocus::keep_floating_over(NativeWindow& clock) {
     if (!is_covering(clock) || !clock.mapped || clock.stepped_back || !stacks_full_screen_over_floating())
         return;
+    std::vector<GdkWindow*> floating;
     for (NativeWindow* w : windows_()) {
-        if (is_floating_on_top(*w))
-            restack_under(gtk_widget_get_window(GTK_WIDGET(clock.window)),
-                          gtk_widget_get_window(GTK_WIDGET(w->window)));
+        if (is_floating_on_top(*w)) floating.push_back(gtk_widget_get_window(GTK_WIDGET(w->window)));
     }
+    if (floating.empty()) return;
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(clock.window));
+    // Raised first, the focused clock is at the front of fluxbox's own order of its layer, which the restack
+    // leaves alone: fluxbox's later raise for the focus then changes nothing.
+    if (xid_of(clock) == active_ && raises_as_the_focus_moves()) gdk_window_raise(native);
+    for (GdkWindow* over : floating) restack_under(native, over);
 }
 
 // The window lifted over the clocks is closed: the clocks it lay over take the focus, as fluxbox gives it
@@ -193,8 +291,10 @@ void FullScreenFocus::give_focus_back(const std::vector<NativeWindow*>& windows,
 }
 
 void FullScreenFocus::come_forward(NativeWindow& w) {
-    focus_back_.clear();
-    give_way_to(&w);
+    if (!is_screen_saver(w)) {
+        focus_back_.clear();
+        give_way_to(&w);
+    }
     activate_for_user(gtk_widget_get_window(GTK_WIDGET(w.window)));
 }
 
@@ -204,6 +304,16 @@ void FullScreenFocus::follow_active_window() {
     GdkDisplay* display = gdk_display_get_default();
     const Window active = read_active_window(gdk_x11_display_get_xdisplay(display));
     const std::vector<NativeWindow*> windows = windows_();
+    // While the saver is shown the clocks lie under it. Every change counts, also one whose window was read
+    // at the change before: the window manager restacks after it names the active window (fluxbox raises
+    // the full-screen windows of the monitor the focus left, a clock over that monitor's saver).
+    if (focus_before_saver_) {
+        active_ = active;
+        keep_savers_over_all(windows);
+        // The window that had the focus before gets it back after: no clock lost it to another monitor.
+        for (NativeWindow* w : windows) w->had_focus = false;
+        return;
+    }
     // The property is read only when the program gets to it (at a start, once the focus has gone through
     // one clock to the next), so the window named may be the one named before; a clock's own focus events
     // come one by one and tell that it had the focus meanwhile.
@@ -212,6 +322,10 @@ void FullScreenFocus::follow_active_window() {
     });
     if (active == active_ && !clock_left) return;
     active_ = active;
+    if (active != None && !focus_after_saver_.empty()) {
+        activate_unless_active(windows, focus_after_saver_, active);
+        focus_after_saver_.clear();
+    }
     if (active != None && !focus_back_.empty()) give_focus_back(windows, active);
     const auto lifted = std::find_if(windows.begin(), windows.end(),
                                      [this](const NativeWindow* w) { return w->label == lifted_; });
@@ -230,7 +344,7 @@ void FullScreenFocus::follow_active_window() {
     });
     give_way_to(main == windows.end() ? nullptr : *main);
     const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
-    if (!active_centre) return;
+    if (!active_centre) return keep_floating_on_top(windows);
     for (NativeWindow* w : windows) {
         if (!is_covering(*w) || w->stepped_back || xid_of(*w) == active) continue;
         GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
@@ -252,6 +366,7 @@ void FullScreenFocus::follow_active_window() {
         w->had_focus = false;
     }
     for (NativeWindow* w : windows) keep_floating_over(*w);
+    keep_floating_on_top(windows);
 }
 
 // The clocks whose monitor holds the centre of `main` lie directly under it, over everything else: it

@@ -2,12 +2,14 @@
 // Full-screen face windows lie over every window and panel of their monitor (window_build.cpp), yet the
 // program's main window, opened or chosen on that monitor, must come over them. Only a change of the
 // active window counts: a main window that was active before a clock came stays under it. The mini clock,
-// floating on top, stays over the clocks.
+// floating on top, stays over the clocks. The screen saver lies over everything and takes the keyboard,
+// which goes back where it was once the saver ends.
 
 #include <gtk/gtk.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ public:
     void lifted(NativeWindow& w);
     // Main thread: the program has hidden `w`.
     void hidden(NativeWindow& w);
+    // Main thread: `w` has been destroyed and is no longer listed.
+    void gone(const NativeWindow& w);
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
@@ -39,11 +43,15 @@ private:
     void give_way_to(NativeWindow* main);
     void give_focus_back(const std::vector<NativeWindow*>& windows, unsigned long active);
     void keep_floating_over(NativeWindow& clock);
+    void cover_screen(NativeWindow& saver);
 
     std::function<std::vector<NativeWindow*>()> windows_;
     unsigned long active_ = 0;             // the X id of the active window last seen, 0 for none
     std::string lifted_;                   // the label of the window lifted into the clocks' layer, if any
     std::vector<std::string> focus_back_;  // the clocks a closed lifted window lay over, to take the focus
+    // While the saver is shown: the label of the program's window that had the focus before, if any.
+    std::optional<std::string> focus_before_saver_;
+    std::string focus_after_saver_;  // once the saver has gone: that window, until the focus moves
 };
 
 }  // namespace vt::platform::gtk

@@ -94,6 +94,7 @@ void GtkWindows::forget(NativeWindow* window) {
     if (it == windows_.end()) return;
     std::unique_ptr<NativeWindow> gone = std::move(*it);
     windows_.erase(it);
+    full_screen_focus_.gone(*gone);
     WindowEvent event;
     event.kind = WindowEventKind::Destroyed;
     if (gone->handler) run_guarded("the end of window " + gone->label, [&] { gone->handler(event); });

@@ -41,12 +41,24 @@ void restack_under(GdkWindow* window, GdkWindow* sibling) {
                     {kSourceUser, static_cast<long>(gdk_x11_window_get_xid(sibling)), Below, 0, 0});
 }
 
-void renew_full_screen(GdkWindow* window) {
+namespace {
+
+void renew_state(GdkWindow* window, const char* state_name) {
     if (!window || !GDK_IS_X11_WINDOW(window)) return;
-    const long full_screen = static_cast<long>(
-        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_NET_WM_STATE_FULLSCREEN"));
-    send_wm_request(window, "_NET_WM_STATE", {kStateRemove, full_screen, 0, kSourceUser, 0});
-    send_wm_request(window, "_NET_WM_STATE", {kStateAdd, full_screen, 0, kSourceUser, 0});
+    const long state =
+        static_cast<long>(gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), state_name));
+    send_wm_request(window, "_NET_WM_STATE", {kStateRemove, state, 0, kSourceUser, 0});
+    send_wm_request(window, "_NET_WM_STATE", {kStateAdd, state, 0, kSourceUser, 0});
+}
+
+}  // namespace
+
+void renew_full_screen(GdkWindow* window) {
+    renew_state(window, "_NET_WM_STATE_FULLSCREEN");
+}
+
+void renew_keep_above(GdkWindow* window) {
+    renew_state(window, "_NET_WM_STATE_ABOVE");
 }
 
 }  // namespace vt::platform::gtk

@@ -24,4 +24,7 @@ void restack_under(GdkWindow* window, GdkWindow* sibling);
 // _NET_WM_STATE full screen taken away and given again, for a window that is full screen already.
 void renew_full_screen(GdkWindow* window);
 
+// _NET_WM_STATE "above" taken away and given again, for a window that is kept above already.
+void renew_keep_above(GdkWindow* window);
+
 }  // namespace vt::platform::gtk
