@@ -216,8 +216,8 @@ def test_mutter_clocks_shortcut_brings_back_the_focused_clock_it_closed(mutter_s
     def focused():
         return session.run(["xdotool", "getwindowfocus"]).stdout.strip()
     session.move_pointer(960, 540)
-    session.click()  # a clock shown at login has the keyboard once clicked
-    wait_until(lambda: focused() == clock, what="the clock to have the keyboard")
+    # A clock shown at login has the keyboard once clicked.
+    session.click_until(lambda: focused() == clock, what="the clock to have the keyboard")
     shortcut = (0xFFE3, 0xFFE9, ord("f"))  # Control_L, Alt_L, f
     session.keys(shortcut, pressed=True)
     wait_until(lambda: not visible_windows(session, "Vellumtide"), step=0.02, what="the clock to close")

@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 import dbus
@@ -24,6 +25,7 @@ from conftest import ROOT, Desktop, WebDriver, desktop_in_folder, run_command, w
 HARNESS = ROOT / "tests" / "harness"
 
 BTN_LEFT = 0x110  # the kernel's code of the left mouse button
+CLICK_AGAIN = 2  # seconds a click is given to show before the next; two quick clicks would be a double click
 
 # What a session's own environment must not leak into this one.
 FOREIGN = ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
@@ -193,6 +195,21 @@ class MutterSession(Desktop):
         """Clicks the left button where the pointer is, through mutter itself."""
         for pressed in (True, False):
             self._input().NotifyPointerButton(dbus.Int32(BTN_LEFT), pressed)
+
+    def click_until(self, shows, what):
+        """Clicks where the pointer is until `shows()` is true, within 30 s, as a user clicks again. X
+        calls a window viewable once mutter maps it, but mutter shows it only with Xwayland's first
+        frame of it, measured 2.5 to 3.8 s later on a loaded machine; a click before that lands below it."""
+        last_click = [-CLICK_AGAIN]
+
+        def clicked():
+            if shows():
+                return True
+            if time.monotonic() - last_click[0] >= CLICK_AGAIN:
+                self.click()
+                last_click[0] = time.monotonic()
+            return False
+        wait_until(clicked, timeout=30, what=what)
 
     def keys(self, keysyms, pressed):
         """Presses (or releases, in the reverse order) keys given as X keysyms through mutter itself, as a
