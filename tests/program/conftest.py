@@ -301,9 +301,10 @@ class WebDriver:
     def session(self, binary, args=(), automation=True, start_timeout=60):
         options = program_options(binary, (["--automation"] if automation else []) + list(args))
         driver = Remote(command_executor=_Connection(self.url, start_timeout), options=options)
-        # Generous for a loaded machine running many desktops at once, yet well short of the 300 s
-        # default: a navigation the program refuses never finishes and waits for this limit.
-        driver.set_page_load_timeout(20)
+        # A first load starts a web process and runs the page's scripts, 3-5 s of CPU time: on two loaded
+        # cores it took up to 25 s, mostly waiting for a CPU. Still well short of the 300 s default: a
+        # navigation the program refuses never finishes and waits for this limit.
+        driver.set_page_load_timeout(60)
         driver.set_script_timeout(30)
         self.sessions.append(driver)
         return driver
