@@ -515,6 +515,19 @@ def terminal(desktop, name, x):
     return int(xid), typed
 
 
+def keyboard_let_go(desktop):
+    """Whether no client holds the keyboard grabbed: a grab of our own is granted, and let go at once."""
+    d = display.Display(desktop.display)
+    try:
+        if d.screen().root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime) != X.GrabSuccess:
+            return False
+        d.ungrab_keyboard(X.CurrentTime)
+        d.sync()
+        return True
+    finally:
+        d.close()
+
+
 # Back on a workspace, fluxbox gives the focus to the window it lists first of those on it or on every
 # workspace, and the mini clock, newer than the terminal in use, came first: offered WM_TAKE_FOCUS, it
 # was sent the focus and took nothing, and the keys went to the window under the pointer.
@@ -532,6 +545,14 @@ def test_on_fluxbox_the_keys_go_back_to_the_terminal_in_use_after_a_workspace_sw
         desktop.run(["xdotool", "key", key], check=True)
         wait_until(lambda: current_workspace(desktop) == workspace, what=f"workspace {workspace + 1}")
     wait_until(lambda: keyboard_focus(desktop) == first, what="the keyboard back with the first terminal")
+    # On a loaded machine fluxbox can keep the keyboard grabbed after its workspace key until the next key
+    # comes, which it takes (so it does without this program too): a Shift ends its grab and types nothing.
+    def let_go():
+        if keyboard_let_go(desktop):
+            return True
+        desktop.run(["xdotool", "key", "shift"], check=True)
+        return False
+    wait_until(let_go, step=0.5, what="fluxbox to let go of the keyboard")
     desktop.run(["xdotool", "type", "echo typed\n"], check=True)
     wait_until(lambda: first_typed.read_text() == "echo typed\n", what="the line in the first terminal")
     assert second_typed.read_text() == ""
