@@ -30,6 +30,7 @@ test_packages=(
   stress-ng strace
   fluxbox icewm xfwm4 xfce4-panel wmctrl xterm
   mutter gnome-session-bin sway weston xwayland libglib2.0-bin
+  kwin-x11 kwin-wayland
   xscreensaver
 )
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A private desktop for tests and headless runs: Xvfb, a window manager (openbox unless told fluxbox,
-# icewm or xfwm4) and a session bus, with temporary HOME and XDG folders. Everything it starts is ended by PID.
+# icewm, xfwm4 or kwin) and a session bus, with temporary HOME and XDG folders. Everything it starts is ended by PID.
 #
 #   eval "$(tests/harness/desktop-env.sh start DIR [WxH [WM]])"   # exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME, XDG_*
 #   tests/harness/desktop-env.sh wm DIR WM   # a window manager on the display of DISPLAY, with HOME's settings
@@ -25,11 +25,17 @@ start_wm() {
     icewm) mkdir -p "$HOME/.config/icewm"; icewm >"$dir/wm.log" 2>&1 & ;;
     # Its settings come from xfconfd, which the session bus starts on demand.
     xfwm4) xfwm4 --replace >"$dir/wm.log" 2>&1 & ;;
+    # KDE's window manager, not compositing as the others do not, with two workspaces as the others have
+    # (its default is one).
+    kwin) printf '[Compositing]\nEnabled=false\n\n[Desktops]\nNumber=2\nRows=1\n' >"$XDG_CONFIG_HOME/kwinrc"
+          KWIN_COMPOSE=N kwin_x11 >"$dir/wm.log" 2>&1 & ;;
     *) echo "unknown window manager: $wm" >&2; exit 2 ;;
   esac
   echo $! >"$dir/wm.pid"
+  local workarea=
+  [ "$wm" = kwin ] && workarea=--no-workarea
   # Debian's python3, which has python3-xlib.
-  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/wm-ready.py" 30 || { echo "$wm did not start" >&2; exit 1; }
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/wm-ready.py" 30 $workarea || { echo "$wm did not start" >&2; exit 1; }
 }
 
 start() {

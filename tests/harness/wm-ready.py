@@ -3,7 +3,8 @@ answers a request redirected to it (a resize of an unmapped window of ours) and 
 
 _NET_SUPPORTING_WM_CHECK is not enough: openbox sets it before it handles requests, and clients that start
 at once (panels, trays) read the work area or have their map request handled only later.
-Exits 1 when that does not come within the deadline given as the first argument (seconds, default 30)."""
+Exits 1 when that does not come within the deadline given as the first argument (seconds, default 30).
+With --no-workarea as the second it does not wait for the work area: kwin on Xvfb never sets one."""
 import sys
 import time
 
@@ -14,6 +15,7 @@ RESEND = 0.2  # a request that came while the window manager was still starting 
 
 def main():
     deadline = time.monotonic() + float(sys.argv[1] if len(sys.argv) > 1 else 30)
+    needs_workarea = sys.argv[2:] != ["--no-workarea"]
     d = display.Display()
     root = d.screen().root
     workarea = d.intern_atom("_NET_WORKAREA")
@@ -21,8 +23,8 @@ def main():
     asked, sent = 1, 0.0
     while time.monotonic() < deadline:
         redirected = root.get_attributes().all_event_masks & X.SubstructureRedirectMask
-        if redirected and asked > 1 and probe.get_geometry().width == asked and root.get_full_property(
-                workarea, X.AnyPropertyType):
+        if redirected and asked > 1 and probe.get_geometry().width == asked and (
+                not needs_workarea or root.get_full_property(workarea, X.AnyPropertyType)):
             probe.destroy()
             d.sync()
             return 0

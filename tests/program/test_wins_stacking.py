@@ -442,8 +442,9 @@ def topmost(desktop, stack, xid, what):
 
 
 # icewm lifts a focused full-screen window into a layer over its "above" windows, fluxbox raises it among
-# them; and both handed the focus to the mini clock, the one window on every workspace.
-@pytest.mark.parametrize("desktop", WINDOW_MANAGERS, indirect=True)
+# them; and both handed the focus to the mini clock, the one window on every workspace. kwin lifts the
+# mini clock into the layer of the full-screen clock of its monitor, and raises the clock over it there.
+@pytest.mark.parametrize("desktop", WINDOW_MANAGERS + ["kwin"], indirect=True)
 def test_the_mini_clock_floats_over_a_focused_clock_and_never_takes_the_focus(desktop):
     start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
     write_settings(desktop, {"general": {"start_hidden": True}, "layout": {"monitors": {"screen": clock()}},
@@ -566,8 +567,9 @@ def stays(check, what):
 
 # A workspace switch unmaps the main window and the clock under it. Taken for the main window gone, the
 # clock came back over it: xfwm4 gave the raised clock the focus on the return, and fluxbox, asked to
-# restack and raise it with nothing focused, switched back to the clock's workspace at once.
-@pytest.mark.parametrize("desktop", ["fluxbox", "xfwm4"], indirect=True)
+# restack and raise it with nothing focused, switched back to the clock's workspace at once. kwin raises the
+# main window, and the clock restacked under it, over the mini clock.
+@pytest.mark.parametrize("desktop", ["fluxbox", "xfwm4", "kwin"], indirect=True)
 def test_the_main_window_stays_over_a_clock_through_a_workspace_switch_and_back(desktop):
     start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
     # The mini clock away from the main window, over the clock only.
@@ -695,7 +697,7 @@ def test_the_saver_covers_everything_and_after_it_the_mini_clock_floats_over_the
 
 # The saver of the other monitor has the keyboard meanwhile: openbox gives it back to no window kept off
 # the taskbar, and xfwm4 to the clock it keeps highest.
-@pytest.mark.parametrize("two_monitors", ["openbox", "fluxbox", "xfwm4"], indirect=True)
+@pytest.mark.parametrize("two_monitors", ["openbox", "fluxbox", "xfwm4", "kwin"], indirect=True)
 def test_on_two_monitors_the_saver_covers_both_and_the_chosen_clock_gets_the_keyboard_back(two_monitors):
     saver_covers_all_and_the_mini_clock_floats_again(two_monitors, ["DUMMY0", "DUMMY1"], [DUMMY0, DUMMY1],
                                                      click_first_clock=True)

@@ -151,24 +151,36 @@ void keep_savers_over_all(const std::vector<NativeWindow*>& windows) {
     }
 }
 
+// kwin raises the main window as it takes the focus, and the clocks under it are restacked there, all in
+// its layer of windows kept above with the mini clock, over which they then lie.
+bool raises_focused_over_floating() {
+    return window_manager_name() == "KWin";
+}
+
 // xfwm4 moves the mini clock, a utility window of the program, into the layer of the program's window it
 // last moved: a clock taking the focus drags it into the full-screen layer, under the clocks kept "above"
 // since they went full screen. "Above" asked for anew, after the program's own requests, lifts it over them.
+// On kwin a raise, after the program's restacks, puts it over the program's other windows again.
 void keep_floating_on_top(const std::vector<NativeWindow*>& windows) {
-    if (!keeps_above_over_focused_full_screen()) return;
     for (NativeWindow* w : windows) {
-        if (is_floating_on_top(*w)) renew_keep_above(gtk_widget_get_window(GTK_WIDGET(w->window)));
+        if (!is_floating_on_top(*w)) continue;
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
+        if (keeps_above_over_focused_full_screen()) renew_keep_above(native);
+        if (raises_focused_over_floating()) gdk_window_raise(native);
     }
 }
 
 // fluxbox keeps a focused full-screen window in the layer of windows kept above and raises it there, over
-// the mini clock; icewm lifts it into a layer of its own. Both restack a clock under the mini clock when
-// asked. openbox keeps the mini clock over the clocks itself, xfwm4 once "above" is asked for anew
+// the mini clock; icewm lifts it into a layer of its own. kwin lifts a full-screen window into its layer
+// of active ones while it or a window on another monitor has the focus, with every window of the program
+// on that monitor, the mini clock among them, in the order they were last raised: the clock raised as it
+// takes the focus comes over the mini clock. All three restack a clock under the mini clock when asked.
+// openbox keeps the mini clock over the clocks itself, xfwm4 once "above" is asked for anew
 // (keep_floating_on_top), and openbox would take the request as one to lower the clock under every window
 // of its layer, panels among them.
 bool stacks_full_screen_over_floating() {
     const std::string_view name = window_manager_name();
-    return name == "Fluxbox" || name.substr(0, 5) == "IceWM";
+    return name == "Fluxbox" || name.substr(0, 5) == "IceWM" || name == "KWin";
 }
 
 }  // namespace
