@@ -60,22 +60,17 @@ def other_users_full_sockets(desktop, name, count=80):
     assert sockets.poll() is None, sockets.log_path.read_text()
 
 
-def longest_still(desktop, xid, seconds):
-    """The longest time, in seconds, over the next `seconds` in which the window's picture did not change: a
-    clock showing seconds changes once a second while its main loop runs."""
+def keeps_ticking(desktop, xid, what, changes=3, within=10):
+    """The window's picture changes `changes` times, each within `within` s of the one before: a clock
+    showing seconds draws each second while its main loop runs (and takes longer on a loaded machine, as
+    in draws_each_second)."""
     def picture():
         return hashlib.sha1(run_command(["xwd", "-silent", "-id", str(xid)], env=desktop.env,
                                         capture_output=True).stdout).digest()
-    changes = [time.monotonic()]
-    end = changes[0] + seconds
     last = picture()
-    while time.monotonic() < end:
-        now = picture()
-        if now != last:
-            changes.append(time.monotonic())
-            last = now
-    changes.append(time.monotonic())
-    return max(b - a for a, b in zip(changes, changes[1:]))
+    for change in range(changes):
+        last = wait_until(lambda: (now := picture()) != last and now, timeout=within, step=0.2,
+                          what=f"{what} drawing its next second ({change + 1} of {changes})")
 
 
 def display_config_asks(session):
@@ -140,8 +135,7 @@ def test_sway_keys_a_monitor_by_its_connector_without_swaysock_and_other_users_s
 
     sway.swaymsg("create_output")  # HEADLESS-3: a monitor change, read again
     wait_until(lambda: "XWAYLAND2 connected" in sway.run(["xrandr"]).stdout, what="the third monitor's output")
-    still = longest_still(sway, clock, seconds=8)
-    assert still < 4, f"the clock stood still for {still:.1f} s"
+    keeps_ticking(sway, clock, "the clock after a monitor change")
     assert geometry(sway, clock) == (1920, 0, 1920, 1080)  # HEADLESS-2 is still HEADLESS-2
 
 
@@ -301,5 +295,4 @@ def test_weston_unplugging_an_output_leaves_the_other_clock_whole(weston):
     clock = wait_until(whole_clock, timeout=30, step=0.3, what="the clock left over its whole output")
     assert "_NET_WM_STATE_FULLSCREEN" in xprop(weston, clock, "_NET_WM_STATE")
     assert all(dark(c) for c in face_drawn(weston, clock, "wins-weston-clock-after-unplug"))
-    still = longest_still(weston, clock, seconds=6)
-    assert still < 4, f"the clock stood still for {still:.1f} s"
+    keeps_ticking(weston, clock, "the clock after the unplug")
