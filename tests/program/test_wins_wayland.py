@@ -1,13 +1,16 @@
 """The face windows in a Wayland session, where the program runs through Xwayland: under sway, whose
 window manager for X programs tiles windows and floats desktop windows over everything, under GNOME's
 mutter with two monitors, and under weston with two outputs."""
+import hashlib
 import os
 import re
 import signal
 import time
 
-from conftest import FIRST_DRAW_DEADLINE, OUT, program, wait_until
-from shell_program import read_settings, start_helper, start_program, visible_windows, write_settings
+import pytest
+
+from conftest import FIRST_DRAW_DEADLINE, OUT, program, run_command, wait_until
+from shell_program import HARNESS, read_settings, start_helper, start_program, visible_windows, write_settings
 from sway_desktop import sway  # noqa: F401 (a fixture)
 from wayland_session import mutter_session, mutter_two_monitors  # noqa: F401 (fixtures)
 from weston_session import weston  # noqa: F401 (a fixture)
@@ -43,6 +46,31 @@ def full_screen_clocks(session, on=None):
         except AttributeError:  # closed since it was listed: xwininfo found no window
             continue
     return clocks if on is None or set(clocks) == set(on) else {}
+
+
+def other_users_full_sockets(desktop, name, count=80):
+    """Another local user's (daemon's) `count` listening sockets named `name`, in folders of that user's, all
+    with full queues: a blocking connect to any of them waits."""
+    if os.geteuid() != 0:
+        pytest.skip("sockets of another user need root to make")
+    sockets = desktop.start(["/usr/bin/python3", str(HARNESS / "full_queue_sockets.py"), "daemon", name,
+                             str(count)], log_name="full-queue-sockets.log")
+    wait_until(lambda: "READY" in sockets.log_path.read_text() or sockets.poll() is not None,
+               what="the other user's sockets")
+    assert sockets.poll() is None, sockets.log_path.read_text()
+
+
+def keeps_ticking(desktop, xid, what, changes=3, within=10):
+    """The window's picture changes `changes` times, each within `within` s of the one before: a clock
+    showing seconds draws each second while its main loop runs (and takes longer on a loaded machine, as
+    in draws_each_second)."""
+    def picture():
+        return hashlib.sha1(run_command(["xwd", "-silent", "-id", str(xid)], env=desktop.env,
+                                        capture_output=True).stdout).digest()
+    last = picture()
+    for change in range(changes):
+        last = wait_until(lambda: (now := picture()) != last and now, timeout=within, step=0.2,
+                          what=f"{what} drawing its next second ({change + 1} of {changes})")
 
 
 def display_config_asks(session):
@@ -84,10 +112,12 @@ def test_sway_floats_the_mini_clock_keeps_its_size_when_tiled_and_gets_no_wallpa
     assert {k: saved["mini"][k] for k in "xywh"} == {k: MINI[k] for k in "xywh"}
 
 
-def test_sway_keys_a_monitor_by_its_connector_without_swaysock(sway):
+def test_sway_keys_a_monitor_by_its_connector_without_swaysock_and_other_users_sockets_never_stall_it(sway):
     """sway's Xwayland numbers its outputs as they appear (a second output is XWAYLAND1); the program keys
     the monitor by sway's name for the output, as sway's own configuration does. It finds sway's socket
-    without SWAYSOCK, as when a launcher or a user service starts it without sway's environment."""
+    without SWAYSOCK, as when a launcher or a user service starts it without sway's environment. Another
+    user's sockets named as sway's, with full queues, are neither asked nor waited on: the clock shows,
+    and keeps ticking through a monitor change."""
     sway.swaymsg("create_output")  # HEADLESS-2, right of the first
     wait_until(lambda: "XWAYLAND1 connected" in sway.run(["xrandr"]).stdout, what="the second monitor's output")
     # sway maps a new X window full screen on the focused output, wherever the window was put.
@@ -95,12 +125,18 @@ def test_sway_keys_a_monitor_by_its_connector_without_swaysock(sway):
     write_settings(sway, {"general": {"start_hidden": True},
                           "layout": {"monitors": {"HEADLESS-2": {"mode": "clock"}}}})
     start_helper(sway, "fake_sni_watcher.py")
+    other_users_full_sockets(sway, os.path.basename(sway.swaysock))  # sway-ipc.<uid>.<pid>.sock
     without_swaysock = {k: v for k, v in sway.env.items() if k != "SWAYSOCK"}
     start_program(sway, ["--autostart"], env=without_swaysock)  # as at login: no main window
     (clock,) = wait_until(lambda: visible_windows(sway, "Vellumtide"), timeout=30, step=0.3, what="the clock")
     wait_until(lambda: geometry(sway, clock) == (1920, 0, 1920, 1080), what="the clock over the second monitor")
     corners = painted(sway, "wins-sway-clock-by-connector", [(960, 10), (960, 1070)], window=clock)
     assert all(dark(c) for c in corners), corners
+
+    sway.swaymsg("create_output")  # HEADLESS-3: a monitor change, read again
+    wait_until(lambda: "XWAYLAND2 connected" in sway.run(["xrandr"]).stdout, what="the third monitor's output")
+    keeps_ticking(sway, clock, "the clock after a monitor change")
+    assert geometry(sway, clock) == (1920, 0, 1920, 1080)  # HEADLESS-2 is still HEADLESS-2
 
 
 def test_mutter_makes_each_clock_full_screen_on_its_own_of_two_monitors(mutter_two_monitors):
@@ -240,7 +276,10 @@ def face_drawn(desktop, xid, name):
 
 def test_weston_unplugging_an_output_leaves_the_other_clock_whole(weston):
     """When an output goes, weston makes the full-screen clock of an output that stays 1 x 1 at that
-    output's centre; the program puts it back over its output."""
+    output's centre; the program puts it back over its output. Another user's sockets named as a sway's
+    would be for weston's user and process, with full queues, slow neither the start nor the change:
+    weston is no sway, and no sway is asked."""
+    other_users_full_sockets(weston, f"sway-ipc.{os.geteuid()}.{weston.weston.pid}.sock")
     write_settings(weston, {"general": {"start_hidden": True},
                             "layout": {"monitors": {key: {"mode": "clock"} for key in ("XWAYLAND0", "XWAYLAND1")}}})
     weston.start([program("vellumtide"), "--autostart"])  # as at login: no main window; weston has no tray
@@ -256,3 +295,4 @@ def test_weston_unplugging_an_output_leaves_the_other_clock_whole(weston):
     clock = wait_until(whole_clock, timeout=30, step=0.3, what="the clock left over its whole output")
     assert "_NET_WM_STATE_FULLSCREEN" in xprop(weston, clock, "_NET_WM_STATE")
     assert all(dark(c) for c in face_drawn(weston, clock, "wins-weston-clock-after-unplug"))
+    keeps_ticking(weston, clock, "the clock after the unplug")

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -143,21 +144,14 @@ TEST(SwayOutputs, ActiveOutputsWithTheirConnectorAndPlace) {
         EXPECT_TRUE(sway_outputs_from_reply(unreadable).empty());
 }
 
-TEST(SwayOutputs, TheSocketNamedAfterTheCompositorsUserAndProcess) {
-    const char* listening =
-        "Num       RefCount Protocol Flags    Type St Inode Path\n"
-        "000000002eb70a26: 00000002 00000000 00010000 0001 01 126509 /run/user/999/sway-ipc.999.1210.sock\n"
-        "0000000011c6e2c4: 00000003 00000000 00000000 0001 03 127001 /run/user/999/sway-ipc.999.1210.sock\n"
-        "000000004f1d3c20: 00000002 00000000 00010000 0001 01 130000 /tmp/a b/sway-ipc.999.1210.sock\n"
-        "0000000031aa6c1e: 00000002 00000000 00010000 0001 01 126510 /run/user/999/sway-ipc.999.12100.sock\n"
-        "0000000031aa6c1f: 00000002 00000000 00010000 0001 01 126511 /run/user/0/sway-ipc.0.1210.sock\n"
-        "0000000031aa6c20: 00000002 00000000 00010000 0001 01 126512 @/tmp/.X11-unix/X7\n"
-        "0000000031aa6c21: 00000003 00000000 00000000 0001 03 126513\n";
-    EXPECT_EQ(sway_sockets_in(listening, {1210, 999}),
-              (std::vector<std::string>{"/run/user/999/sway-ipc.999.1210.sock",
-                                        "/tmp/a b/sway-ipc.999.1210.sock"}));
-    EXPECT_TRUE(sway_sockets_in(listening, {1211, 999}).empty());
-    EXPECT_TRUE(sway_sockets_in("", {1210, 999}).empty());
+TEST(SwayOutputs, TheFolderSwayKeepsItsSocketIn) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(sway_runtime_folder("HOME=/home/u\0XDG_RUNTIME_DIR=/run/user/999\0PATH=/bin\0"sv, 999),
+              "/run/user/999");
+    EXPECT_EQ(sway_runtime_folder("XDG_RUNTIME_DIR=/tmp/vt/sway/runtime"sv, 999), "/tmp/vt/sway/runtime");
+    // Another user's process, whose environment cannot be read: the system's runtime folder for its user.
+    EXPECT_EQ(sway_runtime_folder("", 999), "/run/user/999");
+    EXPECT_EQ(sway_runtime_folder("XDG_RUNTIME_DIR=\0MY_XDG_RUNTIME_DIR=/x\0"sv, 999), "/run/user/999");
 }
 
 // A sway's IPC socket in a folder of its own, named after this process, that answers GET_OUTPUTS with
@@ -184,6 +178,7 @@ public:
         ::close(listener_);
         std::filesystem::remove_all(folder_);
     }
+    const std::string& folder() const { return folder_; }
     const std::string& path() const { return path_; }
     int requests() const { return requests_; }
 
@@ -211,36 +206,93 @@ private:
     std::thread server_;
 };
 
+SocketPeer this_process() {
+    return {::getpid(), ::getuid()};
+}
+
 TEST(SwayOutputs, OnlyTheCompositorsOwnSwayIsAsked) {
     StandInSway sway;
-    const std::string before = std::getenv("SWAYSOCK") != nullptr ? std::getenv("SWAYSOCK") : "";
 
-    // Found by its name without SWAYSOCK, as when a launcher does not pass it on.
-    ::unsetenv("SWAYSOCK");
-    SessionReading outputs = read_sway_outputs({::getpid(), ::getuid()});
-    ASSERT_TRUE(outputs);
-    ASSERT_EQ(outputs->size(), 1u);
-    EXPECT_EQ((*outputs)[0].connector, "HEADLESS-2");
-    EXPECT_EQ((*outputs)[0].x, 1920);
+    // Found in its folder without SWAYSOCK, as when a launcher does not pass it on; or over SWAYSOCK.
+    for (const std::string& swaysock : {std::string(), sway.path()}) {
+        SessionReading outputs = ask_sway_outputs(this_process(), swaysock, sway.folder());
+        ASSERT_TRUE(outputs);
+        ASSERT_EQ(outputs->size(), 1u);
+        EXPECT_EQ((*outputs)[0].connector, "HEADLESS-2");
+        EXPECT_EQ((*outputs)[0].x, 1920);
+    }
+    EXPECT_EQ(sway.requests(), 2);
+
+    // A socket whose listener is another process or user: left unasked, nothing to tell.
+    for (SocketPeer other : {SocketPeer{1, ::getuid()}, SocketPeer{::getpid(), ::getuid() + 1}}) {
+        SessionReading others = ask_sway_outputs(other, sway.path(), sway.folder());
+        ASSERT_TRUE(others);
+        EXPECT_TRUE(others->empty());
+    }
+    EXPECT_EQ(sway.requests(), 2);
+}
+
+TEST(SwayOutputs, ASocketOthersCanPutInPlaceIsNotAsked) {
+    StandInSway sway;
+    const std::filesystem::path folder = sway.folder();
+    const std::string link = folder.string() + "-link";
+    std::filesystem::create_directory_symlink(folder, link);
+    struct Case {
+        const char* what;
+        std::string runtime_folder;
+        std::filesystem::perms writable_by_others;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a folder others may write to", folder, std::filesystem::perms::others_write},
+             {"a folder its group may write to", folder, std::filesystem::perms::group_write},
+             {"a link to the folder", link, std::filesystem::perms::none},
+         }) {
+        std::filesystem::permissions(folder, c.writable_by_others, std::filesystem::perm_options::add);
+        SessionReading outputs = ask_sway_outputs(this_process(), "", c.runtime_folder);
+        std::filesystem::permissions(folder, c.writable_by_others, std::filesystem::perm_options::remove);
+        ASSERT_TRUE(outputs) << c.what;
+        EXPECT_TRUE(outputs->empty()) << c.what;
+    }
+    std::filesystem::remove(link);
+    EXPECT_EQ(sway.requests(), 0);
+    EXPECT_TRUE(ask_sway_outputs(this_process(), "", folder));  // and the folder as it is: asked
     EXPECT_EQ(sway.requests(), 1);
-
-    // SWAYSOCK naming a sway that is not the display's compositor: left unasked, nothing to tell.
-    ::setenv("SWAYSOCK", sway.path().c_str(), 1);
-    SessionReading others = read_sway_outputs({1, ::getuid()});
-    ASSERT_TRUE(others);
-    EXPECT_TRUE(others->empty());
-    EXPECT_EQ(sway.requests(), 1);
-
-    if (before.empty())
-        ::unsetenv("SWAYSOCK");
-    else
-        ::setenv("SWAYSOCK", before.c_str(), 1);
 }
 
 TEST(SwayOutputs, ASwayThatGivesNoReplyIsToBeAskedAgain) {
     StandInSway sway(/*busy=*/true);
-    EXPECT_FALSE(read_sway_outputs({::getpid(), ::getuid()}));
+    EXPECT_FALSE(ask_sway_outputs(this_process(), "", sway.folder()));
     EXPECT_EQ(sway.requests(), 1);
+}
+
+// A listener whose queue is full (nothing accepted, backlog 0): a connect to it would wait.
+TEST(SwayOutputs, AFullQueueIsNeverWaitedOn) {
+    char made[] = "/tmp/vt-full-XXXXXX";
+    const std::string folder = ::mkdtemp(made);
+    const std::string path =
+        folder + "/sway-ipc." + std::to_string(::getuid()) + "." + std::to_string(::getpid()) + ".sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> queued;
+    for (;;) {
+        int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(client);
+            break;
+        }
+        queued.push_back(client);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    // Over SWAYSOCK and in sway's folder: no answer yet, to be asked again, and at once.
+    EXPECT_FALSE(ask_sway_outputs(this_process(), path, folder));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    for (int client : queued) ::close(client);
+    ::close(listener);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
