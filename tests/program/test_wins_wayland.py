@@ -307,10 +307,14 @@ def face_drawn(desktop, xid, name):
 
 def test_weston_unplugging_an_output_leaves_the_other_clock_whole(weston):
     """When an output goes, weston makes the full-screen clock of an output that stays 1 x 1 at that
-    output's centre; the program puts it back over its output."""
+    output's centre; the program builds it anew over its output."""
     write_settings(weston, {"general": {"start_hidden": True},
                             "layout": {"monitors": {key: {"mode": "clock"} for key in ("XWAYLAND0", "XWAYLAND1")}}})
-    weston.start([program("vellumtide"), "--autostart"])  # as at login: no main window; weston has no tray
+    # As at login: no main window; weston has no tray.
+    running = weston.start([program("vellumtide"), "--autostart"])
+    # weston keeps the second output's clock on the first: it is built anew twice, then left there.
+    wait_until(lambda: "keeps the clock of XWAYLAND1" in running.log_path.read_text(), timeout=60,
+               what="the second clock left where weston keeps it")
     clocks = wait_until(lambda: len(visible_windows(weston, "Vellumtide")) == 2 and visible_windows(weston, "Vellumtide"),
                         timeout=30, what="both clocks")
     for clock in clocks:  # running, as when a user unplugs a monitor

@@ -91,9 +91,13 @@ void FaceWindowSet::open_face_window(const AppHandle& app, const std::string& la
     if (windows_.exists(label)) {
         auto placed = placed_.find(label);
         // Labels follow the monitors' order: after a rearrangement the label may name another monitor, or
-        // its monitor may have moved. Such a window is built again where the monitor is now, as is a clock
-        // that lies elsewhere: a compositor may have taken it along with the monitor it was on.
-        if (placed == placed_.end() || same_monitor(placed->second.monitor, monitor)) {
+        // its monitor may have moved. A window placed for another place is built again where the monitor
+        // is now. One at the monitor's place serves the monitor now there, with that monitor's page, while
+        // the X server reports it there: a compositor may have taken it along with the monitor it was
+        // built for, and then it is built anew.
+        if (placed == placed_.end() || same_place(placed->second.monitor, monitor)) {
+            if (placed != placed_.end() && placed->second.monitor.key != monitor.key)
+                placed->second = PlacedWindow{monitor, placed->second.at_rest};
             if (kind == "clock") rebuilt_off_monitor(app, label);
             if (windows_.exists(label)) update_page(*app, label, url);
             return;

@@ -189,9 +189,9 @@ TEST(ClockWindows, RearrangedMonitorsRebuildWindowsWherePlacedForAnotherPlace) {
     EXPECT_EQ((std::pair{wall.position.x, wall.size.w}), (std::pair{-1280, 1280u}));
     EXPECT_NE(wall.url.find("face=analog"), std::string::npos);
 
-    // Monitors of one size that trade places: each label names the other monitor at the same place, and
-    // a compositor may have taken the old window along with its monitor. Both are built anew, each with
-    // its own monitor's face.
+    // Monitors of one size that trade places: each label names the other monitor at the same place. A
+    // window the X server still reports there serves that monitor, with its face; one a compositor took
+    // along with its old monitor is built anew once at rest.
     Settings two_faces;
     two_faces.layout.monitors["HDMI-1"] = mode("clock");
     two_faces.layout.monitors["DP-2"] = mode("clock");
@@ -202,9 +202,19 @@ TEST(ClockWindows, RearrangedMonitorsRebuildWindowsWherePlacedForAnotherPlace) {
     g.faces.sync_clock_windows(g.app);
     g.monitors.set({{"HDMI-1", 1920, 0, 1920, 1080, 1.0, true}, {"DP-2", 0, 0, 1920, 1080, 1.0, false}});
     g.faces.sync_clock_windows(g.app);
-    EXPECT_EQ((std::pair{g.count("create clock-m0"), g.count("create clock-m1")}), (std::pair{2, 2}));
+    EXPECT_EQ((std::pair{g.count("create clock-m0"), g.count("create clock-m1")}), (std::pair{1, 1}));
     EXPECT_NE(g.window("clock-m0").url.find("face=analog"), std::string::npos);
     EXPECT_EQ(g.window("clock-m1").url.find("face=analog"), std::string::npos);
+    WindowEvent moved;
+    moved.kind = WindowEventKind::Moved;
+    moved.position = {1920, 0};
+    g.windows().raise("clock-m0", moved);
+    WindowEvent settled;
+    settled.kind = WindowEventKind::Settled;
+    g.windows().raise("clock-m0", settled);
+    EXPECT_EQ(g.count("create clock-m0"), 2);
+    EXPECT_EQ(g.window("clock-m0").position.x, 0);
+    EXPECT_NE(g.window("clock-m0").url.find("face=analog"), std::string::npos);
 }
 
 TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsBuiltAnewTwiceInARowAtMost) {
