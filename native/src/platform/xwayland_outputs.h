@@ -71,7 +71,7 @@ private:
     ReadSession read_session_;
     Unanswered unanswered_;
     std::function<Clock::time_point()> now_;
-    std::mutex lock_;  // held while the session is asked
+    std::mutex lock_;                    // held while the session is asked
     std::vector<DisplayMonitor> read_;   // the list the session was last asked about
     std::vector<DisplayMonitor> named_;  // and that list named
     bool answered_ = true;               // whether that question had an answer

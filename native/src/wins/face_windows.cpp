@@ -17,8 +17,7 @@ bool same_place(const MonitorInfo& a, const MonitorInfo& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.scale == b.scale;
 }
 
-// A window belongs to its monitor, known by its key (the connector), not by its place: another monitor
-// at the same place after a rearrangement is not its own.
+// One monitor, known by its key (the connector), at one place.
 bool same_monitor(const MonitorInfo& a, const MonitorInfo& b) {
     return a.key == b.key && same_place(a, b);
 }
@@ -115,10 +114,11 @@ void FaceWindowSet::build_face_window(const AppHandle& app, const std::string& l
     show_on_monitor(label, monitor, kind);
     if (kind == "saver") windows_.focus(label);
     if (kind != "clock") return;
-    windows_.set_event_handler(label, [this, label, weak = std::weak_ptr<App>(app)](platform::WindowEvent& event) {
-        if (event.kind != platform::WindowEventKind::Settled) return;
-        if (const AppHandle app = weak.lock()) keep_on_monitor(app, label);
-    });
+    windows_.set_event_handler(label,
+                               [this, label, weak = std::weak_ptr<App>(app)](platform::WindowEvent& event) {
+                                   if (event.kind != platform::WindowEventKind::Settled) return;
+                                   if (const AppHandle app = weak.lock()) keep_on_monitor(app, label);
+                               });
 }
 
 // Also for a window shown again after a full-screen program hid it: the window manager places a window
@@ -167,7 +167,7 @@ bool FaceWindowSet::rebuilt_off_monitor(const AppHandle& app, const std::string&
     const std::optional<platform::PhysicalPosition> at = windows_.position(label);
     const std::optional<platform::PhysicalSize> size = windows_.size(label);
     if (!at || !size) return false;
-    switch (placed->second.rebuilds.settled(off_its_monitor(*at, *size, monitor))) {
+    switch (placed->second.put_backs.settled(off_its_monitor(*at, *size, monitor))) {
         case PutBacks::Step::Stay:
             return false;
         case PutBacks::Step::GiveUp:
@@ -180,14 +180,14 @@ bool FaceWindowSet::rebuilt_off_monitor(const AppHandle& app, const std::string&
             break;
     }
     // The count goes on with the new window, so that a window manager that insists still has the last word.
-    const PutBacks rebuilds = placed->second.rebuilds;
+    const PutBacks put_backs = placed->second.put_backs;
     const std::string url = with_lock(app->rt, [&](const Runtime& rt) {
         auto it = rt.urls.find(label);
         return it == rt.urls.end() ? std::string() : it->second;
     });
     close_window(*app, label);
     build_face_window(app, label, url, monitor, "clock");
-    if (auto built = placed_.find(label); built != placed_.end()) built->second.rebuilds = rebuilds;
+    if (auto built = placed_.find(label); built != placed_.end()) built->second.put_backs = put_backs;
     return true;
 }
 

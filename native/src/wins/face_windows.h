@@ -48,7 +48,8 @@ public:
 
 private:
     // Builds the window of `label` on `monitor`, or only brings the page of an existing one up to date.
-    // A window placed for another monitor or another arrangement of the monitors is built anew.
+    // A window placed for another place is built anew; one at the monitor's place serves the monitor now
+    // there (see rebuilt_off_monitor).
     void open_face_window(const AppHandle& app, const std::string& label, const std::string& url,
                           const MonitorInfo& monitor, std::string_view kind);
     void build_face_window(const AppHandle& app, const std::string& label, const std::string& url,
@@ -83,7 +84,7 @@ private:
     struct PlacedWindow {
         MonitorInfo monitor;   // the monitor it was built for
         bool at_rest = false;  // seen at rest since it was last shown there
-        PutBacks rebuilds{};   // of a clock found off that monitor
+        PutBacks put_backs{};  // of a clock found off that monitor
     };
     // Each per-monitor window by label. Only touched on the main thread.
     std::map<std::string, PlacedWindow> placed_;

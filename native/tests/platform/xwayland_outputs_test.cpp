@@ -163,9 +163,9 @@ TEST(XwaylandOutputs, AnUnansweredListIsAskedAgainAfterOneSecondThenTwiceAsLong)
         naming.named(readings[i].monitors);
         EXPECT_EQ(asks - before, readings[i].asked ? 1 : 0) << "reading " << i;
     }
-    EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{seconds(1), seconds(1), seconds(2), seconds(4),
-                                                                   seconds(8), seconds(16), seconds(32), seconds(64),
-                                                                   seconds(64), seconds(64)}));
+    EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{
+                         seconds(1), seconds(1), seconds(2), seconds(4), seconds(8), seconds(16), seconds(32),
+                         seconds(64), seconds(64), seconds(64)}));
 }
 
 TEST(XwaylandOutputs, ReadingsAtOnceShareOneQuestionAndOneSilence) {
