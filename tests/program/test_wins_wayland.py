@@ -219,6 +219,73 @@ def test_mutter_gives_mirrored_monitors_a_clock_and_asks_for_their_names_once(mu
                what="the clock to step aside for a full-screen program")
 
 
+def faces_by_area(session, name):
+    """Each shown full-screen clock's area, as the X server reports it, with the colour its page draws at
+    the top, or "" while it has not drawn (a new view shows black, then white); a clock closed meanwhile
+    is left out."""
+    OUT.mkdir(parents=True, exist_ok=True)
+    found = []
+    for xid in visible_windows(session, "Vellumtide"):
+        try:
+            if "_NET_WM_STATE_FULLSCREEN" not in xprop(session, xid, "_NET_WM_STATE"):
+                continue
+            area = geometry(session, xid)
+        except AttributeError:  # closed since it was listed: xwininfo found no window
+            continue
+        shot = OUT / f"{name}-{area[0]}-{len(found)}.png"
+        if session.run(["sh", "-c", f'xwd -silent -id {xid} | convert xwd:- "{shot}"'], timeout=15).returncode != 0:
+            continue
+        (colour,) = colours_at(session, shot, [(960, 10)]) or ("",)
+        found.append((area, "" if colour in ("000000", "FFFFFF", "F6F5F4") else colour))
+    return sorted(found)
+
+
+def test_mutter_gives_each_of_two_same_size_monitors_its_own_clock_as_they_change_places(mutter_two_monitors):
+    """Two monitors of one size mirrored, then side by side with the second on the left, swapped, and so
+    on, as a user arranges them in the display settings. mutter takes each window along with its monitor,
+    and a window at the place where another monitor now is is not that monitor's: each monitor is covered
+    by exactly one clock with its own face, flip (dark) on Meta-0 and swiss (light) on Meta-1."""
+    session = mutter_two_monitors
+    start_helper(session, "fake_sni_watcher.py")
+    faces = {"Meta-0": "flip", "Meta-1": "swiss"}
+    write_settings(session, {"general": {"start_hidden": True}, "layout": {"monitors": {
+        connector: {"mode": "clock", "same": False, "look": {"face": face}} for connector, face in faces.items()}}})
+    start_program(session, ["--autostart"])  # as at login: no main window
+
+    def own_face(connector, colour):
+        return colour != "" and (dark(colour) if faces[connector] == "flip" else colour == "F2F2EF")
+
+    left, right = (0, 0), (1920, 0)
+    layouts = [  # each connector's corner; one corner for both: mirrored
+        {"Meta-0": left, "Meta-1": right},  # as the session starts
+        {"Meta-0": left, "Meta-1": left},
+        {"Meta-0": right, "Meta-1": left},
+        {"Meta-0": left, "Meta-1": right},
+        {"Meta-0": right, "Meta-1": left},
+        {"Meta-0": left, "Meta-1": left},
+        {"Meta-0": right, "Meta-1": left},
+        {"Meta-0": left, "Meta-1": left},
+        {"Meta-0": right, "Meta-1": left},
+    ]
+    for step, corners in enumerate(layouts):
+        if step:
+            session.place_monitors(corners)
+        wanted = sorted(((*corner, 1920, 1080), connector) for connector, corner in corners.items())
+        # Mirrored, both clocks lie at one place: the one below is not seen, and its page draws nothing.
+        mirrored = len(set(corners.values())) == 1
+
+        def covered():
+            found = faces_by_area(session, f"wins-mutter-same-size-{step}")
+            if [area for area, _colour in found] != [want for want, _connector in wanted]:
+                return False
+            if mirrored:
+                return any(colour for _area, colour in found)
+            return all(own_face(connector, colour) for (_area, colour), (_want, connector) in zip(found, wanted))
+        wait_until(covered, timeout=45 if step else FIRST_DRAW_DEADLINE, step=0.5,
+                   what=lambda: f"layout {step} {corners}: a clock with its own face on each monitor, "
+                                f"found {faces_by_area(session, f'wins-mutter-same-size-{step}')}")
+
+
 def test_a_weston_nested_in_gnome_keeps_its_own_output_names(mutter_session):
     """weston run as a window of GNOME has an Xwayland of its own, whose XWAYLAND0 lies where GNOME's
     Meta-0 does: it is not GNOME's monitor, and GNOME's mutter is not asked to name it."""
@@ -276,13 +343,17 @@ def face_drawn(desktop, xid, name):
 
 def test_weston_unplugging_an_output_leaves_the_other_clock_whole(weston):
     """When an output goes, weston makes the full-screen clock of an output that stays 1 x 1 at that
-    output's centre; the program puts it back over its output. Another user's sockets named as a sway's
+    output's centre; the program builds it anew over its output. Another user's sockets named as a sway's
     would be for weston's user and process, with full queues, slow neither the start nor the change:
     weston is no sway, and no sway is asked."""
     other_users_full_sockets(weston, f"sway-ipc.{os.geteuid()}.{weston.weston.pid}.sock")
     write_settings(weston, {"general": {"start_hidden": True},
                             "layout": {"monitors": {key: {"mode": "clock"} for key in ("XWAYLAND0", "XWAYLAND1")}}})
-    weston.start([program("vellumtide"), "--autostart"])  # as at login: no main window; weston has no tray
+    # As at login: no main window; weston has no tray.
+    running = weston.start([program("vellumtide"), "--autostart"])
+    # weston keeps the second output's clock on the first: it is built anew twice, then left there.
+    wait_until(lambda: "keeps the clock of XWAYLAND1" in running.log_path.read_text(), timeout=60,
+               what="the second clock left where weston keeps it")
     clocks = wait_until(lambda: len(visible_windows(weston, "Vellumtide")) == 2 and visible_windows(weston, "Vellumtide"),
                         timeout=30, what="both clocks")
     for clock in clocks:  # running, as when a user unplugs a monitor

@@ -151,9 +151,18 @@ class MutterSession(Desktop):
     def mirror_monitors(self):
         """Mirrors all of mutter's monitors, as a laptop with a projector in mirror mode: one logical monitor
         at 0,0 holds every connector, and Xwayland lists an output for each at that place."""
+        self.place_monitors({connector: (0, 0) for connector in self._display_config()[2]})
+
+    def place_monitors(self, corners):
+        """Lays mutter's monitors out through its DisplayConfig, as a user does in the display settings:
+        `corners` gives each connector's top-left corner; connectors with one corner mirror each other,
+        and the monitor at 0,0 is the primary one."""
         config, serial, modes, _logical_monitors = self._display_config()
-        connectors = [(connector, mode, {}) for connector, (mode, _width) in sorted(modes.items())]
-        self._apply(config, serial, [(0, 0, 1.0, 0, True, connectors)])
+        at = {}
+        for connector, corner in sorted(corners.items()):
+            at.setdefault(corner, []).append((connector, modes[connector][0], {}))
+        self._apply(config, serial, [(x, y, 1.0, 0, (x, y) == (0, 0), connectors)
+                                     for (x, y), connectors in sorted(at.items())])
 
     def nest_weston(self):
         """Starts weston in this session, as a window of GNOME (its Wayland backend), with an Xwayland of its

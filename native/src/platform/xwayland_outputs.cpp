@@ -66,28 +66,26 @@ void name_xwayland_outputs(std::vector<DisplayMonitor>& monitors, const std::vec
 
 std::vector<DisplayMonitor> XwaylandNames::named(std::vector<DisplayMonitor> monitors) {
     if (!any_numbered_xwayland_output(monitors)) return monitors;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (same_list(monitors, read_) && (answered_ || now_() < ask_again_at_)) return named_;
-    }
-    std::vector<DisplayMonitor> read = monitors;
+    // Held while the session is asked: another reading meanwhile takes this question's answer, or
+    // waits out its silence, rather than ask again and count a second silence.
+    std::lock_guard<std::mutex> hold(lock_);
+    const bool same = same_list(monitors, read_);
+    if (same && (answered_ || now_() < ask_again_at_)) return named_;
+    // The waits double while one list goes unanswered; a new list is asked after the first wait again.
+    if (!same) wait_ = kFirstWait;
+    read_ = monitors;
     SessionReading told = read_session_();
     name_xwayland_outputs(monitors, told.value_or(std::vector<SessionOutput>{}));
-    Clock::duration again_in{};
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        read_ = std::move(read);
-        named_ = monitors;
-        answered_ = told.has_value();
-        if (answered_) {
-            wait_ = kFirstWait;
-        } else {
-            again_in = wait_;
-            ask_again_at_ = now_() + wait_;
-            wait_ = std::min(wait_ * 2, kLastWait);
-        }
+    named_ = monitors;
+    answered_ = told.has_value();
+    if (answered_) {
+        wait_ = kFirstWait;
+        return monitors;
     }
-    if (!told && unanswered_) unanswered_(again_in);
+    const Clock::duration again_in = wait_;
+    ask_again_at_ = now_() + again_in;
+    wait_ = std::min(wait_ * 2, kLastWait);
+    if (unanswered_) unanswered_(again_in);
     return monitors;
 }
 

@@ -47,12 +47,15 @@ bool any_numbered_xwayland_output(const std::vector<DisplayMonitor>& monitors);
 // (a new number or place): a monitor that comes, goes or is set anew changes it, and the compositor has
 // laid the monitor out before Xwayland hears of it. What the session told is kept, also where it named
 // nothing, so a session that cannot tell is not asked again at every reading. One that gave no answer
-// is asked again at a reading 1 s later, then twice as long after each silence, up to 64 s. Any thread.
+// is asked again at a reading 1 s later, then twice as long after each silence about the same list, up
+// to 64 s. Any thread; one question at a time, so that readings made at once share its answer or its
+// silence.
 class XwaylandNames {
 public:
     using ReadSession = std::function<SessionReading()>;
     using Clock = std::chrono::steady_clock;
-    // Called when the session gave no answer, with the time after which a reading asks it again.
+    // Called when the session gave no answer, with the time after which a reading asks it again; that
+    // time replaces any told before.
     using Unanswered = std::function<void(Clock::duration ask_again_in)>;
 
     explicit XwaylandNames(ReadSession read_session, Unanswered unanswered = {},
@@ -68,7 +71,7 @@ private:
     ReadSession read_session_;
     Unanswered unanswered_;
     std::function<Clock::time_point()> now_;
-    std::mutex lock_;
+    std::mutex lock_;                    // held while the session is asked
     std::vector<DisplayMonitor> read_;   // the list the session was last asked about
     std::vector<DisplayMonitor> named_;  // and that list named
     bool answered_ = true;               // whether that question had an answer

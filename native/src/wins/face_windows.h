@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,13 +48,19 @@ public:
 
 private:
     // Builds the window of `label` on `monitor`, or only brings the page of an existing one up to date.
-    // A window placed for another arrangement of the monitors is built anew.
-    void open_face_window(App& app, const std::string& label, const std::string& url,
+    // A window placed for another place is built anew; one at the monitor's place serves the monitor now
+    // there (see rebuilt_off_monitor).
+    void open_face_window(const AppHandle& app, const std::string& label, const std::string& url,
                           const MonitorInfo& monitor, std::string_view kind);
+    void build_face_window(const AppHandle& app, const std::string& label, const std::string& url,
+                           const MonitorInfo& monitor, std::string_view kind);
     void close_window(App& app, const std::string& label);
     void show_on_monitor(const std::string& label, const MonitorInfo& monitor, std::string_view kind);
-    // Puts a clock at rest back on its monitor when the window manager has shrunk it or moved it away.
-    void keep_on_monitor(const std::string& label);
+    // Checks a clock that has come to rest, unless its monitor has changed since it was built.
+    void keep_on_monitor(const AppHandle& app, const std::string& label);
+    // Builds a clock at rest anew on its monitor when the X server reports it smaller or elsewhere, twice
+    // in a row at most; true when it did.
+    bool rebuilt_off_monitor(const AppHandle& app, const std::string& label);
     // Navigates the window when its address differs from the one it last loaded.
     void update_page(App& app, const std::string& label, const std::string& url);
     std::vector<std::string> labels_with_prefix(std::string_view prefix);
@@ -74,9 +81,13 @@ private:
     platform::WindowManager& window_manager_;
     LanguageOf ui_lang_;
     FacesChanged changed_;
-    // The monitor each per-monitor window was placed on. Only touched on the main thread.
-    std::map<std::string, MonitorInfo> placed_;
-    std::map<std::string, PutBacks> put_backs_;  // of the clocks, by label; main thread only
+    struct PlacedWindow {
+        MonitorInfo monitor;   // the monitor it was built for
+        bool at_rest = false;  // seen at rest since it was last shown there
+        PutBacks put_backs{};  // of a clock found off that monitor
+    };
+    // Each per-monitor window by label. Only touched on the main thread.
+    std::map<std::string, PlacedWindow> placed_;
     bool told_no_wallpapers_ = false;
 };
 

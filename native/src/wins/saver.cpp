@@ -14,7 +14,7 @@ void FaceWindowSet::set_saver(const AppHandle& app, bool on) {
             const std::string url = face_url(look, "saver", language(settings));
             // Monitors that went away keep their windows until the saver ends.
             for (const MonitorInfo& monitor : list_monitors(monitors_)) {
-                open_face_window(*app, "saver-" + monitor.label, url, monitor, "saver");
+                open_face_window(app, "saver-" + monitor.label, url, monitor, "saver");
             }
         } else {
             for (const std::string& label : labels_with_prefix("saver-")) close_window(*app, label);

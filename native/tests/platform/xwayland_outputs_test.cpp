@@ -122,6 +122,76 @@ TEST(XwaylandOutputs, TheSessionIsAskedOnlyWhenXwaylandsListChangesOrItGaveNoAns
     EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{seconds(1), seconds(2)}));
 }
 
+TEST(XwaylandOutputs, AnUnansweredListIsAskedAgainAfterOneSecondThenTwiceAsLong) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    const DisplayMonitor left{"XWAYLAND0", 0, 0, 1920, 1080, 1, true};
+    const DisplayMonitor mirrored{"XWAYLAND1", 0, 0, 1920, 1080, 1, false};
+    const DisplayMonitor right{"XWAYLAND1", 1920, 0, 1920, 1080, 1, false};
+    struct Reading {
+        std::vector<DisplayMonitor> monitors;
+        milliseconds after;  // since the reading before
+        bool asked;
+    };
+    // The session stays silent throughout, as mutter busy after it laid out its monitors anew.
+    const std::vector<Reading> readings = {
+        {{left, mirrored}, milliseconds(0), true},
+        {{left, right}, milliseconds(100), true},  // a second list at once: its own first wait
+        {{left, right}, milliseconds(900), false},
+        {{left, right}, milliseconds(100), true},  // 1 s after its silence
+        {{left, right}, milliseconds(1900), false},
+        {{left, right}, milliseconds(100), true},  // 2 s
+        {{left, right}, seconds(4), true},
+        {{left, right}, seconds(8), true},
+        {{left, right}, seconds(16), true},
+        {{left, right}, seconds(32), true},
+        {{left, right}, seconds(63), false},
+        {{left, right}, seconds(1), true},  // 64 s, the longest wait
+        {{left, right}, seconds(64), true},
+    };
+    XwaylandNames::Clock::time_point now{};
+    int asks = 0;
+    std::vector<XwaylandNames::Clock::duration> waits;
+    XwaylandNames naming(
+        [&]() -> SessionReading {
+            ++asks;
+            return std::nullopt;
+        },
+        [&](XwaylandNames::Clock::duration wait) { waits.push_back(wait); }, [&] { return now; });
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        now += readings[i].after;
+        const int before = asks;
+        naming.named(readings[i].monitors);
+        EXPECT_EQ(asks - before, readings[i].asked ? 1 : 0) << "reading " << i;
+    }
+    EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{
+                         seconds(1), seconds(1), seconds(2), seconds(4), seconds(8), seconds(16), seconds(32),
+                         seconds(64), seconds(64), seconds(64)}));
+}
+
+TEST(XwaylandOutputs, ReadingsAtOnceShareOneQuestionAndOneSilence) {
+    const std::vector<DisplayMonitor> monitors = {{"XWAYLAND0", 0, 0, 1920, 1080, 1, true}};
+    std::atomic<int> asks{0};
+    std::atomic<bool> release{false};
+    std::vector<XwaylandNames::Clock::duration> waits;
+    XwaylandNames naming(
+        [&]() -> SessionReading {
+            ++asks;
+            while (!release) std::this_thread::yield();  // the session takes its time, then stays silent
+            return std::nullopt;
+        },
+        [&](XwaylandNames::Clock::duration wait) { waits.push_back(wait); });
+    std::thread first([&] { naming.named(monitors); });
+    while (asks == 0) std::this_thread::yield();
+    std::thread second([&] { naming.named(monitors); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second reading is under way
+    release = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(asks, 1);
+    EXPECT_EQ(waits, (std::vector<XwaylandNames::Clock::duration>{std::chrono::seconds(1)}));
+}
+
 TEST(SwayOutputs, ActiveOutputsWithTheirConnectorAndPlace) {
     const char* reply = R"([
         {"name": "HEADLESS-1", "make": "headless", "model": "headless", "serial": "", "active": true,

@@ -189,16 +189,35 @@ TEST(ClockWindows, RearrangedMonitorsRebuildWindowsWherePlacedForAnotherPlace) {
     EXPECT_EQ((std::pair{wall.position.x, wall.size.w}), (std::pair{-1280, 1280u}));
     EXPECT_NE(wall.url.find("face=analog"), std::string::npos);
 
-    // The same place with only a new monitor behind a label keeps the window and moves its page.
-    FaceFixture g(clock_and_wallpaper());
+    // Monitors of one size that trade places: each label names the other monitor at the same place. A
+    // window the X server still reports there serves that monitor, with its face; one a compositor took
+    // along with its old monitor is built anew once at rest.
+    Settings two_faces;
+    two_faces.layout.monitors["HDMI-1"] = mode("clock");
+    two_faces.layout.monitors["DP-2"] = mode("clock");
+    two_faces.layout.monitors["DP-2"].same = false;
+    two_faces.layout.monitors["DP-2"].look.face = "analog";
+    FaceFixture g(two_faces);
+    g.monitors.set({{"HDMI-1", 0, 0, 1920, 1080, 1.0, true}, {"DP-2", 1920, 0, 1920, 1080, 1.0, false}});
     g.faces.sync_clock_windows(g.app);
-    g.monitors.set({{"HDMI-2", 0, 0, 1920, 1080, 1.0, true}, kTwoMonitors[1]});
-    g.change([](Settings& s) { s.layout.monitors["HDMI-2"] = mode("clock"); });
+    g.monitors.set({{"HDMI-1", 1920, 0, 1920, 1080, 1.0, true}, {"DP-2", 0, 0, 1920, 1080, 1.0, false}});
     g.faces.sync_clock_windows(g.app);
-    EXPECT_EQ(g.count("create clock-m0"), 1);
+    EXPECT_EQ((std::pair{g.count("create clock-m0"), g.count("create clock-m1")}), (std::pair{1, 1}));
+    EXPECT_NE(g.window("clock-m0").url.find("face=analog"), std::string::npos);
+    EXPECT_EQ(g.window("clock-m1").url.find("face=analog"), std::string::npos);
+    WindowEvent moved;
+    moved.kind = WindowEventKind::Moved;
+    moved.position = {1920, 0};
+    g.windows().raise("clock-m0", moved);
+    WindowEvent settled;
+    settled.kind = WindowEventKind::Settled;
+    g.windows().raise("clock-m0", settled);
+    EXPECT_EQ(g.count("create clock-m0"), 2);
+    EXPECT_EQ(g.window("clock-m0").position.x, 0);
+    EXPECT_NE(g.window("clock-m0").url.find("face=analog"), std::string::npos);
 }
 
-TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsPutBackTwiceInARowAtMost) {
+TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsBuiltAnewTwiceInARowAtMost) {
     FaceFixture f(clock_and_wallpaper());
     f.faces.sync_clock_windows(f.app);
     auto settle = [&](const std::string& label) {
@@ -206,7 +225,7 @@ TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsPutBackTwiceInARowAt
         settled.kind = WindowEventKind::Settled;
         f.windows().raise(label, settled);
     };
-    auto displace = [&](PhysicalPosition at, platform::PhysicalSize size) {
+    auto move = [&](PhysicalPosition at, platform::PhysicalSize size) {
         WindowEvent moved;
         moved.kind = WindowEventKind::Moved;
         moved.position = at;
@@ -215,9 +234,12 @@ TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsPutBackTwiceInARowAt
         resized.kind = WindowEventKind::Resized;
         resized.size = size;
         f.windows().raise("clock-m0", resized);
+    };
+    auto displace = [&](PhysicalPosition at, platform::PhysicalSize size) {
+        move(at, size);
         settle("clock-m0");
     };
-    auto put_back = [&] { return f.count("unfullscreen clock-m0") - 1; };  // the first was its building
+    auto rebuilt = [&] { return f.count("create clock-m0") - 1; };  // the first was its building
     auto in_place = [&] {
         const auto& clock = f.window("clock-m0");
         return clock.fullscreen && clock.position.x == 0 && clock.position.y == 0 && clock.size.w == 1920 &&
@@ -225,30 +247,44 @@ TEST(ClockWindows, AClockTheWindowManagerShrankOrMovedAwayIsPutBackTwiceInARowAt
     };
 
     settle("clock-m0");
-    EXPECT_EQ(put_back(), 0) << "at rest where it belongs";
+    EXPECT_EQ(rebuilt(), 0) << "at rest where it belongs";
     displace({959, 539}, {1, 1});  // weston, an output gone
-    EXPECT_EQ(put_back(), 1);
+    EXPECT_EQ(rebuilt(), 1);
     EXPECT_TRUE(in_place());
+    EXPECT_EQ(f.count("destroy clock-m0"), 1);
+    EXPECT_NE(f.window("clock-m0").url.find("role=clock"), std::string::npos) << f.window("clock-m0").url;
     settle("clock-m0");
+    EXPECT_EQ(rebuilt(), 1) << "at rest where it belongs";
 
     // A window manager that insists has the last word after two tries in a row.
     displace({0, 0}, {956, 1053});  // tiled
     displace({0, 0}, {956, 1053});
     displace({0, 0}, {956, 1053});
     displace({0, 0}, {956, 1053});
-    EXPECT_EQ(put_back(), 3);
-    // Back in place by its own doing: a later move away is put back again.
+    displace({0, 0}, {956, 1053});
+    EXPECT_EQ(rebuilt(), 3);
+    // Back in place by its own doing: a later move away is rebuilt again.
     displace({0, 0}, {1920, 1080});
     displace({1920, 0}, {1920, 1080});
-    EXPECT_EQ(put_back(), 4);
+    EXPECT_EQ(rebuilt(), 4);
+
+    // A compositor that takes the clock along to another monitor with no rest after it: the next sync
+    // finds it there, as the X server reports it.
+    settle("clock-m0");
+    move({1920, 0}, {1920, 1080});
+    f.faces.sync_clock_windows(f.app);
+    EXPECT_EQ(rebuilt(), 5);
+    f.faces.sync_clock_windows(f.app);
+    EXPECT_EQ(rebuilt(), 5) << "not again before the new window is at rest";
 
     // Not while it is hidden, nor once its monitor has changed: the next sync rebuilds it.
+    settle("clock-m0");
     f.windows().hide("clock-m0");
     displace({0, 0}, {1, 1});
     f.windows().show("clock-m0");
     f.monitors.set({{"HDMI-1", 0, 0, 2560, 1440, 1.0, true}, kTwoMonitors[1]});
     displace({0, 0}, {1, 1});
-    EXPECT_EQ(put_back(), 4);
+    EXPECT_EQ(rebuilt(), 5);
     // The wallpaper window is a desktop window the program never puts full screen.
     settle("wall-m1");
     EXPECT_EQ(f.count("unfullscreen wall-m1"), 1);

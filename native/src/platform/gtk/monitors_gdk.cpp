@@ -68,12 +68,13 @@ private:
 
     // A session that gave no answer (mutter, busy just after it laid out its monitors anew, under load)
     // is asked at the first reading after the wait; the change is told again then, so that one comes
-    // even where nothing else reads the monitors.
+    // even where nothing else reads the monitors. The latest silence sets the time: a reading before it
+    // would not ask.
     void read_again_in(XwaylandNames::Clock::duration wait) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
         post_main([this, ms] {
-            if (retry_source_ == 0)
-                retry_source_ = g_timeout_add(static_cast<guint>(ms), &GdkMonitors::retry, this);
+            if (retry_source_ != 0) g_source_remove(retry_source_);
+            retry_source_ = g_timeout_add(static_cast<guint>(ms), &GdkMonitors::retry, this);
         });
     }
 
