@@ -750,8 +750,10 @@ def program_windows(desktop, stack):
 
 
 # Mirrored monitors put a clock and a saver of each on one place: fluxbox restacked the larger monitor's
-# clock under that monitor's saver, over the other saver, and it showed around it; of openbox's two
-# clocks, the one without the focus left the mini clock under the focused one. (openbox makes the windows
+# clock under that monitor's saver, over the other saver, and it showed around it, and at a start it
+# focused the second clock before the program heard of its map, which the first clock, taken for the main
+# window, gave way to; of openbox's two clocks, the one without the focus left the mini clock under the
+# focused one. (openbox makes the windows
 # of mirrored monitors of different sizes all the smaller one's size, as it does a full-screen xterm.)
 @pytest.mark.parametrize("mirrored_monitors", [("fluxbox", "1280x1024"), ("openbox", "1920x1080")], indirect=True)
 def test_on_mirrored_monitors_the_saver_covers_both_clocks_and_the_mini_clock_floats_over_them(mirrored_monitors):
@@ -766,9 +768,7 @@ def test_on_mirrored_monitors_the_saver_covers_both_clocks_and_the_mini_clock_fl
         mini = int(mini)
         clocks = wait_until(lambda: len(program_windows(desktop, stack)) == 3 and set(program_windows(desktop, stack))
                             - {mini}, timeout=20, what="both clocks")
-        # (fluxbox raises the larger monitor's clock over the mini clock as it starts, until a clock is chosen.)
-        if desktop.wm == "openbox":
-            topmost(desktop, stack, mini, "the mini clock over both clocks at start")
+        topmost(desktop, stack, mini, "the mini clock over both clocks at start")
         for chosen in sorted(clocks):
             activate(desktop, chosen)
             topmost(desktop, stack, mini, f"the mini clock over both clocks, {chosen} chosen")

@@ -406,9 +406,13 @@ void FullScreenFocus::follow_active_window() {
         // asked to raise a clock of the workspace left while nothing had the focus, switched back to it.
         if (on_workspace_not_shown(**lifted)) return;
     }
-    // No active window is no main window: a window never shown has no X window either.
+    // No active window is no main window: a window never shown has no X window either. Nor is a clock that
+    // has asked for full screen and is not yet mapped there: fluxbox focuses a new clock before the program
+    // hears of its map, and the clock of a mirrored monitor gave way to it, no longer kept under the mini
+    // clock.
     auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
-        return active != None && xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
+        return active != None && xid_of(*w) == active && !w->over_panels && !w->want_fullscreen &&
+               !w->options.always_on_top;
     });
     give_way_to(main == windows.end() ? nullptr : *main);
     const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
