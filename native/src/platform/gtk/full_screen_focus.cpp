@@ -135,6 +135,14 @@ bool activate_unless_active(const std::vector<NativeWindow*>& windows, const std
     return true;
 }
 
+// openbox keeps the mini clock, a utility window of the program, in the layer of the program's windows, but
+// of the one whose layer it worked out last. Of two clocks on one place (mirrored monitors) the one without
+// the focus lies in its layer of windows kept above, under the focused one in its full-screen layer, and
+// left the mini clock there, under that clock.
+bool takes_the_layer_worked_out_last() {
+    return window_manager_name() == "Openbox";
+}
+
 // The savers bottom to top as the X server stacks the frames that hold them.
 std::vector<NativeWindow*> bottom_to_top(std::vector<NativeWindow*> savers) {
     GdkDisplay* display = gdk_display_get_default();
@@ -161,8 +169,10 @@ void keep_savers_over_all(const std::vector<NativeWindow*>& windows) {
     for (NativeWindow* w : windows) {
         if (is_screen_saver(*w) && w->mapped) savers.push_back(w);
     }
-    if (keeps_above_over_focused_full_screen()) {
-        for (NativeWindow* saver : savers) renew_keep_above(gtk_widget_get_window(GTK_WIDGET(saver->window)));
+    for (NativeWindow* saver : savers) {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(saver->window));
+        if (keeps_above_over_focused_full_screen()) renew_keep_above(native);
+        if (takes_the_layer_worked_out_last()) gdk_window_raise(native);
     }
     if (!raises_as_the_focus_moves() || savers.empty()) return;
     savers = bottom_to_top(std::move(savers));
@@ -188,14 +198,6 @@ void keep_floating_on_top(const std::vector<NativeWindow*>& windows) {
     for (NativeWindow* w : windows) {
         if (is_floating_on_top(*w)) renew_keep_above(gtk_widget_get_window(GTK_WIDGET(w->window)));
     }
-}
-
-// openbox keeps the mini clock, a utility window of the program, in the layer of the program's windows, but
-// of the one whose layer it worked out last. Of two clocks on one place (mirrored monitors) the one without
-// the focus lies in its layer of windows kept above, under the focused one in its full-screen layer, and
-// left the mini clock there, under that clock.
-bool takes_the_layer_worked_out_last() {
-    return window_manager_name() == "Openbox";
 }
 
 // A clock openbox keeps in its full-screen layer: the active one, one on another monitor than the active
@@ -283,10 +285,22 @@ void FullScreenFocus::mapped(NativeWindow& w) {
     come_forward(w);
 }
 
+// A clock put back on its monitor while the saver runs is raised as it goes full screen again: where
+// openbox sizes mirrored monitors' windows its own way, each put-back lifted the larger monitor's clock over
+// the savers and it took the focus. The savers are raised over it, and the first asks for the focus again,
+// as the user's: openbox keeps the focused one in its full-screen layer, the others in the clock's.
 void FullScreenFocus::lifted(NativeWindow& w) {
     keep_floating_over(w);
     float_in_the_highest_layer(windows_(), active_);
-    if (is_screen_saver(w)) keep_savers_over_all(windows_());
+    if (is_screen_saver(w)) return keep_savers_over_all(windows_());
+    if (!focus_before_saver_ || !is_covering(w)) return;
+    NativeWindow* first = nullptr;
+    for (NativeWindow* saver : windows_()) {
+        if (!is_screen_saver(*saver) || !saver->mapped) continue;
+        gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(saver->window)));
+        if (!first) first = saver;
+    }
+    if (first) come_forward(*first);
 }
 
 // The saver as the program shows it: asked for as by the user, as fluxbox otherwise refuses it the focus
