@@ -753,9 +753,11 @@ def program_windows(desktop, stack):
 # clock under that monitor's saver, over the other saver, and it showed around it, and at a start it
 # focused the second clock before the program heard of its map, which the first clock, taken for the main
 # window, gave way to; of openbox's two clocks, the one without the focus left the mini clock under the
-# focused one. (openbox makes the windows
+# focused one, and where openbox sizes them its own way the put-back of the larger monitor's clock lifted
+# it over the savers. (openbox makes the windows
 # of mirrored monitors of different sizes all the smaller one's size, as it does a full-screen xterm.)
-@pytest.mark.parametrize("mirrored_monitors", [("fluxbox", "1280x1024"), ("openbox", "1920x1080")], indirect=True)
+@pytest.mark.parametrize("mirrored_monitors", [("fluxbox", "1280x1024"), ("openbox", "1920x1080"), ("openbox", "1280x1024")],
+                         indirect=True)
 def test_on_mirrored_monitors_the_saver_covers_both_clocks_and_the_mini_clock_floats_over_them(mirrored_monitors):
     desktop = mirrored_monitors
     start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
@@ -769,10 +771,8 @@ def test_on_mirrored_monitors_the_saver_covers_both_clocks_and_the_mini_clock_fl
         clocks = wait_until(lambda: len(program_windows(desktop, stack)) == 3 and set(program_windows(desktop, stack))
                             - {mini}, timeout=20, what="both clocks")
         topmost(desktop, stack, mini, "the mini clock over both clocks at start")
-        for chosen in sorted(clocks):
-            activate(desktop, chosen)
-            topmost(desktop, stack, mini, f"the mini clock over both clocks, {chosen} chosen")
 
+        # Started at once, while openbox still sizes the clocks its way and the program puts them back.
         Tray(desktop, program.pid).click("Start screen saver now")
         savers = wait_until(lambda: len(program_windows(desktop, stack)) == 4 and set(program_windows(desktop, stack))
                             - clocks, timeout=20, what="the saver's two windows")
@@ -785,5 +785,8 @@ def test_on_mirrored_monitors_the_saver_covers_both_clocks_and_the_mini_clock_fl
         end_saver_by_pointer(desktop, savers)
         wait_until(lambda: viewable(desktop, mini), what="the mini clock shown again")
         topmost(desktop, stack, mini, "the mini clock over both clocks after the saver")
+        for chosen in sorted(clocks):
+            activate(desktop, chosen)
+            topmost(desktop, stack, mini, f"the mini clock over both clocks, {chosen} chosen")
     finally:
         stack.close()
