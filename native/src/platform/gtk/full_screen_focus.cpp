@@ -163,7 +163,9 @@ std::vector<NativeWindow*> bottom_to_top(std::vector<NativeWindow*> savers) {
 // The savers over all again once the window manager has moved the focus. On xfwm4 "above" asked for anew
 // lifts a saver into the layer of windows kept above, over its panels and the clocks; on fluxbox each clock
 // is restacked under the lowest saver that lies over its centre: where monitors are mirrored, several do,
-// and under the higher one the clock would lie over the lower.
+// and under the higher one the clock would lie over the lower. openbox keeps the savers without the focus in
+// its layer of windows kept above, the clocks' on mirrored monitors, and puts a saver that leaves its
+// full-screen layer under them: raised, each saver lies over the clocks again.
 void keep_savers_over_all(const std::vector<NativeWindow*>& windows) {
     std::vector<NativeWindow*> savers;
     for (NativeWindow* w : windows) {
