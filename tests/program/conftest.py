@@ -42,7 +42,7 @@ def pytest_configure(config):
 def pytest_collection_modifyitems(items):
     # The Xorg server of two_monitors takes a display number found by scanning, which two at once could race for.
     for item in items:
-        if "two_monitors" in getattr(item, "fixturenames", ()):
+        if {"two_monitors", "mirrored_monitors"} & set(getattr(item, "fixturenames", ())):
             item.add_marker(pytest.mark.serial)
 
 

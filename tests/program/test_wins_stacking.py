@@ -10,6 +10,7 @@ import time
 
 import pytest
 from Xlib import X, Xatom, display
+from Xlib.error import XError
 
 from conftest import wait_until
 from shell_program import Tray, start_helper, start_program, visible_windows, write_settings
@@ -18,7 +19,7 @@ from test_wins_faces import (DUMMY0, DUMMY1, activate, active_window, clock, dar
 from test_feeds_program import FULLSCREEN_WINDOW
 from test_platform_windows import double_click, drag, geometry
 from test_wins_sight import FacePage
-from xorg_desktop import two_monitors  # noqa: F401 (a fixture)
+from xorg_desktop import mirrored_monitors, two_monitors  # noqa: F401 (fixtures)
 
 WINDOW_MANAGERS = ["openbox", "fluxbox", "icewm", "xfwm4"]
 MINI = "Vellumtide mini"
@@ -629,6 +630,17 @@ def savers_over(desktop, clocks, areas):
     return wait_until(found, timeout=20, what=f"the saver at {areas}")
 
 
+def end_saver_by_pointer(desktop, savers):
+    places = itertools.cycle(["400", "500"])
+
+    def ended():  # the ticker reads the idle time once a second: move until the saver goes
+        if not any(viewable(desktop, saver) for saver in savers):
+            return True
+        desktop.run(["xdotool", "mousemove", next(places), "500"])
+        return False
+    wait_until(ended, timeout=20, step=0.5, what="the saver ended by the pointer")
+
+
 def saver_covers_all_and_the_mini_clock_floats_again(desktop, keys, areas, click_first_clock):
     """The program started as at login with a clock on each monitor and the mini clock (and Xfce's panels on
     xfwm4); the saver started from the tray lies over everything and has the keyboard, and once the pointer
@@ -663,14 +675,7 @@ def saver_covers_all_and_the_mini_clock_floats_again(desktop, keys, areas, click
         drawn_dark(desktop, f"wins-stacking-{desktop.wm}-{len(areas)}-saver",
                    [(960, 5), (960, 1075), (1700, 930)] + ([(2560, 1019)] if len(areas) > 1 else []))
 
-        places = itertools.cycle(["400", "500"])
-
-        def ended():  # the ticker reads the idle time once a second: move until the saver goes
-            if not any(viewable(desktop, saver) for saver in savers):
-                return True
-            desktop.run(["xdotool", "mousemove", next(places), "500"])
-            return False
-        wait_until(ended, timeout=20, step=0.5, what="the saver ended by the pointer")
+        end_saver_by_pointer(desktop, savers)
         wait_until(lambda: viewable(desktop, mini), what="the mini clock shown again")
         topmost(desktop, stack, mini, "the mini clock over the clock after the saver")
         floating = {stack.frame_of(mini)}
@@ -701,3 +706,87 @@ def test_the_saver_covers_everything_and_after_it_the_mini_clock_floats_over_the
 def test_on_two_monitors_the_saver_covers_both_and_the_chosen_clock_gets_the_keyboard_back(two_monitors):
     saver_covers_all_and_the_mini_clock_floats_again(two_monitors, ["DUMMY0", "DUMMY1"], [DUMMY0, DUMMY1],
                                                      click_first_clock=True)
+
+
+def workspace_of(desktop, xid):
+    return int(desktop.run(["xprop", "-id", str(xid), "_NET_WM_DESKTOP"]).stdout.split()[-1])
+
+
+# openbox's own workspace keys bring the program's utility windows to the workspace of its focused window
+# as they leave it: the mini clock stayed on the first workspace, also once the main window had closed.
+@pytest.mark.parametrize("desktop", ["openbox"], indirect=True)
+def test_the_mini_clock_stays_on_every_workspace_through_the_window_managers_own_keys(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    program, face = start_with_a_focused_clock(desktop, {"mini": {"on": True, "x": 40, "y": 40}})
+    (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+    mini = int(mini)
+    stack = Stack(desktop)
+    try:
+        Tray(desktop, program.pid).click("Open Vellumtide")
+        main = main_window_over(desktop, stack, face, "the main window opened from the tray")
+        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+        for when in ("main window open", "main window open, again", "main window closed"):
+            if when == "main window closed":
+                desktop.run(["wmctrl", "-i", "-c", hex(main)], check=True)
+                wait_until(lambda: not viewable(desktop, main), what="the main window closed")
+            for key, workspace in (("ctrl+alt+Right", 1), ("ctrl+alt+Left", 0)):
+                desktop.run(["xdotool", "key", key], check=True)
+                wait_until(lambda: current_workspace(desktop) == workspace, what=f"workspace {workspace + 1}")
+                stays(lambda: viewable(desktop, mini) and workspace_of(desktop, mini) == 0xFFFFFFFF,
+                      f"the mini clock on workspace {workspace + 1} with the {when}")
+        topmost(desktop, stack, mini, "the mini clock over the clock")
+    finally:
+        stack.close()
+
+
+def program_windows(desktop, stack):
+    """The frames of the program's shown windows, bottom to top, as {X id: height}, besides the main window and
+    WebDriver's view."""
+    heights = {frame: i for i, (frame, _) in enumerate(stack.shown_frames())}
+    found = {}
+    for xid in map(int, visible_windows(desktop, "Vellumtide") + visible_windows(desktop, MINI)):
+        with contextlib.suppress(AttributeError, KeyError, XError):  # gone between the search and the look
+            if geometry(desktop, xid)[2:] != MAIN_SIZE:
+                found[xid] = heights[stack.frame_of(xid)]
+    return found
+
+
+# Mirrored monitors put a clock and a saver of each on one place: fluxbox restacked the larger monitor's
+# clock under that monitor's saver, over the other saver, and it showed around it, and at a start it
+# focused the second clock before the program heard of its map, which the first clock, taken for the main
+# window, gave way to; of openbox's two clocks, the one without the focus left the mini clock under the
+# focused one. (openbox makes the windows of mirrored monitors of different sizes all the smaller one's
+# size, as it does a full-screen xterm.)
+@pytest.mark.parametrize("mirrored_monitors", [("fluxbox", "1280x1024"), ("openbox", "1920x1080")], indirect=True)
+def test_on_mirrored_monitors_the_saver_covers_both_clocks_and_the_mini_clock_floats_over_them(mirrored_monitors):
+    desktop = mirrored_monitors
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    write_settings(desktop, {"general": {"start_hidden": True},
+                             "layout": {"monitors": {"DUMMY0": clock(), "DUMMY1": clock()}}, "mini": {"on": True}})
+    program = start_program(desktop, ["--autostart"])
+    stack = Stack(desktop)
+    try:
+        (mini,) = wait_until(lambda: visible_windows(desktop, MINI), timeout=20, what="the mini clock")
+        mini = int(mini)
+        clocks = wait_until(lambda: len(program_windows(desktop, stack)) == 3 and set(program_windows(desktop, stack))
+                            - {mini}, timeout=20, what="both clocks")
+        topmost(desktop, stack, mini, "the mini clock over both clocks at start")
+
+        # Started at once, while openbox still sizes the clocks its way and the program puts them back.
+        Tray(desktop, program.pid).click("Start screen saver now")
+        savers = wait_until(lambda: len(program_windows(desktop, stack)) == 4 and set(program_windows(desktop, stack))
+                            - clocks, timeout=20, what="the saver's two windows")
+
+        def covered():
+            heights = program_windows(desktop, stack)
+            return set(heights) == clocks | savers and max(heights[c] for c in clocks) < min(heights[s] for s in savers)
+        stays(covered, "both savers over both clocks")
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-mirrored-saver")
+        end_saver_by_pointer(desktop, savers)
+        wait_until(lambda: viewable(desktop, mini), what="the mini clock shown again")
+        topmost(desktop, stack, mini, "the mini clock over both clocks after the saver")
+        for chosen in sorted(clocks):
+            activate(desktop, chosen)
+            topmost(desktop, stack, mini, f"the mini clock over both clocks, {chosen} chosen")
+    finally:
+        stack.close()

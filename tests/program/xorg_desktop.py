@@ -1,7 +1,8 @@
 """Xorg with the dummy video driver: a private desktop whose RandR outputs GDK sees as real monitors
 (Xvfb offers one). Two outputs, DUMMY0 (1920x1080) and DUMMY1 (1280x1024, right of it), are switched
 with xrandr before the window manager (openbox, or the one a test names as two_monitors' parameter)
-starts."""
+starts; mirrored_monitors shows DUMMY0's picture on DUMMY1 too."""
+import contextlib
 import os
 import select
 import subprocess
@@ -81,12 +82,27 @@ class XorgDesktop(Desktop):
         self.run(["bash", str(HARNESS), "wm", str(self.folder), self.wm], check=True)
 
 
-@pytest.fixture
-def two_monitors(request):
-    wm = getattr(request, "param", "openbox")
+@contextlib.contextmanager
+def outputs(wm, mode, place):
+    """The desktop with DUMMY1 at `mode` and `place` (xrandr's words for where it lies) beside DUMMY0."""
     with desktop_in_folder("vt-xorg-", lambda folder: XorgDesktop(folder, wm=wm)) as desktop:
-        desktop.run(["xrandr", "--addmode", "DUMMY1", "1280x1024"], check=True)
-        desktop.run(["xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of", "DUMMY0"], check=True)
+        desktop.run(["xrandr", "--addmode", "DUMMY1", mode], check=True)
+        desktop.run(["xrandr", "--output", "DUMMY1", "--mode", mode, *place], check=True)
         desktop.run(["xrandr"], check=True)  # a full probe: the output then reports itself connected
         desktop.start_wm()
+        yield desktop
+
+
+@pytest.fixture
+def two_monitors(request):
+    with outputs(getattr(request, "param", "openbox"), "1280x1024", ["--right-of", "DUMMY0"]) as desktop:
+        yield desktop
+
+
+@pytest.fixture
+def mirrored_monitors(request):
+    """DUMMY1 showing what DUMMY0 shows (xrandr --same-as), at the mode of the parameter (window manager,
+    mode)."""
+    wm, mode = request.param
+    with outputs(wm, mode, ["--same-as", "DUMMY0"]) as desktop:
         yield desktop

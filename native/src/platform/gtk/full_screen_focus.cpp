@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
+#include "client_windows_x11.h"
 #include "gtk_windows.h"
 #include "wm_request.h"
 
@@ -133,20 +135,59 @@ bool activate_unless_active(const std::vector<NativeWindow*>& windows, const std
     return true;
 }
 
+// openbox keeps the mini clock, a utility window of the program, in the layer of the program's windows, but
+// of the one whose layer it worked out last. Of two clocks on one place (mirrored monitors) the one without
+// the focus lies in its layer of windows kept above, under the focused one in its full-screen layer, and
+// left the mini clock there, under that clock.
+bool takes_the_layer_worked_out_last() {
+    return window_manager_name() == "Openbox";
+}
+
+// The savers bottom to top as the X server stacks the frames that hold them.
+std::vector<NativeWindow*> bottom_to_top(std::vector<NativeWindow*> savers) {
+    GdkDisplay* display = gdk_display_get_default();
+    const ClientWindowReader reader(gdk_x11_display_get_xdisplay(display));
+    gdk_x11_display_error_trap_push(display);  // a frame may go while it is looked for
+    const std::vector<Window> frames = reader.root_children();
+    std::unordered_map<const NativeWindow*, std::ptrdiff_t> heights;
+    for (const NativeWindow* saver : savers) {
+        heights[saver] =
+            std::find(frames.begin(), frames.end(), reader.frame_of(xid_of(*saver))) - frames.begin();
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+    std::stable_sort(savers.begin(), savers.end(),
+                     [&](const NativeWindow* a, const NativeWindow* b) { return heights[a] < heights[b]; });
+    return savers;
+}
+
 // The savers over all again once the window manager has moved the focus. On xfwm4 "above" asked for anew
-// lifts a saver into the layer of windows kept above, over its panels and the clocks; on fluxbox the
-// clocks are restacked under the saver of their monitor.
+// lifts a saver into the layer of windows kept above, over its panels and the clocks; on fluxbox each clock
+// is restacked under the lowest saver that lies over its centre: where monitors are mirrored, several do,
+// and under the higher one the clock would lie over the lower. openbox keeps the savers without the focus in
+// its layer of windows kept above, the clocks' on mirrored monitors, and puts a saver that leaves its
+// full-screen layer under them: raised, each saver lies over the clocks again.
 void keep_savers_over_all(const std::vector<NativeWindow*>& windows) {
-    for (NativeWindow* saver : windows) {
-        if (!is_screen_saver(*saver) || !saver->mapped) continue;
+    std::vector<NativeWindow*> savers;
+    for (NativeWindow* w : windows) {
+        if (is_screen_saver(*w) && w->mapped) savers.push_back(w);
+    }
+    for (NativeWindow* saver : savers) {
         GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(saver->window));
         if (keeps_above_over_focused_full_screen()) renew_keep_above(native);
-        if (!raises_as_the_focus_moves()) continue;
-        GdkRectangle area{};
-        gdk_window_get_frame_extents(native, &area);
-        for (NativeWindow* clock : windows) {
-            if (is_covering(*clock) && clock->mapped && contains(area, centre_of(*clock)))
-                restack_under(gtk_widget_get_window(GTK_WIDGET(clock->window)), native);
+        if (takes_the_layer_worked_out_last()) gdk_window_raise(native);
+    }
+    if (!raises_as_the_focus_moves() || savers.empty()) return;
+    savers = bottom_to_top(std::move(savers));
+    for (NativeWindow* clock : windows) {
+        if (!is_covering(*clock) || !clock->mapped) continue;
+        auto lowest = std::find_if(savers.begin(), savers.end(), [&](const NativeWindow* saver) {
+            GdkRectangle area{};
+            gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(saver->window)), &area);
+            return contains(area, centre_of(*clock));
+        });
+        if (lowest != savers.end()) {
+            restack_under(gtk_widget_get_window(GTK_WIDGET(clock->window)),
+                          gtk_widget_get_window(GTK_WIDGET((*lowest)->window)));
         }
     }
 }
@@ -170,14 +211,43 @@ void keep_floating_on_top(const std::vector<NativeWindow*>& windows) {
     }
 }
 
+// A clock openbox keeps in its full-screen layer: the active one, one on another monitor than the active
+// window, any while none is active. Stepped back, a clock lies under the main window, in its layer.
+NativeWindow* clock_in_full_screen_layer(const std::vector<NativeWindow*>& windows, unsigned long active) {
+    std::optional<GdkPoint> active_centre;
+    if (active != None) active_centre = centre_of(gdk_display_get_default(), active);
+    for (NativeWindow* w : windows) {
+        if (!is_covering(*w) || !w->mapped || w->stepped_back) continue;
+        if (xid_of(*w) == active) return w;
+    }
+    for (NativeWindow* w : windows) {
+        if (!is_covering(*w) || !w->mapped || w->stepped_back) continue;
+        GdkRectangle area{};
+        gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(w->window)), &area);
+        if (!active_centre || !contains(area, *active_centre)) return w;
+    }
+    return nullptr;
+}
+
+// "Above" asked for anew on a clock of openbox's full-screen layer makes openbox work out the layers of the
+// program's utility windows again from that clock's: the mini clock comes over every clock.
+void float_in_the_highest_layer(const std::vector<NativeWindow*>& windows, unsigned long active) {
+    if (!takes_the_layer_worked_out_last() ||
+        std::none_of(windows.begin(), windows.end(),
+                     [](const NativeWindow* w) { return is_floating_on_top(*w); }))
+        return;
+    if (NativeWindow* clock = clock_in_full_screen_layer(windows, active))
+        renew_keep_above(gtk_widget_get_window(GTK_WIDGET(clock->window)));
+}
+
 // fluxbox keeps a focused full-screen window in the layer of windows kept above and raises it there, over
 // the mini clock; icewm lifts it into a layer of its own. kwin lifts a full-screen window into its layer
 // of active ones while it or a window on another monitor has the focus, with every window of the program
 // on that monitor, the mini clock among them, in the order they were last raised: the clock raised as it
 // takes the focus comes over the mini clock. All three restack a clock under the mini clock when asked.
-// openbox keeps the mini clock over the clocks itself, xfwm4 once "above" is asked for anew
-// (keep_floating_on_top), and openbox would take the request as one to lower the clock under every window
-// of its layer, panels among them.
+// openbox keeps the mini clock over the clocks itself (float_in_the_highest_layer), xfwm4 once "above"
+// is asked for anew (keep_floating_on_top), and openbox would take the request as one to lower the clock
+// under every window of its layer, panels among them.
 bool stacks_full_screen_over_floating() {
     const std::string_view name = window_manager_name();
     return name == "Fluxbox" || name.substr(0, 5) == "IceWM" || name == "KWin";
@@ -223,14 +293,28 @@ void FullScreenFocus::mapped(NativeWindow& w) {
         for (NativeWindow* clock : windows_()) keep_floating_over(*clock);
     }
     if (is_covering(w)) keep_floating_over(w);
+    if (is_floating_on_top(w) || is_covering(w)) float_in_the_highest_layer(windows_(), active_);
     if (!w.forward_on_map) return;
     w.forward_on_map = false;
     come_forward(w);
 }
 
+// A clock put back on its monitor while the saver runs is raised as it goes full screen again: where
+// openbox sizes mirrored monitors' windows its own way, each put-back lifted the larger monitor's clock over
+// the savers and it took the focus. The savers are raised over it, and the first asks for the focus again,
+// as the user's: openbox keeps the focused one in its full-screen layer, the others in the clock's.
 void FullScreenFocus::lifted(NativeWindow& w) {
     keep_floating_over(w);
-    if (is_screen_saver(w)) keep_savers_over_all(windows_());
+    float_in_the_highest_layer(windows_(), active_);
+    if (is_screen_saver(w)) return keep_savers_over_all(windows_());
+    if (!focus_before_saver_ || !is_covering(w)) return;
+    NativeWindow* first = nullptr;
+    for (NativeWindow* saver : windows_()) {
+        if (!is_screen_saver(*saver) || !saver->mapped) continue;
+        gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(saver->window)));
+        if (!first) first = saver;
+    }
+    if (first) come_forward(*first);
 }
 
 // The saver as the program shows it: asked for as by the user, as fluxbox otherwise refuses it the focus
@@ -350,13 +434,20 @@ void FullScreenFocus::follow_active_window() {
         // asked to raise a clock of the workspace left while nothing had the focus, switched back to it.
         if (on_workspace_not_shown(**lifted)) return;
     }
-    // No active window is no main window: a window never shown has no X window either.
+    // No active window is no main window: a window never shown has no X window either. Nor is a clock that
+    // has asked for full screen and is not yet mapped there: fluxbox focuses a new clock before the program
+    // hears of its map, and the clock of a mirrored monitor gave way to it, no longer kept under the mini
+    // clock.
     auto main = std::find_if(windows.begin(), windows.end(), [active](const NativeWindow* w) {
-        return active != None && xid_of(*w) == active && !w->over_panels && !w->options.always_on_top;
+        return active != None && xid_of(*w) == active && !w->over_panels && !w->want_fullscreen &&
+               !w->options.always_on_top;
     });
     give_way_to(main == windows.end() ? nullptr : *main);
     const std::optional<GdkPoint> active_centre = active ? centre_of(display, active) : std::nullopt;
-    if (!active_centre) return keep_floating_on_top(windows);
+    if (!active_centre) {
+        keep_floating_on_top(windows);
+        return float_in_the_highest_layer(windows, active);
+    }
     for (NativeWindow* w : windows) {
         if (!is_covering(*w) || w->stepped_back || xid_of(*w) == active) continue;
         GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w->window));
@@ -379,6 +470,7 @@ void FullScreenFocus::follow_active_window() {
     }
     for (NativeWindow* w : windows) keep_floating_over(*w);
     keep_floating_on_top(windows);
+    float_in_the_highest_layer(windows, active);
 }
 
 // The clocks whose monitor holds the centre of `main` lie directly under it, over everything else: it

@@ -110,7 +110,11 @@ GtkWindow* build_gtk_window(const WindowOptions& options) {
     gtk_window_set_decorated(window, options.decorations);
     gtk_window_set_keep_above(window, options.always_on_top);
     if (options.floating) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
-    if (options.all_workspaces) gtk_window_stick(window);
+    if (options.all_workspaces) {
+        gtk_window_stick(window);
+        // Its workspace is watched, to ask for every one again (window_signals.cpp).
+        gtk_widget_add_events(GTK_WIDGET(window), GDK_PROPERTY_CHANGE_MASK);
+    }
     gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
     gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
     gtk_window_set_focus_on_map(window, options.focus);

@@ -1,5 +1,8 @@
 #include "window_signals.h"
 
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+
 #include <optional>
 
 #include "platform/loop.h"
@@ -137,6 +140,37 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* state, gpointer data) 
         lie_over_panels(w);
         binding->owner->lifted(w);
     }
+    return FALSE;
+}
+
+// Whether the window manager has put the window on one workspace: its _NET_WM_DESKTOP is set and is
+// not 0xFFFFFFFF, every workspace. Unset, as while the window is withdrawn, it has put it nowhere.
+bool on_one_workspace(GdkWindow* native) {
+    Display* x = GDK_WINDOW_XDISPLAY(native);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(x, GDK_WINDOW_XID(native), gdk_x11_get_xatom_by_name("_NET_WM_DESKTOP"), 0, 1,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    const bool one = status == Success && data && format == 32 && count == 1 &&
+                     (*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFF) != 0xFFFFFFFF;
+    if (data) XFree(data);
+    return one;
+}
+
+// A window on every workspace stays there whoever moves it: openbox's own workspace keys bring the
+// program's utility windows, the mini clock, to the workspace of its focused window as they leave it.
+// GDK's sticky state cannot tell (openbox sets no sticky state, and GDK drops it at every change of the
+// window's states), and GTK takes that state at an unmap for the next map: the property is read.
+gboolean on_property(GtkWidget*, GdkEventProperty* property, gpointer data) {
+    NativeWindow& w = *static_cast<Binding*>(data)->window;
+    if (!w.options.all_workspaces || property->state != GDK_PROPERTY_NEW_VALUE ||
+        !GDK_IS_X11_WINDOW(property->window) ||
+        property->atom != gdk_atom_intern_static_string("_NET_WM_DESKTOP"))
+        return FALSE;
+    if (on_one_workspace(property->window)) gtk_window_stick(w.window);
     return FALSE;
 }
 
@@ -296,6 +330,7 @@ void connect_window_signals(NativeWindow& w, GtkWindows& owner) {
     connect(w.window, "unmap-event", on_unmap, w, owner);
     connect(w.window, "window-state-event", on_window_state, w, owner);
     connect(w.window, "focus-in-event", on_focus_in, w, owner);
+    connect(w.window, "property-notify-event", on_property, w, owner);
     connect(w.view, "button-press-event", on_button_press, w, owner);
     connect(w.view, "motion-notify-event", on_motion, w, owner);
     connect(w.view, "enter-notify-event", on_crossing, w, owner);
