@@ -10,7 +10,8 @@ namespace vt::platform {
 // on_end_request answers it, instead of ending the program on the spot. The signals stay blocked on
 // every thread (each inherits it from this one) and the main loop reads them (signalfd): no thread takes
 // one on its own, so one sent as the program executes another in its place stays pending for the new
-// image. Call it on the main thread before any other thread starts; defined in platform/gtk.
+// image. Called before any thread starts, libraries' too (main.cpp, ahead of their initialisers); the
+// end of the session during the start ends the program as it does later. Defined in platform/gtk.
 void hold_end_requests();
 
 // Calls `handler` on the main thread each time the system asks the program to end, instead of the

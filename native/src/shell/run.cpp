@@ -161,10 +161,6 @@ int run(int argc, char** argv) {
         std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
         return 0;
     }
-    // Before any other thread starts, so every thread inherits the end requests blocked and none takes one
-    // on its own: the end of the session during the start ends the program as it does later, a new
-    // version's start too, and one that comes during a hand-over waits for the new image.
-    platform::hold_end_requests();
     survive_writes_past_the_file_size_limit();
     // What a program that started this one as its update left open lasts while this one runs, no longer.
     update::keep_inherited_descriptors_to_this_program();
