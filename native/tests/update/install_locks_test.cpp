@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,8 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include "executing_holder.h"
 
 namespace vt::update {
 namespace {
@@ -216,32 +217,12 @@ TEST_F(InstallLockTest, AVersionFolderLockedByAnotherStillLetsItsProgramRun) {
 TEST_F(InstallLockTest, AFolderStaysHeldWhileItsHolderExecutesFromASecondThread) {
     const fs::path version = root / "0.2.0";
     fs::create_directories(version);
-    int done[2];
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(version.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) ::_exit(1);
-        ::execl(VT_EXEC_HOLDER, VT_EXEC_HOLDER, std::to_string(fd).c_str(), "300",
-                std::to_string(done[1]).c_str(), nullptr);
-        ::_exit(1);
-    }
-    ::close(done[1]);
-    pollfd finished{done[0], POLLIN, 0};
+    const testing::ExecutingHolder holder(version, 300);
+    ASSERT_TRUE(holder.held());
     int checks = 0;
     int unheld = 0;
-    while (::poll(&finished, 1, 0) == 0) {
-        const int probe = ::open(version.c_str(), O_RDONLY | O_DIRECTORY);
-        const bool locked = ::flock(probe, LOCK_EX | LOCK_NB) != 0;  // from its first lock on
-        ::close(probe);
-        if (!locked) continue;
-        ++checks;
+    for (; holder.executing(); ++checks)
         if (!VersionHold::is_held(version)) ++unheld;
-    }
-    ::close(done[0]);
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
     EXPECT_GT(checks, 100);
     EXPECT_EQ(unheld, 0) << "of " << checks << " checks";
 }
