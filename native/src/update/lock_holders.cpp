@@ -67,13 +67,12 @@ bool read_proc_text(const fs::path& path, std::string& text) {
     return true;
 }
 
-// What a process named in /proc/locks shows of a lock on a file.
+// What a process shows of a lock on a file.
 enum class Seen {
-    holds,        // a descriptor of its own shows the lock
-    unreadable,   // it cannot be looked at right now: gone, mid-exec (a thread other than the first one
-                  // executing shows no descriptor for a moment), or a descriptor not readable
-    lacks,        // this user's, and none of its descriptors shows the lock
-    others,       // another user's
+    holds,       // a descriptor of its own shows the lock
+    unreadable,  // it cannot be looked at right now: gone, mid-exec (a thread other than the first one
+                 // executing shows no descriptor for a moment), or a descriptor not readable
+    lacks,       // another user's, or this user's with no descriptor that shows the lock
 };
 
 // Whether the descriptor `fd` (its /proc entry) is of `file` with a flock lock on it; none when it
@@ -93,7 +92,7 @@ Seen seen_in(pid_t pid, const struct stat& file) {
     const fs::path process = "/proc/" + std::to_string(pid);
     struct stat owner {};
     if (::stat(process.c_str(), &owner) != 0) return Seen::unreadable;
-    if (owner.st_uid != ::geteuid()) return Seen::others;
+    if (owner.st_uid != ::geteuid()) return Seen::lacks;
     std::error_code error;
     bool any = false;
     bool unreadable = false;
