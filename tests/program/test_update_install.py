@@ -564,8 +564,8 @@ def test_a_logout_during_the_hand_over_leaves_the_new_version_to_be_offered_agai
     (the old program, its mark made), or SIGTERM comes the instant the mark appears. The new version is the
     program itself in a folder of its own, which another program of this install holds (as one starting in
     another session does), so the installation takes it as it is. The program ends as the end of the
-    session does, with status 0, in whichever image the end reached; the version did not fail by itself, so
-    the next login neither removes nor records it, and announces it again."""
+    session does, with status 0, in whichever image the end reached, and leaves no mark: the version did not
+    fail by itself, so the next login neither removes nor records it, and announces it again."""
     if held and not shutil.which("strace"):
         pytest.skip("strace is missing")
     _, args, root = installed_with_a_release_to_announce(desktop)
@@ -596,6 +596,9 @@ def test_a_logout_during_the_hand_over_leaves_the_new_version_to_be_offered_agai
         os.kill(process.pid, end)
     assert process.wait(timeout=30) == 0, process.log_path.read_text()
     assert installed(root) == ["0.1.0", "0.2.0", "current"]
+    if not held:  # without the mark no start removes it; the rows above show the next login
+        assert not (config_dir(desktop) / "update.json").exists()
+        return
 
     desktop.log_in_again()
     start_helper(desktop, "fake_sni_watcher.py")
