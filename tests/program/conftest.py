@@ -115,6 +115,7 @@ class Desktop:
     """A private X display with a window manager (openbox, fluxbox or icewm) and a session bus."""
 
     kept_number = None  # the number of an ended display held from others (end_display)
+    kept_socket = None  # the socket that holds its name
 
     def __init__(self, folder, size="1920x1080", wm="openbox"):
         self.folder = Path(folder)
@@ -141,6 +142,7 @@ class Desktop:
 
     def _let_go_of_the_kept_number(self):
         if self.kept_number is not None:
+            self.kept_socket.close()
             for left in (f"/tmp/.X{self.kept_number}-lock", f"/tmp/.X11-unix/X{self.kept_number}"):
                 Path(left).unlink(missing_ok=True)
         self.kept_number = None
@@ -173,13 +175,11 @@ class Desktop:
         """Ends the X server alone, as a session whose server goes first does (xinit when the window
         manager exits, a display manager at logout): its clients get no signal. The window manager ends
         with it; both are forgotten once gone, so the end of the desktop never signals a reused PID.
-        With `keep_number` the server is killed (SIGKILL leaves its lock file) and its lock file names
-        this process, so that a desktop a parallel test starts meanwhile does not take the number, where
-        a program of this session would connect again; log_in_again lets it go."""
+        With `keep_number` the server is killed and this process takes its abstract socket's name, so that
+        a desktop a parallel test starts meanwhile does not take the number (Xvfb -displayfd picks the first
+        number whose socket it can make, whatever lock file is left), where a program of this session would
+        connect again and find a display; log_in_again lets it go."""
         number = self.display.lstrip(":")
-        if keep_number:
-            Path(f"/tmp/.X{number}-lock").write_text(f"{os.getpid():10d}\n")
-            self.kept_number = number
         for name in ("xvfb", "wm"):
             pid_file = self.folder / f"{name}.pid"
             pid = int(pid_file.read_text().split()[0])
@@ -187,6 +187,21 @@ class Desktop:
                 os.kill(pid, signal.SIGKILL if keep_number else signal.SIGTERM)
             wait_until(lambda: not process_runs(pid), timeout=15, what=f"{name} to end")
             pid_file.unlink()
+            if name == "xvfb" and keep_number:
+                self.kept_number = number
+                self.kept_socket = wait_until(lambda: self._socket_named(f"\0/tmp/.X11-unix/X{number}"),
+                                              timeout=15, step=0.001, what="the ended display's socket name")
+
+    @staticmethod
+    def _socket_named(name):
+        """A unix socket bound to NAME that takes no connection; none while another holds the name."""
+        held = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            held.bind(name)
+            return held
+        except OSError:
+            held.close()
+            return None
 
     def stop_process(self, process, timeout=5):
         if process.poll() is None:

@@ -554,15 +554,19 @@ def test_the_program_puts_its_version_in_use_once_it_is_up(desktop):
     assert os.readlink(root / "current") == "0.0.9"
 
 
-@pytest.mark.parametrize("end", ["display", signal.SIGTERM], ids=["display-gone", "SIGTERM"])
-def test_a_logout_during_the_hand_over_leaves_the_new_version_to_be_offered_again(desktop, end):
-    """The session ends while the new version starts, as at a logout just after "Install": strace holds the
-    new program 3 s at its exec while the X server ends, or SIGTERM comes. The new version is the program
-    itself in a folder of its own, which another program of this install holds (as one starting in another
-    session does), so the installation takes it as it is. It ends as the end of the session does, with
-    status 0; it did not fail by itself, so the next login neither removes nor records it, and announces
-    it again."""
-    if not shutil.which("strace"):
+@pytest.mark.parametrize("end, held", [
+    ("display", "new"), (signal.SIGTERM, "new"), ("display", "old"), (signal.SIGTERM, "old"), (signal.SIGTERM, None),
+], ids=["display-gone-as-the-new-starts", "SIGTERM-as-the-new-starts", "display-gone-after-the-mark",
+        "SIGTERM-after-the-mark", "SIGTERM-at-the-mark"])
+def test_a_logout_during_the_hand_over_leaves_the_new_version_to_be_offered_again(desktop, end, held):
+    """The session ends during the hand-over, as at a logout just after "Install": the X server ends or
+    SIGTERM comes while strace holds the exec 3 s, on its way out (the new program starting) or on its way in
+    (the old program, its mark made), or SIGTERM comes the instant the mark appears. The new version is the
+    program itself in a folder of its own, which another program of this install holds (as one starting in
+    another session does), so the installation takes it as it is. The program ends as the end of the
+    session does, with status 0, in whichever image the end reached, and leaves no mark: the version did not
+    fail by itself, so the next login neither removes nor records it, and announces it again."""
+    if held and not shutil.which("strace"):
         pytest.skip("strace is missing")
     _, args, root = installed_with_a_release_to_announce(desktop)
     shutil.copytree(root / "0.1.0", root / "0.2.0")
@@ -574,19 +578,27 @@ def test_a_logout_during_the_hand_over_leaves_the_new_version_to_be_offered_agai
                                     what="the tray icon"))
     wait_until(lambda: any(e.get("label") == "Install update (0.2.0)" for e in tray.layout()), timeout=40,
                what="the tray entry")
-    tracer = desktop.start(["strace", "-f", "-p", str(process.pid), "-o", "/dev/null", "-e", "trace=execve",
-                            "-e", "inject=execve:delay_exit=3000000"], log_name="strace.log")
-    wait_until(lambda: "attached" in tracer.log_path.read_text(), what="strace to attach")
+    if held:
+        delay = "delay_exit" if held == "new" else "delay_enter"
+        tracer = desktop.start(["strace", "-f", "-p", str(process.pid), "-o", "/dev/null", "-e", "trace=execve",
+                                "-e", f"inject=execve:{delay}=3000000"], log_name="strace.log")
+        wait_until(lambda: "attached" in tracer.log_path.read_text(), what="strace to attach")
     tray.click("Install update (0.2.0)")
-    new_program = os.path.realpath(root / "0.2.0" / "bin" / "vellumtide")
-    wait_until(lambda: runs(process.pid, new_program), timeout=60, step=0.01, what="the new program's exec")
-    os.close(starting)  # the new program holds its folder itself
+    if held == "new":
+        new_program = os.path.realpath(root / "0.2.0" / "bin" / "vellumtide")
+        wait_until(lambda: runs(process.pid, new_program), timeout=60, step=0.01, what="the new program's exec")
+    else:
+        wait_until(lambda: (root / HANDED_OVER).exists(), timeout=60, step=0.001, what="the hand-over's mark")
+    os.close(starting)  # the program holds the folder itself
     if end == "display":
         desktop.end_display(keep_number=True)
     else:
         os.kill(process.pid, end)
     assert process.wait(timeout=30) == 0, process.log_path.read_text()
     assert installed(root) == ["0.1.0", "0.2.0", "current"]
+    if not held:  # without the mark no start removes it; the rows above show the next login
+        assert not (config_dir(desktop) / "update.json").exists()
+        return
 
     desktop.log_in_again()
     start_helper(desktop, "fake_sni_watcher.py")

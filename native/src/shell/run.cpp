@@ -143,6 +143,15 @@ bool is_new_version(const std::optional<update::InstalledProgram>& installed) {
     _exit(0);
 }
 
+// Whether the session goes on (no end request, the display still there); from then on a loss of the display
+// waits for the hand-over's exec.
+bool hold_the_session_for_a_hand_over() {
+    if (!platform::hold_display_loss()) return false;
+    if (!platform::end_was_requested() && !platform::display_has_gone()) return true;
+    platform::let_display_loss_through();
+    return false;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -152,9 +161,6 @@ int run(int argc, char** argv) {
         std::printf("%s\n", update::version_line(bundle::to_string(bundle::version())).c_str());
         return 0;
     }
-    // Before any other thread starts: the end of the session during the start ends the program as it
-    // does later, a new version's start too.
-    platform::hold_end_requests();
     survive_writes_past_the_file_size_limit();
     // What a program that started this one as its update left open lasts while this one runs, no longer.
     update::keep_inherited_descriptors_to_this_program();
@@ -226,7 +232,7 @@ int run(int argc, char** argv) {
     ServerAccountTasks account_tasks(
         std::get<account::ProductServer>(server),
         ProgramUpdates(std::get<update::UpdaterSettings>(updater), installed, given,
-                       [] { return platform::end_was_requested() || platform::display_has_gone(); }));
+                       {hold_the_session_for_a_hand_over, platform::let_display_loss_through}));
     FeedThreads background({*idle, *idle_inhibits, *keep_awake, *scan, *metrics, *media});
     Shell shell{nullptr,
                 {desktop->loop(), desktop->windows(), desktop->bridge(), *monitors, *tray, *shortcuts,

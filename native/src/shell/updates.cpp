@@ -1,11 +1,9 @@
 #include "shell/updates.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,44 +102,50 @@ TaskResult ProgramUpdates::update_install() {
     return start_new_version(std::move(std::get<update::PlacedVersion>(placed)), release->version_text);
 }
 
-// Saves the settings and executes the new version's program from its own folder with the same arguments
-// in this process, from here rather than after the main loop, so that a failure leaves this program
-// running with the command still waiting for its answer. "current" keeps naming this version until the
-// new program is up and puts itself in use (update::put_in_use): one that crashes or ends before that
-// leaves this version for the next start. The single-instance lock and socket close with the old image
-// and the new one claims them afresh; the hold on the new version's folder passes to it.
+// Executes the new version's program from its own folder with the same arguments in this process, from
+// here rather than after the main loop, so that a failure leaves this program running with the command
+// still waiting for its answer. "current" keeps naming this version until the new program is up and puts
+// itself in use (update::put_in_use): one that crashes or ends before that leaves this version for the
+// next start. The single-instance lock and socket close with the old image and the new one claims them
+// afresh; the hold on the new version's folder passes to it.
 std::string ProgramUpdates::start_new_version(update::PlacedVersion placed, const std::string& version) {
-    save_at_the_end(*shell_);
+    const std::optional<std::string> failed =
+        platform::call_main_for([&] { return hand_over(placed, version); });
     // A program whose session is ending (its display gone, an end request) ends as the session does; the
     // version put in place stays unmarked, to be offered again at the next start.
-    if (session_has_ended_())
+    if (!failed)
         return "the new version is not started: the session is ending; version " + installed_->running +
                " stays in use";
+    return gave_up_starting(std::move(placed), version, *failed);
+}
+
+// The hand-over itself, on the main thread: the end signals are blocked on every thread and only the main
+// loop takes them, so one sent between the mark and the exec stays pending for the new image, which ends
+// as the session does; and the display's loss waits for the exec. When the first thread executes, the
+// process never shows a moment without its descriptors (and the hold) to another program looking at it,
+// as it does while any other thread executes. Returns only when nothing was started: none when the
+// session is ending, else why the new version cannot start.
+std::optional<std::string> ProgramUpdates::hand_over(update::PlacedVersion& placed, const std::string& version) {
+    save_at_the_end(*shell_);
+    if (!guard_.hold()) return std::nullopt;
     // Without the mark, a version that never comes up is not removed at the next start.
-    if (std::optional<std::string> unmarked = update::mark_handed_over(*installed_, version))
-        return gave_up_starting(std::move(placed), version, *unmarked);
-    const std::string program = update::program_in(placed.folder).string();
-    std::vector<char*> argv;
-    for (std::string& arg : args_) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = environment_replacing(installed_->running);
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    // The new image keeps the signal mask of the thread that executes it (a worker's may block signals):
-    // a request to end that comes in between waits for the new program, which lets it through once it
-    // can answer it.
-    sigset_t end_requests;
-    sigset_t before;
-    sigemptyset(&end_requests);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&end_requests, signal);
-    ::pthread_sigmask(SIG_SETMASK, &end_requests, &before);
-    std::fflush(nullptr);
-    placed.hold.keep_across_exec();
-    ::execve(program.c_str(), argv.data(), envp.data());
-    const std::string why = "the new version cannot start: " + program + ": " + std::strerror(errno);
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return gave_up_starting(std::move(placed), version, why);
+    std::optional<std::string> failed = update::mark_handed_over(*installed_, version);
+    if (!failed) {
+        const std::string program = update::program_in(placed.folder).string();
+        std::vector<char*> argv;
+        for (std::string& arg : args_) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = environment_replacing(installed_->running);
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::fflush(nullptr);
+        placed.hold.keep_across_exec();
+        ::execve(program.c_str(), argv.data(), envp.data());
+        failed = "the new version cannot start: " + program + ": " + std::strerror(errno);
+    }
+    guard_.let_go();
+    return failed;
 }
 
 // The new version was not started: it is not kept unless another program of the install runs it.

@@ -14,19 +14,27 @@
 
 namespace vt::shell {
 
+// What keeps the end of the session from splitting a hand-over, on the main thread that makes it.
+struct HandOverGuard {
+    // True when the session is not ending (no end request, the display still there), and from then on
+    // the display's loss waits for the exec; false, holding nothing, when it is ending.
+    std::function<bool()> hold = [] { return true; };
+    // After an exec that failed: the display's loss ends the program again.
+    std::function<void()> let_go = [] {};
+};
+
 class ProgramUpdates {
 public:
     // `installed` is the install the running program belongs to; none for a program run elsewhere.
     // `args` are the program's arguments as the system gave them, for the new version to start with.
-    // `session_has_ended` tells whether the session is ending (an end request, the display gone): such a
-    // program starts no new version.
-    ProgramUpdates(
-        update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed,
-        std::vector<std::string> args, std::function<bool()> session_has_ended = [] { return false; })
+    // `guard` holds the end of the session off the hand-over; a program whose session is ending starts no
+    // new version.
+    ProgramUpdates(update::UpdaterSettings settings, std::optional<update::InstalledProgram> installed,
+                   std::vector<std::string> args, HandOverGuard guard = {})
         : settings_(std::move(settings)),
           installed_(std::move(installed)),
           args_(std::move(args)),
-          session_has_ended_(std::move(session_has_ended)) {}
+          guard_(std::move(guard)) {}
     void attach(Shell& shell) { shell_ = &shell; }
 
     // Asks the update server. A success records the found version (or none) in the runtime block,
@@ -50,6 +58,7 @@ public:
 private:
     account::Result<update::PlacedVersion> put_in_place(const update::Release& release);
     std::string start_new_version(update::PlacedVersion placed, const std::string& version);
+    std::optional<std::string> hand_over(update::PlacedVersion& placed, const std::string& version);
     std::string gave_up_starting(update::PlacedVersion placed, const std::string& version,
                                  const std::string& cause);
     void come_up();
@@ -59,7 +68,7 @@ private:
     update::UpdaterSettings settings_;
     std::optional<update::InstalledProgram> installed_;
     std::vector<std::string> args_;
-    std::function<bool()> session_has_ended_;
+    HandOverGuard guard_;
 };
 
 }  // namespace vt::shell

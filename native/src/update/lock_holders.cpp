@@ -67,20 +67,54 @@ bool read_proc_text(const fs::path& path, std::string& text) {
     return true;
 }
 
-// Whether `pid` is a process of this user that holds a flock lock on `file` through a descriptor of its own.
-bool holds_as_this_user(pid_t pid, const struct stat& file) {
+// What a process shows of a lock on a file.
+enum class Seen {
+    holds,       // a descriptor of its own shows the lock
+    unreadable,  // it cannot be looked at right now: gone, mid-exec (a thread other than the first one
+                 // executing shows no descriptor for a moment), or a descriptor not readable
+    lacks,       // another user's, or this user's with no descriptor that shows the lock
+};
+
+// Whether the descriptor `fd` (its /proc entry) is of `file` with a flock lock on it; none when it
+// cannot be read (closed meanwhile, or the whole table gone as the process executes).
+std::optional<bool> descriptor_shows(const fs::path& process, const fs::path& fd, const struct stat& file) {
+    struct stat open {};
+    if (::stat((process / "fd" / fd).c_str(), &open) != 0) return std::nullopt;
+    if (open.st_dev != file.st_dev || open.st_ino != file.st_ino) return false;
+    std::string info;
+    if (!read_proc_text(process / "fdinfo" / fd, info)) return std::nullopt;
+    return fdinfo_shows_flock(info, file.st_ino);
+}
+
+// What process `pid` shows of a flock lock on `file`. A process that shows no descriptor at all is one
+// whose table cannot be seen right now (a live program has its standard ones).
+Seen seen_in(pid_t pid, const struct stat& file) {
     const fs::path process = "/proc/" + std::to_string(pid);
     struct stat owner {};
-    if (::stat(process.c_str(), &owner) != 0 || owner.st_uid != ::geteuid()) return false;
+    if (::stat(process.c_str(), &owner) != 0) return Seen::unreadable;
+    if (owner.st_uid != ::geteuid()) return Seen::lacks;
     std::error_code error;
+    bool any = false;
+    bool unreadable = false;
     for (fs::directory_iterator it(process / "fdinfo", error); !error && it != fs::directory_iterator();
          it.increment(error)) {
-        struct stat open {};
-        std::string info;
-        if (::stat((process / "fd" / it->path().filename()).c_str(), &open) == 0 &&
-            open.st_dev == file.st_dev && open.st_ino == file.st_ino && read_proc_text(it->path(), info) &&
-            fdinfo_shows_flock(info, file.st_ino))
-            return true;
+        any = true;
+        const std::optional<bool> shows = descriptor_shows(process, it->path().filename(), file);
+        if (shows && *shows) return Seen::holds;
+        unreadable = unreadable || !shows;
+    }
+    return error || !any || unreadable ? Seen::unreadable : Seen::lacks;
+}
+
+// Whether any process of this user holds a flock lock on `file` through a descriptor of its own: the one
+// that took the lock may have ended while a process it started keeps the descriptor, or its pid may now
+// be another's.
+bool any_process_of_this_user_holds(const struct stat& file) {
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const std::optional<pid_t> pid = number_in<pid_t>(it->path().filename().string());
+        if (pid && seen_in(*pid, file) == Seen::holds) return true;
     }
     return false;
 }
@@ -113,8 +147,13 @@ bool held_by_this_user(int fd) {
     std::string locks;
     if (::fstat(fd, &file) != 0 || !read_proc_text("/proc/locks", locks)) return true;
     const std::vector<pid_t> holders = flock_holders(locks, file.st_ino);
-    return holders.empty() || std::any_of(holders.begin(), holders.end(),
-                                          [&](pid_t pid) { return holds_as_this_user(pid, file); });
+    for (pid_t pid : holders) {
+        const Seen seen = seen_in(pid, file);
+        if (seen == Seen::holds || seen == Seen::unreadable) return true;
+    }
+    // None of the pids shows the lock: the process that took it may have ended while one it started keeps
+    // the descriptor, and its pid may be another's by now. Whoever keeps it is looked for.
+    return holders.empty() || any_process_of_this_user_holds(file);
 }
 
 }  // namespace vt::update

@@ -25,6 +25,10 @@ bool fdinfo_shows_flock(std::string_view fdinfo, ino_t inode);
 // Whether a process of this user holds a flock lock on the file open as `fd`, which someone holds (a
 // lock through `fd` itself failed). True also when it cannot be told (no /proc/locks, or a holder the
 // kernel does not list here, such as one in another pid namespace): a lock of unknown origin is held.
+// So is one whose holder cannot be looked at right now (its pid gone, no descriptor shown while a thread
+// other than its first executes, a descriptor closed while it is read): the caller looks again at its
+// next step. A pid of this user's that no longer shows the lock leads to a look at all of this user's
+// processes, since the lock lives on in a process its taker started.
 bool held_by_this_user(int fd);
 
 }  // namespace vt::update

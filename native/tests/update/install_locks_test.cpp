@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "executing_holder.h"
+
 namespace vt::update {
 namespace {
 
@@ -73,6 +75,18 @@ private:
     pid_t child_ = -1;
     bool held_ = false;
 };
+
+// Waits (at most 10 s) until no process holds a lock on `folder`.
+void wait_until_unlocked(const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int probe = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+        ::close(probe);
+        if (free) return;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+}
 
 ino_t inode_of(const fs::path& path) {
     struct stat info {};
@@ -193,6 +207,61 @@ TEST_F(InstallLockTest, AVersionFolderLockedByAnotherStillLetsItsProgramRun) {
         SCOPED_TRACE(operation == LOCK_SH ? "shared" : "exclusive");
         const OtherUsersLock others(version, operation);
         ASSERT_TRUE(others.held());
+        EXPECT_FALSE(VersionHold::is_held(version));
+    }
+}
+
+// A process of this user that holds a version's folder and executes itself from a thread other than its
+// first one (as the program once handed over) shows no descriptor at all for a moment: it holds the folder
+// throughout, at every instant of every exec.
+TEST_F(InstallLockTest, AFolderStaysHeldWhileItsHolderExecutesFromASecondThread) {
+    const fs::path version = root / "0.2.0";
+    fs::create_directories(version);
+    const testing::ExecutingHolder holder(version, 300);
+    ASSERT_TRUE(holder.held());
+    int checks = 0;
+    int unheld = 0;
+    for (; holder.executing(); ++checks)
+        if (!VersionHold::is_held(version)) ++unheld;
+    EXPECT_GT(checks, 100);
+    EXPECT_EQ(unheld, 0) << "of " << checks << " checks";
+}
+
+// The lock a program took outlives it in a process it started that keeps the descriptor, while /proc/locks
+// still names the one that took it (ended, or no longer keeping it): the folder is held.
+TEST_F(InstallLockTest, AFolderIsHeldByAProcessThatKeepsTheDescriptorOfAnother) {
+    const fs::path version = root / "0.2.0";
+    fs::create_directories(version);
+    for (const bool locker_ends : {true, false}) {
+        SCOPED_TRACE(locker_ends ? "the locker ended" : "the locker closed its descriptor");
+        int kept[2];
+        ASSERT_EQ(::pipe(kept), 0);
+        const pid_t locker = ::fork();
+        if (locker == 0) {
+            const int fd = ::open(version.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_SH) != 0) ::_exit(1);
+            const pid_t keeper = ::fork();
+            if (keeper == 0) {
+                while (true) ::pause();
+            }
+            ::close(fd);
+            if (::write(kept[1], &keeper, sizeof keeper) != sizeof keeper) ::_exit(1);
+            if (locker_ends) ::_exit(0);
+            while (true) ::pause();
+        }
+        ::close(kept[1]);
+        pid_t keeper = -1;
+        ASSERT_EQ(::read(kept[0], &keeper, sizeof keeper), static_cast<ssize_t>(sizeof keeper));
+        ::close(kept[0]);
+        if (locker_ends) ::waitpid(locker, nullptr, 0);
+        EXPECT_TRUE(VersionHold::is_held(version));
+        ::kill(keeper, SIGKILL);
+        if (!locker_ends) {
+            ::kill(locker, SIGKILL);
+            ::waitpid(locker, nullptr, 0);
+        }
+        // The keeper is the test's grandchild: its lock goes once it has ended, whoever reaps it.
+        wait_until_unlocked(version);
         EXPECT_FALSE(VersionHold::is_held(version));
     }
 }

@@ -1,6 +1,7 @@
 #include "update/installed_program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+
+#include "executing_holder.h"
 
 namespace vt::update {
 namespace {
@@ -276,6 +279,36 @@ TEST_F(InstalledProgramTest, OnlyAVersionThatFailedByItselfCountsAsOneThatCouldN
 
 // Two programs of one install update at once, round after round: each gets a complete version to run,
 // which no one removes while it is held, and "current" always names a folder with a program.
+// Another program of the install hands over to 0.2.0, again and again, with the exec made from a thread
+// other than its first one (the hardest case for a look at its descriptors). At no instant does an
+// installation of 0.2.0 here unpack it afresh (removing the tree the other runs), nor a start of the
+// version in use take it for one that never came up, remove or record it.
+TEST_F(InstalledProgramTest, AVersionBeingHandedOverToIsNeverRemovedNorUnpackedAfresh) {
+    write_program(root / "0.2.0", "0.2.0");
+    ASSERT_EQ(mark_handed_over(installed, "0.2.0"), std::nullopt);
+    const fs::path tree = prefix / "tree-0.2.0";
+    write_program(tree, "0.2.0");
+    const fs::path archive = archive_of(tree);
+    struct stat placed_first {};
+    ASSERT_EQ(::stat((root / "0.2.0").c_str(), &placed_first), 0);
+
+    const testing::ExecutingHolder handing_over(root / "0.2.0", 200);
+    ASSERT_TRUE(handing_over.held());
+    std::vector<std::string> recorded;
+    int rounds = 0;
+    for (; handing_over.executing(); ++rounds) {
+        const auto record = [&](const std::string& version) { recorded.push_back(version); };
+        EXPECT_EQ(remove_versions_that_never_came_up(installed, record), std::vector<std::string>{});
+        account::Result<PlacedVersion> taken = unpack_release(installed, archive, "0.2.0");
+        ASSERT_FALSE(account::failed(taken)) << account::failure_text(taken);
+        struct stat placed {};
+        ASSERT_EQ(::stat((root / "0.2.0").c_str(), &placed), 0);
+        ASSERT_EQ(placed.st_ino, placed_first.st_ino) << "unpacked afresh in round " << rounds;
+    }
+    EXPECT_GT(rounds, 10);
+    EXPECT_EQ(recorded, std::vector<std::string>{});
+}
+
 TEST_F(InstalledProgramTest, TwoInstallationsAtOnceBothRunTheNewVersion) {
     std::atomic<bool> done = false;
     std::atomic<int> broken = 0;

@@ -20,13 +20,23 @@ namespace {
 using Handler = std::function<void()>;
 
 std::atomic<Handler*> lost_handler{nullptr};
-std::atomic_flag ending = ATOMIC_FLAG_INIT;
+
+enum class State { running, ending, handing_over };
+std::atomic<State> state{State::running};
+// The thread that holds the loss for its exec: the loss it notices itself (before its mark) ends it.
+thread_local bool holds_loss_here = false;
 
 // Xlib calls this on the thread whose connection broke and ends the process itself should it return.
 // Several connections break at once: the first thread in saves and ends the program, the others wait.
+// During a hand-over they wait for the exec, which ends them, or for its failure.
 int on_io_error(Display*) {
-    if (ending.test_and_set()) {
-        while (true) ::pause();
+    State expected = holds_loss_here ? State::handing_over : State::running;
+    while (!state.compare_exchange_strong(expected, State::ending)) {
+        if (expected == State::ending) {
+            while (true) ::pause();
+        }
+        state.wait(State::handing_over);
+        expected = State::running;
     }
     constexpr std::string_view note =
         "vellumtide: the display has gone; ending as at the end of the session\n";
@@ -54,7 +64,20 @@ void on_display_lost(Handler handler) {
 }
 
 bool display_has_gone() {
-    return ending.test() || !gtk::open_own_display();
+    return state == State::ending || !gtk::open_own_display();
+}
+
+bool hold_display_loss() {
+    State expected = State::running;
+    holds_loss_here = state.compare_exchange_strong(expected, State::handing_over);
+    return holds_loss_here;
+}
+
+void let_display_loss_through() {
+    if (!holds_loss_here) return;
+    holds_loss_here = false;
+    state = State::running;
+    state.notify_all();
 }
 
 }  // namespace vt::platform

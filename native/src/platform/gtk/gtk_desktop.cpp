@@ -8,6 +8,7 @@
 #include "gtk_windows.h"
 #include "page_bridge.h"
 #include "platform/desktop.h"
+#include "platform/end_request.h"
 #include "web_context.h"
 #include "x_errors_x11.h"
 
@@ -38,7 +39,9 @@ public:
         if (!is_openable_url(url)) return false;
         // The desktop's handler for the scheme opens it; no shell is involved.
         GError* error = nullptr;
-        const bool opened = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+        bool opened = false;
+        with_end_requests_let_through(
+            [&] { opened = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error); });
         g_clear_error(&error);
         return opened;
     }
