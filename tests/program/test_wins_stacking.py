@@ -618,6 +618,38 @@ def test_on_fluxbox_the_main_window_asked_for_right_after_a_login_start_comes_ov
         stack.close()
 
 
+
+# Under the main window the user asked for, the program takes a clock out of full screen and back when the
+# window manager moved it off its monitor, and shows it again when a full-screen program on its monitor
+# ends: each time the clock came over the main window (and fluxbox, openbox and icewm gave it the focus).
+@pytest.mark.parametrize("desktop", ["fluxbox", "xfwm4"], indirect=True)
+def test_the_main_window_stays_over_a_clock_the_program_puts_back_or_shows_again(desktop):
+    start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
+    program, face = start_with_a_focused_clock(desktop)
+    stack = Stack(desktop)
+    try:
+        Tray(desktop, program.pid).click("Open Vellumtide")
+        main = main_window_over(desktop, stack, face, "the main window opened from the tray")
+        wait_until(lambda: active_window(desktop) == main, what="the main window active")
+
+        def main_over_and_active():
+            return active_window(desktop) == main and stack.frame_of(face) not in stack.covers_of(main, MONITOR)
+
+        desktop.run(["wmctrl", "-i", "-r", hex(face), "-b", "remove,fullscreen"], check=True)
+        desktop.run(["wmctrl", "-i", "-r", hex(face), "-e", "0,200,200,800,600"], check=True)
+        wait_until(lambda: geometry(desktop, face) != MONITOR, what="the clock off its monitor")
+        wait_until(lambda: geometry(desktop, face) == MONITOR, timeout=15, what="the clock put back")
+        stays(main_over_and_active, "the main window over the put-back clock and active")
+
+        film = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "fullscreen"], log_name="film.log")
+        wait_until(lambda: not viewable(desktop, face), timeout=15, what="the clock hidden for the film")
+        desktop.stop_process(film)
+        wait_until(lambda: viewable(desktop, face), timeout=15, what="the clock shown again")
+        stays(main_over_and_active, "the main window over the clock shown again and active")
+    finally:
+        desktop.screenshot(f"wins-stacking-{desktop.wm}-clock-put-back-under-main")
+        stack.close()
+
 def savers_over(desktop, clocks, areas):
     """Waits until the saver has a window at each area besides the clocks there; their X ids."""
     def found():

@@ -293,6 +293,7 @@ void FullScreenFocus::mapped(NativeWindow& w) {
         for (NativeWindow* clock : windows_()) keep_floating_over(*clock);
     }
     if (is_covering(w)) keep_floating_over(w);
+    w.mapped_under = keep_under_lifted(w);
     if (is_floating_on_top(w) || is_covering(w)) float_in_the_highest_layer(windows_(), active_);
     if (!w.forward_on_map) return;
     w.forward_on_map = false;
@@ -315,6 +316,29 @@ void FullScreenFocus::lifted(NativeWindow& w) {
         if (!first) first = saver;
     }
     if (first) come_forward(*first);
+}
+
+void FullScreenFocus::full_screen_again(NativeWindow& w) {
+    keep_under_lifted(w);
+}
+
+// A clock that gave way to the main window stays directly under it when the program puts it back on its
+// monitor or shows it again after a full-screen program hid it: it leaves full screen and asks for it anew
+// still giving way, without the raise, but fluxbox puts a window that asks for full screen at the top of
+// the focused window's layer, the main window's. Whether it is kept under the main window.
+bool FullScreenFocus::keep_under_lifted(NativeWindow& clock) {
+    if (!is_covering(clock) || !clock.mapped || !clock.stepped_back) return false;
+    NativeWindow* main = lifted_window(windows_());
+    if (!main) return false;
+    restack_under(gtk_widget_get_window(GTK_WIDGET(clock.window)),
+                  gtk_widget_get_window(GTK_WIDGET(main->window)));
+    return true;
+}
+
+NativeWindow* FullScreenFocus::lifted_window(const std::vector<NativeWindow*>& windows) const {
+    auto lifted = std::find_if(windows.begin(), windows.end(),
+                               [this](const NativeWindow* w) { return w->label == lifted_ && w->mapped; });
+    return lifted == windows.end() ? nullptr : *lifted;
 }
 
 // The saver as the program shows it: asked for as by the user, as fluxbox otherwise refuses it the focus
@@ -418,6 +442,17 @@ void FullScreenFocus::follow_active_window() {
     });
     if (active == active_ && !clock_left) return;
     active_ = active;
+    // Window managers focus a window they map (fluxbox unless a full-screen window of its monitor has the
+    // focus; openbox and icewm did too): a clock shown again under the main window took the focus from it,
+    // and followed, came over it. The main window gets it back; only the change right after the map counts,
+    // a later one is the user's.
+    const bool focused_as_mapped =
+        std::any_of(windows.begin(), windows.end(),
+                    [active](const NativeWindow* w) { return w->mapped_under && xid_of(*w) == active; });
+    for (NativeWindow* w : windows) w->mapped_under = false;
+    NativeWindow* main_lifted = lifted_window(windows);
+    if (focused_as_mapped && main_lifted)
+        return activate_for_user(gtk_widget_get_window(GTK_WIDGET(main_lifted->window)));
     if (active != None && !focus_after_saver_.empty()) {
         activate_unless_active(windows, focus_after_saver_, active);
         focus_after_saver_.clear();

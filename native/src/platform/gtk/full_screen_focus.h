@@ -31,6 +31,8 @@ public:
     void mapped(NativeWindow& w);
     // Main thread: the clock `w` has been lifted over the panels again.
     void lifted(NativeWindow& w);
+    // Main thread: `w`, mapped all along, has asked for full screen again after the program took it out.
+    void full_screen_again(NativeWindow& w);
     // Main thread: the program has hidden `w`.
     void hidden(NativeWindow& w);
     // Main thread: `w` has been destroyed and is no longer listed.
@@ -43,6 +45,8 @@ private:
     void give_way_to(NativeWindow* main);
     void give_focus_back(const std::vector<NativeWindow*>& windows, unsigned long active);
     void keep_floating_over(NativeWindow& clock);
+    bool keep_under_lifted(NativeWindow& clock);
+    NativeWindow* lifted_window(const std::vector<NativeWindow*>& windows) const;
     void cover_screen(NativeWindow& saver);
 
     std::function<std::vector<NativeWindow*>()> windows_;

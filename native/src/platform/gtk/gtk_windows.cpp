@@ -244,6 +244,7 @@ bool GtkWindows::set_fullscreen(const std::string& label, bool on) {
             leave_fullscreen(w);
         } else if (w.mapped) {
             enter_fullscreen(w);
+            full_screen_focus_.full_screen_again(w);
         }  // else map-event does it once the window is on its monitor
         return true;
     });

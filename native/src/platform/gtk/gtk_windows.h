@@ -35,8 +35,11 @@ struct NativeWindow {
     WindowEventHandler handler;
     bool mapped = false;
     bool want_fullscreen = false;
-    bool over_panels = false;     // full screen and asked to lie over the panels
-    bool stepped_back = false;    // full screen, under a window the user brought forward on its monitor
+    bool over_panels = false;  // full screen and asked to lie over the panels
+    // Full screen, under a window the user brought forward on its monitor; kept while the program takes the
+    // window out of full screen and back (a put-back, a show again).
+    bool stepped_back = false;
+    bool mapped_under = false;    // mapped under that window, the focus not yet moved since
     bool forward_on_map = false;  // brought forward before it was mapped
     bool had_focus = false;       // full screen, focused since the focus was last followed away from it
     // A fixed-size window's size while it is full screen, given back when it leaves full screen.

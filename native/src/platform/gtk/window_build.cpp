@@ -213,8 +213,8 @@ void enter_fullscreen(NativeWindow& w) {
     gtk_window_fullscreen(w.window);
     w.fullscreen_asked = g_get_monotonic_time();
     w.over_panels = true;
-    // A clock under the main window, mapped again with its workspace, stays under it: xfwm4 gives a raised
-    // window the focus.
+    // A clock under the main window, mapped again with its workspace or put back, stays under it
+    // (FullScreenFocus::keep_under): xfwm4 gives a raised window the focus.
     if (!w.stepped_back) lie_over_panels(w);
 }
 
@@ -248,7 +248,6 @@ void leave_fullscreen(NativeWindow& w) {
     gtk_window_unfullscreen(w.window);
     if (w.over_panels) own_layer(w);
     w.over_panels = false;
-    w.stepped_back = false;
     w.had_focus = false;
     if (w.size_before_fullscreen) {
         const int width = saturate<int>(w.size_before_fullscreen->w);
