@@ -637,8 +637,8 @@ def test_the_main_window_stays_over_a_clock_the_program_puts_back_or_shows_again
 
         desktop.run(["wmctrl", "-i", "-r", hex(face), "-b", "remove,fullscreen"], check=True)
         desktop.run(["wmctrl", "-i", "-r", hex(face), "-e", "0,200,200,800,600"], check=True)
-        wait_until(lambda: geometry(desktop, face) != MONITOR, what="the clock off its monitor")
-        wait_until(lambda: geometry(desktop, face) == MONITOR, timeout=15, what="the clock put back")
+        # The clock found off its monitor is built anew there: the one now covering the monitor.
+        face = wait_until(lambda: shown(desktop, "Vellumtide").get(MONITOR), timeout=15, what="the clock put back")
         stays(main_over_and_active, "the main window over the put-back clock and active")
 
         film = desktop.start(["/usr/bin/python3", "-c", FULLSCREEN_WINDOW, "fullscreen"], log_name="film.log")

@@ -265,6 +265,7 @@ FullScreenFocus::FullScreenFocus(std::function<std::vector<NativeWindow*>()> win
 }
 
 FullScreenFocus::~FullScreenFocus() {
+    if (replaced_under_source_ != 0) g_source_remove(replaced_under_source_);
     GdkWindow* root = gdk_get_default_root_window();
     if (GDK_IS_X11_WINDOW(root)) gdk_window_remove_filter(root, on_root_event, this);
 }
@@ -363,12 +364,32 @@ void FullScreenFocus::cover_screen(NativeWindow& saver) {
 // the window manager.
 void FullScreenFocus::gone(const NativeWindow& w) {
     const std::vector<NativeWindow*> windows = windows_();
+    if (w.stepped_back && lifted_window(windows)) {
+        replaced_under_ = w.label;
+        if (replaced_under_source_ == 0) replaced_under_source_ = g_idle_add(forget_replaced_under, this);
+    }
     if (!is_screen_saver(w) || !focus_before_saver_ ||
         std::any_of(windows.begin(), windows.end(),
                     [](const NativeWindow* other) { return is_screen_saver(*other); }))
         return;
     const std::string before = *std::exchange(focus_before_saver_, std::nullopt);
     if (activate_unless_active(windows, before, active_)) focus_after_saver_ = before;
+}
+
+gboolean FullScreenFocus::forget_replaced_under(gpointer self) {
+    auto* focus = static_cast<FullScreenFocus*>(self);
+    focus->replaced_under_.clear();
+    focus->replaced_under_source_ = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// A clock the program builds anew in place of one under the main window (found off its monitor) gives way
+// from the start: not raised as it goes full screen, restacked under the main window as it maps, and the
+// focus a window manager gives it as it maps goes back to the main window.
+void FullScreenFocus::built(NativeWindow& w) {
+    if (replaced_under_.empty() || w.label != replaced_under_) return;
+    replaced_under_.clear();
+    w.stepped_back = true;
 }
 
 // The clock directly under the floating windows, sent after the request that lifted it or after the window

@@ -37,9 +37,12 @@ public:
     void hidden(NativeWindow& w);
     // Main thread: `w` has been destroyed and is no longer listed.
     void gone(const NativeWindow& w);
+    // Main thread: `w` has been built and is not yet shown.
+    void built(NativeWindow& w);
 
 private:
     static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self);
+    static gboolean forget_replaced_under(gpointer self);
     void come_forward(NativeWindow& w);
     void follow_active_window();
     void give_way_to(NativeWindow* main);
@@ -56,6 +59,10 @@ private:
     // While the saver is shown: the label of the program's window that had the focus before, if any.
     std::optional<std::string> focus_before_saver_;
     std::string focus_after_saver_;  // once the saver has gone: that window, until the focus moves
+    // A clock under the main window just destroyed: one built with its label in the same step of the main
+    // loop replaces it (a clock built anew on its monitor) and stays under the main window too.
+    std::string replaced_under_;
+    unsigned replaced_under_source_ = 0;
 };
 
 }  // namespace vt::platform::gtk

@@ -55,6 +55,7 @@ NativeWindow* GtkWindows::build(const WindowOptions& options, bool automation) {
 
     NativeWindow* built = w.get();
     windows_.push_back(std::move(w));
+    full_screen_focus_.built(*built);
     // A WebDriver view starts empty; the driver navigates it.
     if (!automation) webkit_web_view_load_uri(built->view, (std::string(kAppOrigin) + options.page).c_str());
     if (options.visible) show_window(*built);
