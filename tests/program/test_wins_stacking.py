@@ -619,9 +619,9 @@ def test_on_fluxbox_the_main_window_asked_for_right_after_a_login_start_comes_ov
 
 
 
-# Under the main window the user asked for, the program takes a clock out of full screen and back when the
-# window manager moved it off its monitor, and shows it again when a full-screen program on its monitor
-# ends: each time the clock came over the main window (and fluxbox, openbox and icewm gave it the focus).
+# Under the main window the user asked for, the program builds a clock anew on its monitor when the window
+# manager moved it off, and shows it again when a full-screen program on its monitor ends: each time the
+# clock came over the main window (and fluxbox, openbox and icewm gave it the focus).
 @pytest.mark.parametrize("desktop", ["fluxbox", "xfwm4"], indirect=True)
 def test_the_main_window_stays_over_a_clock_the_program_puts_back_or_shows_again(desktop):
     start_helper(desktop, "fake_sni_watcher.py")  # the tray's menu, chosen over D-Bus
